@@ -1,0 +1,11 @@
+#pragma once
+// Shared state of this transport, registered once at start-up.
+#include <mutex>
+
+namespace kuvari::printing::bluetooth {
+
+struct BluetoothPrinterState {
+  std::mutex mutex;
+};
+
+}  // namespace kuvari::printing::bluetooth

@@ -1,0 +1,18 @@
+#pragma once
+// The per-user data directory that holds every native settings file.
+#include <filesystem>
+
+#include "printing/common/result.h"
+
+namespace kuvari::common {
+
+// The folder for this user and application identifier; not created.
+// The error is the description of why it could not be determined.
+Result<std::filesystem::path> per_user_data_dir();
+
+// Creates the folder with missing parents (0777 before umask) and returns the
+// path of `file_name` inside it. Errors: "app data dir: ..." when the folder
+// cannot be determined, the operating system's text when it cannot be created.
+Result<std::filesystem::path> settings_file_path(std::string_view file_name);
+
+}  // namespace kuvari::common

@@ -1,0 +1,42 @@
+#pragma once
+// Small JSON settings files: pretty-printed with two-space indentation, no
+// trailing newline, written by plain overwrite. A file that is missing,
+// unreadable or not a valid record reads as "no setting".
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+#include "printing/common/result.h"
+
+namespace kuvari::common {
+
+std::string pretty_json(const Json& value);
+
+// Whole file as text; nullopt when it cannot be read.
+std::optional<std::string> read_text_file(const std::filesystem::path& path);
+
+// Reads and strictly decodes a record; any failure gives nullopt.
+template <class Record>
+std::optional<Record> read_settings(const std::filesystem::path& path,
+                                    const std::function<Result<Record>(const Json&)>& decode);
+
+// Overwrites the file with the pretty JSON. Error: the operating system's text.
+Result<void> write_settings(const std::filesystem::path& path, const Json& value);
+
+// Removes the file; a missing file is fine. Error: the operating system's text.
+Result<void> remove_settings(const std::filesystem::path& path);
+
+// Implementation detail of read_settings.
+std::optional<Json> read_settings_json(const std::filesystem::path& path);
+
+template <class Record>
+std::optional<Record> read_settings(const std::filesystem::path& path,
+                                    const std::function<Result<Record>(const Json&)>& decode) {
+  auto json = read_settings_json(path);
+  if (!json) return std::nullopt;
+  auto record = decode(*json);
+  if (!record) return std::nullopt;
+  return std::move(*record);
+}
+
+}  // namespace kuvari::common

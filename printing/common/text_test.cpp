@@ -1,0 +1,28 @@
+#include "printing/common/text.h"
+
+#include <gtest/gtest.h>
+
+namespace kuvari::common {
+namespace {
+
+TEST(Text, LossyUtf8ReplacesInvalidSequences) {
+  EXPECT_EQ(utf8_lossy("ok ç"), "ok ç");
+  EXPECT_EQ(utf8_lossy("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf8_lossy("\xC3"), "\xEF\xBF\xBD");
+}
+
+TEST(Text, FullUnicodeLowerCase) {
+  EXPECT_EQ(to_lower("IMPRESSORA TÉRMICA"), "impressora térmica");
+  EXPECT_EQ(to_lower("İ"), "i̇");  // dotted capital I lowers to i + combining dot
+  EXPECT_EQ(to_lower("ÀÉÎÕÜ Ç"), "àéîõü ç");
+}
+
+TEST(Text, TrimAndKeywords) {
+  EXPECT_EQ(trim("  \tQ 1\n"), "Q 1");
+  EXPECT_EQ(trim(" \n"), "");
+  EXPECT_TRUE(contains_any("xp-58 thermal", {"pos", "thermal"}));
+  EXPECT_FALSE(contains_any("label", {"pos", "thermal"}));
+}
+
+}  // namespace
+}  // namespace kuvari::common

@@ -1,16 +1,12 @@
 // Debian's Chromium driven by playwright-core, with the flags this closed
-// network needs (no background connections, fresh profile).
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
+// network needs. Playwright gives every launch a fresh temporary profile.
 import { chromium } from "playwright-core";
 
-export async function launchChromium() {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-chromium-"));
-  const browser = await chromium.launch({
+export function launchChromium() {
+  return chromium.launch({
     executablePath: "/usr/bin/chromium",
+    headless: true,
     args: [
-      "--headless",
       "--no-sandbox",
       "--disable-gpu",
       "--disable-quic",
@@ -18,13 +14,6 @@ export async function launchChromium() {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
-      `--user-data-dir=${profile}`,
     ],
   });
-  const close = browser.close.bind(browser);
-  browser.close = async () => {
-    await close();
-    fs.rmSync(profile, { recursive: true, force: true });
-  };
-  return browser;
 }

@@ -1,17 +1,126 @@
 #include "printing/serial/serial_commands.h"
 
-#include "shell/bridge/command_table.h"
+#include <fmt/format.h>
+#include <sys/stat.h>
+
+#include "printing/common/text.h"
+#include "printing/serial/libserialport_enumerator.h"
+#include "printing/serial/preferred_port_store.h"
 
 namespace kuvari::printing::serial {
+namespace {
 
-// Placeholder bodies until this transport lands.
-void register_serial_commands(shell::CommandRegistry& registry, UsbPrinterState& /*state*/) {
-  for (const auto& spec : shell::command_table()) {
-    if (!spec.name.starts_with("usb_")) continue;
-    registry.add(spec.name, [](const shell::CommandArgs&) -> Result<Json> {
-      return fail("Este recurso de impressão ainda não está disponível nesta versão.");
-    });
+using common::UsbPreferred;
+using shell::CommandArgs;
+
+constexpr std::uint8_t kEscInit[] = {0x1B, 0x40};
+
+Json optional_json(const std::optional<UsbPreferred>& record) {
+  return record ? common::to_json(*record) : Json(nullptr);
+}
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+std::uint8_t normalise_width(std::uint8_t width) { return width == 58 || width == 80 ? width : 80; }
+
+
+Result<Json> get_preferred(UsbPrinterState& state) {
+  // Held across the file read so concurrent first calls load once.
+  return state.preferred.with_lock([](std::optional<UsbPreferred>& slot) {
+    if (!slot) slot = load_preferred();
+    return optional_json(slot);
+  });
+}
+
+Result<Json> set_preferred(UsbPrinterState& state, const std::optional<UsbPreferred>& device) {
+  // File first, then memory, under one lock so the two cannot disagree.
+  return state.preferred.with_lock([&](std::optional<UsbPreferred>& slot) -> Result<Json> {
+    if (auto saved = save_preferred(device); !saved) return fail(saved.error());
+    slot = device;
+    return Json(nullptr);
+  });
+}
+
+Json connection_status(UsbPrinterState& state) {
+  auto connected = state.connected.get();
+  if (!connected) return Json{{"connected", false}, {"path", nullptr}, {"name", nullptr}};
+  return Json{{"connected", true}, {"path", connected->path}, {"name", connected->name}};
+}
+
+Result<Json> connect(UsbPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
+  const auto& path = args.get<std::string>("path");
+  if (is_bluetooth_serial_path(path, "")) return fail(bluetooth_port_message(path));
+  if (!exists(path)) {
+    return fail(fmt::format(
+        "A porta {} não está disponível. Conecte o cabo USB (adaptador USB-C ok), ligue a impressora, atualize a "
+        "lista e tente de novo. Portas cu.BT-* são Bluetooth.",
+        path));
   }
+  if (auto probed = write_to_device(path, kEscInit, timing); !probed) return fail(probed.error());
+
+  std::optional<std::uint8_t> width = args.get_opt<std::uint8_t>("paperWidth");
+  if (!width) {
+    if (auto preferred = state.preferred.get(); preferred) width = preferred->paper_width;
+  }
+  UsbPreferred record{path, args.get<std::string>("name"), normalise_width(width.value_or(80))};
+
+  auto stored = state.preferred.with_lock([&](std::optional<UsbPreferred>& slot) -> Result<void> {
+    if (auto saved = save_preferred(record); !saved) return fail(saved.error());
+    slot = record;
+    return {};
+  });
+  if (!stored) return fail(stored.error());
+  state.connected.set(record);
+  return common::to_json(record);
+}
+
+Result<Json> print_raw(UsbPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
+  const auto connected = state.connected.get();
+  const auto preferred = state.preferred.get();
+  std::string target;
+  if (auto path = args.get_opt<std::string>("path"); path && !common::trim(*path).empty()) {
+    target = *path;
+  } else if (connected) {
+    target = connected->path;
+  } else if (preferred) {
+    target = preferred->path;
+  } else {
+    return fail("Nenhuma impressora USB conectada. Clique em Conectar na porta desejada.");
+  }
+  if (auto written = write_to_device(target, args.get<std::vector<std::uint8_t>>("bytes"), timing); !written) {
+    return fail(written.error());
+  }
+  return Json(nullptr);
+}
+
+}  // namespace
+
+void register_serial_commands(shell::CommandRegistry& registry, UsbPrinterState& state, SerialConfig config) {
+  if (!config.enumerator) config.enumerator = std::make_shared<LibserialportEnumerator>();
+  auto shared = std::make_shared<const SerialConfig>(std::move(config));
+  UsbPrinterState* s = &state;
+
+  registry.add("usb_list_ports", [shared](const CommandArgs&) -> Result<Json> {
+    auto ports = list_ports(shared->paths, *shared->enumerator);
+    if (!ports) return fail(ports.error());
+    Json out = Json::array();
+    for (const auto& port : *ports) out.push_back(to_json(port));
+    return out;
+  });
+  registry.add("usb_get_preferred", [s](const CommandArgs&) { return get_preferred(*s); });
+  registry.add("usb_set_preferred", [s](const CommandArgs& args) {
+    return set_preferred(*s, args.get_opt<UsbPreferred>("device"));
+  });
+  registry.add("usb_connection_status", [s](const CommandArgs&) -> Result<Json> { return connection_status(*s); });
+  registry.add("usb_connect", [s, shared](const CommandArgs& args) { return connect(*s, shared->timing, args); });
+  registry.add("usb_disconnect", [s](const CommandArgs&) -> Result<Json> {
+    s->connected.set(std::nullopt);
+    return Json(nullptr);
+  });
+  registry.add("usb_print_raw", [s, shared](const CommandArgs& args) { return print_raw(*s, shared->timing, args); });
 }
 
 }  // namespace kuvari::printing::serial

@@ -1,11 +1,38 @@
 #pragma once
-// Shared state of this transport, registered once at start-up.
+// Shared state of this transport, registered once at start-up: the preferred
+// port and the port of the last successful connect, each behind its own lock.
 #include <mutex>
+#include <optional>
+
+#include "printing/common/records.h"
 
 namespace kuvari::printing::serial {
 
+class PortSlot {
+ public:
+  std::optional<common::UsbPreferred> get() const {
+    std::lock_guard lock(mutex_);
+    return value_;
+  }
+  void set(std::optional<common::UsbPreferred> value) {
+    std::lock_guard lock(mutex_);
+    value_ = std::move(value);
+  }
+  // Runs `f` on the slot's value with the lock held.
+  template <class F>
+  decltype(auto) with_lock(F&& f) {
+    std::lock_guard lock(mutex_);
+    return std::forward<F>(f)(value_);
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::optional<common::UsbPreferred> value_;
+};
+
 struct UsbPrinterState {
-  std::mutex mutex;
+  PortSlot preferred;  // in-memory copy of "usb-preferred-printer.json", loaded lazily
+  PortSlot connected;  // the port of the last successful connect
 };
 
 }  // namespace kuvari::printing::serial

@@ -1,0 +1,121 @@
+#include "printing/serial/device_writer.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+#include <vector>
+
+#include "printing/common/text.h"
+#include "printing/serial/port_classification.h"
+#include "printing/serial/serial_line.h"
+#include "printing/serial/unique_fd.h"
+
+namespace kuvari::printing::serial {
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+bool is_line_printer_path(std::string_view path) {
+  const std::string lower = common::to_lower(path);
+  return lower.find("/usb/lp") != std::string::npos || lower.ends_with("/lp0") ||
+         lower.find("\\usbprint") != std::string::npos;
+}
+
+Result<void> write_line_printer(const std::string& path, std::span<const std::uint8_t> bytes) {
+  // Never creates or truncates; non-blocking open so a swapped-in FIFO cannot hang us.
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
+  if (!fd) {
+    return fail(fmt::format("Falha ao abrir {}: {}. No Linux, o usuário precisa estar no grupo `lp`.", path,
+                            os_error_text(errno)));
+  }
+  // What was opened is what gets written to: check the descriptor itself.
+  struct stat info {};
+  if (::fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode)) return fail(not_a_device_message(path));
+  const int flags = ::fcntl(fd.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::write(fd.get(), bytes.data() + sent, bytes.size() - sent);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const std::string reason = n < 0 ? os_error_text(errno) : os_error_text(EIO);
+      return fail(fmt::format("Falha ao enviar bytes para {}: {}", path, reason));
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+// One attempt at one rate; the error is the attempt's entry in the summary.
+Result<void> write_at_rate(const std::string& path, int rate, std::span<const std::uint8_t> bytes,
+                           const LineTiming& timing) {
+  auto line = SerialLine::open(path, rate);
+  if (!line) return fail(fmt::format("Falha ao abrir {} @ {} baud: {}", path, rate, line.error()));
+  line->assert_modem_lines();
+  std::this_thread::sleep_for(timing.settle_before_write);
+  if (auto written = line->write_all(bytes, timing.io_timeout); !written) {
+    return fail(fmt::format("Falha ao enviar bytes @ {} baud: {}", rate, written.error()));
+  }
+  if (auto drained = line->drain(timing.io_timeout); !drained) {
+    return fail(fmt::format("Falha ao finalizar envio @ {} baud: {}", rate, drained.error()));
+  }
+  std::this_thread::sleep_for(timing.settle_after_flush);
+  return {};
+}
+
+Result<void> write_serial(const std::string& path, std::span<const std::uint8_t> bytes, const LineTiming& timing) {
+  std::vector<std::string> attempts;
+  for (int rate : kProbeBaudRates) {
+    auto written = write_at_rate(path, rate, bytes, timing);
+    if (written) return {};
+    attempts.push_back(std::move(written.error()));
+  }
+  return fail(fmt::format("Não foi possível imprimir em {}. Tentativas: {}", path, fmt::join(attempts, " | ")));
+}
+
+}  // namespace
+
+std::string bluetooth_port_message(std::string_view path) {
+  return fmt::format(
+      "{} é a porta serial Bluetooth do macOS, não o cabo USB. Com cabo (mesmo via adaptador USB-C → USB-A), use a "
+      "aba USB e escolha uma porta cu.usbserial*/usbmodem*/wchusb*. Sem cabo, use a aba Bluetooth.",
+      path);
+}
+
+bool is_character_device(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+std::string not_a_device_message(std::string_view path) {
+  return fmt::format(
+      "{} não é uma porta serial nem uma impressora USB (não é um dispositivo). Atualize a lista e escolha uma porta "
+      "da impressora.",
+      path);
+}
+
+Result<void> write_to_device(const std::string& path, std::span<const std::uint8_t> bytes, const LineTiming& timing) {
+  if (common::trim(path).empty()) return fail("Selecione uma porta USB/serial.");
+  if (bytes.empty()) return fail("Nada para imprimir.");
+  if (is_bluetooth_serial_path(path, "")) return fail(bluetooth_port_message(path));
+  if (!exists(path)) {
+    return fail(fmt::format(
+        "A porta {} não existe no momento. Com cabo USB (ou adaptador USB-C), ligue a impressora, atualize a lista e "
+        "conecte de novo. Sem cabo, use a aba Bluetooth.",
+        path));
+  }
+  // Printer bytes go to devices only, never into ordinary files.
+  if (!is_character_device(path)) return fail(not_a_device_message(path));
+  if (is_line_printer_path(path)) return write_line_printer(path, bytes);
+  return write_serial(path, bytes, timing);
+}
+
+}  // namespace kuvari::printing::serial

@@ -1,0 +1,133 @@
+#include "printing/serial/serial_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
+namespace kuvari::printing::serial {
+namespace {
+
+speed_t speed_of(int baud_rate) {
+  switch (baud_rate) {
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B9600;
+  }
+}
+
+Result<void> configure(int fd, int baud_rate) {
+  termios tio{};
+  if (::tcgetattr(fd, &tio) != 0) return fail(os_error_text(errno));
+  ::cfmakeraw(&tio);
+  tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+  tio.c_cflag |= CS8 | CLOCAL | CREAD;
+  tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+  tio.c_cc[VMIN] = 0;
+  tio.c_cc[VTIME] = 0;
+  const speed_t speed = speed_of(baud_rate);
+  if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return fail(os_error_text(errno));
+  if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail(os_error_text(errno));
+  return {};
+}
+
+using Clock = std::chrono::steady_clock;
+
+int remaining_ms(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+std::string os_error_text(int errno_value) { return std::error_code(errno_value, std::generic_category()).message(); }
+
+Result<SerialLine> SerialLine::open(const std::string& path, int baud_rate) {
+  // Non-blocking so that opening never waits for carrier and writes can be
+  // bounded by poll.
+  UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd) return fail(os_error_text(errno));
+  // The advisory lock also holds against root, which TIOCEXCL does not stop.
+  if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK) return fail(std::string(kLockRefused));
+    return fail(os_error_text(errno));
+  }
+  SerialLine line(std::move(fd));
+  if (::ioctl(line.fd_.get(), TIOCEXCL) != 0) return fail(os_error_text(errno));
+  line.exclusive_ = true;
+  if (auto configured = configure(line.fd_.get(), baud_rate); !configured) return fail(configured.error());
+  return line;
+}
+
+SerialLine::~SerialLine() { release_exclusive(); }
+
+void SerialLine::release_exclusive() {
+  // Exclusive mode outlives the descriptor on some systems; leave the port
+  // usable for the next opener.
+  if (fd_ && exclusive_) ::ioctl(fd_.get(), TIOCNXCL);
+  exclusive_ = false;
+}
+
+void SerialLine::assert_modem_lines() {
+  int dtr = TIOCM_DTR;
+  int rts = TIOCM_RTS;
+  (void)::ioctl(fd_.get(), TIOCMBIS, &dtr);
+  (void)::ioctl(fd_.get(), TIOCMBIS, &rts);
+}
+
+Result<void> SerialLine::write_all(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) {
+  std::size_t sent = 0;
+  while (sent < bytes.size()) {
+    const ssize_t n = ::write(fd_.get(), bytes.data() + sent, bytes.size() - sent);
+    if (n > 0) {
+      sent += static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return fail(os_error_text(errno));
+    // The line is full: wait for room, at most `timeout` without progress.
+    const auto deadline = Clock::now() + timeout;
+    for (;;) {
+      pollfd pfd{fd_.get(), POLLOUT, 0};
+      const int ready = ::poll(&pfd, 1, remaining_ms(deadline));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) return fail(os_error_text(errno));
+      if (ready == 0) return fail(std::string(kTimedOut));
+      if ((pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 && (pfd.revents & POLLOUT) == 0) {
+        return fail(os_error_text(EIO));
+      }
+      break;
+    }
+  }
+  return {};
+}
+
+Result<void> SerialLine::drain(std::chrono::milliseconds timeout) {
+  // tcdrain alone could wait forever on a stalled line; watch the queue first.
+  int queued = 0;
+  if (::ioctl(fd_.get(), TIOCOUTQ, &queued) == 0) {
+    auto deadline = Clock::now() + timeout;
+    while (queued > 0) {
+      if (Clock::now() >= deadline) return fail(std::string(kTimedOut));
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      int now_queued = 0;
+      if (::ioctl(fd_.get(), TIOCOUTQ, &now_queued) != 0) break;
+      if (now_queued < queued) deadline = Clock::now() + timeout;
+      queued = now_queued;
+    }
+  }
+  while (::tcdrain(fd_.get()) != 0) {
+    if (errno != EINTR) return fail(os_error_text(errno));
+  }
+  return {};
+}
+
+}  // namespace kuvari::printing::serial

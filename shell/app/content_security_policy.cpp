@@ -1,0 +1,19 @@
+#include "shell/app/content_security_policy.h"
+
+#include <fmt/format.h>
+
+namespace kuvari::shell {
+
+std::string content_security_policy(std::string_view domain) {
+  return fmt::format(
+      "default-src 'self'; "
+      "script-src 'self'; "
+      "style-src 'self' 'unsafe-inline'; "
+      "img-src 'self' data: blob: https:; "
+      "font-src 'self' data:; "
+      "connect-src 'self' http://localhost:* http://127.0.0.1:* https://*.{0} wss://*.{0} https: http:; "
+      "worker-src 'self' blob:",
+      domain);
+}
+
+}  // namespace kuvari::shell

@@ -1,0 +1,47 @@
+// Process entry: shared states, command registry, dispatcher, then the window.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "shell/app/app_context.h"
+#include "shell/build_settings.h"
+#include "shell/bridge/dispatcher.h"
+#include "shell/runtime/worker_pool.h"
+#include "shell/webview/web_shell.h"
+
+namespace {
+
+bool parse_options(int argc, char** argv, kuvari::shell::ShellOptions& options) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!kuvari::settings::kAutomationAllowed) {
+      std::fprintf(stderr, "kuvari-adm takes no arguments in this build\n");
+      return false;
+    }
+    if (arg == "--automation") {
+      options.automation = true;
+    } else if (arg == "--dev") {
+      options.dev_server = true;
+    } else if (arg == "--platform-url" && i + 1 < argc) {
+      options.platform_url = argv[++i];
+    } else {
+      std::fprintf(stderr, "kuvari-adm: unknown argument %s\n", arg.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::signal(SIGPIPE, SIG_IGN);
+  kuvari::shell::ShellOptions options;
+  if (!parse_options(argc, argv, options)) return 2;
+
+  static kuvari::shell::AppContext context;
+  kuvari::shell::WorkerPool pool;
+  const kuvari::shell::Dispatcher dispatcher(kuvari::shell::build_command_registry(context), pool);
+  return kuvari::shell::run_web_shell(options, dispatcher);
+}

@@ -1,0 +1,97 @@
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { invokeFromPage, startDesktopApp } from "../support/desktop.mjs";
+
+describe("desktop shell", () => {
+  let app;
+  // A stand-in for the system's link handler records what it was asked to open.
+  const tools = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-opener-"));
+  const opened = path.join(tools, "opened.txt");
+  before(async () => {
+    fs.writeFileSync(path.join(tools, "xdg-open"), `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`, { mode: 0o755 });
+    app = await startDesktopApp({ env: { PATH: `${tools}:${process.env.PATH}` } });
+  });
+  after(async () => {
+    await app?.stop();
+    fs.rmSync(tools, { recursive: true, force: true });
+  });
+
+  it("opens one window titled Kuvari Adm, 1280 × 800, on the embedded UI", async () => {
+    assert.equal(await app.client.getTitle(), "Kuvari Adm");
+    const rect = await app.client.getWindowRect();
+    assert.equal(rect.width, 1280);
+    assert.equal(rect.height, 800);
+    assert.equal((await app.client.getWindowHandles()).length, 1);
+    const rendered = await app.client.executeScript(
+      "return document.getElementById('root').childElementCount > 0 && document.fonts.check('16px Roboto')",
+      [],
+    );
+    assert.equal(rendered, true);
+  });
+
+  it("round-trips a command through the bridge", async () => {
+    const result = await invokeFromPage(app.client, "print_set_prefs", { prefs: { autoConnect: "usb" } });
+    assert.deepEqual(result, { ok: true, value: { autoConnect: "usb" } });
+    assert.deepEqual(await invokeFromPage(app.client, "print_get_prefs", {}), { ok: true, value: { autoConnect: "usb" } });
+  });
+
+  it("delivers the bridge's error texts to the page as Errors", async () => {
+    const cases = [
+      ["print_get_pref", {}, "Command print_get_pref not found"],
+      ["usb_connect", { path: "/dev/x" }, "command usb_connect missing required key name"],
+      [
+        "print_set_prefs",
+        { prefs: { autoConnect: "cups" } },
+        "invalid args `prefs` for command `print_set_prefs`: unknown variant `cups`, expected one of `bluetooth`, `usb`, `none`",
+      ],
+      [
+        "cups_repair_printer",
+        { queue: "Q", paperWidth: 300 },
+        "invalid args `paperWidth` for command `cups_repair_printer`: invalid value: integer `300`, expected u8",
+      ],
+      ["plugin:fs|read_file", {}, "Command plugin:fs|read_file not allowed by ACL"],
+    ];
+    for (const [command, args, message] of cases) {
+      assert.deepEqual(await invokeFromPage(app.client, command, args), { ok: false, message, isError: true });
+    }
+  });
+
+  it("hands _blank, mailto and Ctrl-clicked links to the system handler and stays on the page", async () => {
+    await app.client.executeScript(
+      `for (const [href, target, ctrl] of arguments[0]) {
+         const a = document.createElement("a");
+         a.href = href; a.target = target; a.textContent = href;
+         document.body.appendChild(a);
+         a.dispatchEvent(new MouseEvent("click", { bubbles: true, cancelable: true, button: 0, ctrlKey: ctrl }));
+         a.remove();
+       }`,
+      [[["https://example.com/ajuda", "_blank", false], ["mailto:contato@kuvari.local", "_blank", false], ["tel:+5511999990000", "", true]]],
+    );
+    const deadline = Date.now() + 5000;
+    while (Date.now() < deadline && (fs.existsSync(opened) ? fs.readFileSync(opened, "utf8").trim().split("\n").length : 0) < 3) {
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    assert.deepEqual(fs.readFileSync(opened, "utf8").trim().split("\n").sort(), [
+      "https://example.com/ajuda",
+      "mailto:contato@kuvari.local",
+      "tel:+5511999990000",
+    ]);
+    assert.ok((await app.client.getUrl()).startsWith("kuvari://app/"));
+  });
+
+  it("refuses an injected inline script", async () => {
+    const ran = await app.client.executeAsyncScript(
+      `const done = arguments[0];
+       window.__inlineRan = false;
+       const s = document.createElement("script");
+       s.textContent = "window.__inlineRan = true";
+       document.head.appendChild(s);
+       setTimeout(() => done(window.__inlineRan), 200);`,
+      [],
+    );
+    assert.equal(ran, false);
+  });
+});

@@ -1,0 +1,103 @@
+// Starts the real kuvari-adm under Xvfb, driven through WebKitWebDriver.
+//   const app = await startDesktopApp({ platformUrl, dataHome });
+//   await app.client.executeAsyncScript(...); await app.stop();
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import net from "node:net";
+import os from "node:os";
+import path from "node:path";
+import WebDriver from "webdriver";
+import { appBinary } from "./paths.mjs";
+
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const server = net.createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+async function waitFor(check, what, timeoutMs = 20000) {
+  const deadline = Date.now() + timeoutMs;
+  while (Date.now() < deadline) {
+    if (await check()) return;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+function portOpen(port) {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, "127.0.0.1");
+    socket.once("connect", () => (socket.destroy(), resolve(true)));
+    socket.once("error", () => resolve(false));
+  });
+}
+
+export async function startXvfb() {
+  for (let display = 90; display < 140; display++) {
+    if (fs.existsSync(`/tmp/.X11-unix/X${display}`) || fs.existsSync(`/tmp/.X${display}-lock`)) continue;
+    const proc = spawn("Xvfb", [`:${display}`, "-screen", "0", "1440x900x24", "-nolisten", "tcp"], { stdio: "ignore" });
+    try {
+      await waitFor(() => fs.existsSync(`/tmp/.X11-unix/X${display}`), "Xvfb", 10000);
+    } catch (error) {
+      proc.kill();
+      throw error;
+    }
+    return { display: `:${display}`, stop: () => proc.kill() };
+  }
+  throw new Error("no free X display");
+}
+
+// Returns { client, dataHome, display, stop() }. `dataHome` is XDG_DATA_HOME of
+// the app: settings files live in dataHome/app.kuvari.adm.
+export async function startDesktopApp({ platformUrl, dataHome, env = {} } = {}) {
+  const home = dataHome ?? fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-desktop-"));
+  const xvfb = await startXvfb();
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    env: { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: home, ...env },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let driverLog = "";
+  driver.stderr.on("data", (chunk) => (driverLog += chunk));
+  const stopAll = async (client) => {
+    if (client) await client.deleteSession().catch(() => {});
+    driver.kill();
+    xvfb.stop();
+    if (!dataHome) fs.rmSync(home, { recursive: true, force: true });
+  };
+  try {
+    await waitFor(() => portOpen(port), "WebKitWebDriver");
+    const args = ["--automation"];
+    if (platformUrl) args.push("--platform-url", platformUrl);
+    const client = await WebDriver.newSession({
+      hostname: "127.0.0.1",
+      port,
+      logLevel: "warn",
+      connectionRetryCount: 0,
+      capabilities: { "webkitgtk:browserOptions": { binary: appBinary, args } },
+    });
+    await waitFor(async () => (await client.getUrl()).startsWith("kuvari://app/"), "the app's own page");
+    return { client, dataHome: home, display: xvfb.display, stop: () => stopAll(client) };
+  } catch (error) {
+    await stopAll();
+    throw new Error(`${error.message}\n${driverLog}`);
+  }
+}
+
+// Calls a native command from the page; resolves to {ok, value} or
+// {ok: false, message, isError}. (A result object with an "error" key would be
+// taken by WebKit's driver for a script failure.)
+export async function invokeFromPage(client, command, args) {
+  return client.executeAsyncScript(
+    `const [command, args, done] = arguments;
+     window.kuvariBridge.invoke(command, args).then(
+       (value) => done({ ok: true, value }),
+       (error) => done({ ok: false, message: error instanceof Error ? error.message : String(error), isError: error instanceof Error }));`,
+    [command, args],
+  );
+}

@@ -1,0 +1,27 @@
+import type { ComponentProps } from "react";
+import { cn } from "./cn";
+
+const fieldClass =
+  "w-full rounded-md border border-slate-300 bg-white px-3 text-sm text-slate-900 shadow-xs outline-none transition-colors placeholder:text-slate-400 focus-visible:border-brand focus-visible:ring-2 focus-visible:ring-brand/30 disabled:cursor-not-allowed disabled:bg-slate-50 disabled:opacity-70 read-only:bg-slate-50 aria-invalid:border-red-500 aria-invalid:ring-red-500/20";
+
+export function Input({ className, type = "text", ...props }: ComponentProps<"input">) {
+  return (
+    <input data-slot="input" type={type} className={cn(fieldClass, "h-10 py-2", className)} {...props} />
+  );
+}
+
+export function Textarea({ className, ...props }: ComponentProps<"textarea">) {
+  return <textarea data-slot="textarea" className={cn(fieldClass, "min-h-20 py-2", className)} {...props} />;
+}
+
+export function Label({ className, ...props }: ComponentProps<"label">) {
+  return (
+    <label data-slot="label" className={cn("text-sm font-medium text-slate-800", className)} {...props} />
+  );
+}
+
+/** A validation or service message under a field. */
+export function FieldMessage({ className, ...props }: ComponentProps<"p">) {
+  if (!props.children) return null;
+  return <p role="alert" className={cn("text-xs text-red-600", className)} {...props} />;
+}

@@ -1,0 +1,15 @@
+export * from "./types";
+export * from "./money";
+export * from "./request";
+export * from "./orders";
+export * from "./dishes";
+export * from "./riders";
+export * from "./customers";
+export * from "./dashboard";
+export * from "./media";
+export * from "./postalCode";
+export * from "./profile";
+export * from "./storeStatus";
+export * from "./registration";
+export * from "./slugs";
+export { listMyRestaurants, createRestaurant, type CreateRestaurantInput } from "./restaurants";

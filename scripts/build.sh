@@ -11,7 +11,7 @@ echo "== Building the UI"
 
 configure() {
   local dir=$1; shift
-  if [[ ! -f "$dir/build.ninja" ]]; then cmake -S . -B "$dir" -G Ninja "$@" >/dev/null; fi
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
 
 echo "== Building the app and the local platform"

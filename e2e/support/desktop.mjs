@@ -54,7 +54,7 @@ export async function startXvfb() {
 
 // Returns { client, dataHome, display, stop() }. `dataHome` is XDG_DATA_HOME of
 // the app: settings files live in dataHome/app.kuvari.adm.
-export async function startDesktopApp({ platformUrl, dataHome, env = {} } = {}) {
+export async function startDesktopApp({ platformUrl, dataHome, env = {}, binary = appBinary, args: extraArgs = [], expectUrl = "kuvari://app/" } = {}) {
   const home = dataHome ?? fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-desktop-"));
   const xvfb = await startXvfb();
   const port = await freePort();
@@ -72,17 +72,17 @@ export async function startDesktopApp({ platformUrl, dataHome, env = {} } = {}) 
   };
   try {
     await waitFor(() => portOpen(port), "WebKitWebDriver");
-    const args = ["--automation"];
+    const args = ["--automation", ...extraArgs];
     if (platformUrl) args.push("--platform-url", platformUrl);
     const client = await WebDriver.newSession({
       hostname: "127.0.0.1",
       port,
       logLevel: "warn",
       connectionRetryCount: 0,
-      capabilities: { "webkitgtk:browserOptions": { binary: appBinary, args } },
+      capabilities: { "webkitgtk:browserOptions": { binary, args } },
     });
-    await waitFor(async () => (await client.getUrl()).startsWith("kuvari://app/"), "the app's own page");
-    return { client, dataHome: home, display: xvfb.display, stop: () => stopAll(client) };
+    if (expectUrl) await waitFor(async () => (await client.getUrl()).startsWith(expectUrl), "the app's own page");
+    return { client, driverPid: driver.pid, dataHome: home, display: xvfb.display, stop: () => stopAll(client) };
   } catch (error) {
     await stopAll();
     throw new Error(`${error.message}\n${driverLog}`);

@@ -1,0 +1,93 @@
+#!/usr/bin/env node
+// Cold start to the UI's first render, and idle memory (PSS) of all processes,
+// for kuvari-adm and for the bare engine (WebKitGTK's MiniBrowser) loading the
+// same UI from a local HTTP server. Prints figures and ratios.
+//   node bench/startup.mjs [runs]
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { startDesktopApp } from "../e2e/support/desktop.mjs";
+import { uiDist } from "../e2e/support/paths.mjs";
+
+const runs = Number(process.argv[2] ?? 5);
+const miniBrowser = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".svg": "image/svg+xml", ".png": "image/png", ".ico": "image/x-icon", ".webmanifest": "application/manifest+json" };
+
+function serveDist() {
+  const server = http.createServer((req, res) => {
+    const url = new URL(req.url, "http://x");
+    const file = path.join(uiDist, url.pathname === "/" ? "index.html" : path.normalize(url.pathname));
+    if (!file.startsWith(uiDist) || !fs.existsSync(file)) return res.writeHead(404).end();
+    res.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "application/octet-stream" });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+function descendants(pid) {
+  const all = fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d));
+  const parent = new Map();
+  for (const p of all) {
+    try {
+      const stat = fs.readFileSync(`/proc/${p}/stat`, "utf8");
+      parent.set(Number(p), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {}
+  }
+  const found = [];
+  const walk = (p) => {
+    for (const [child, pp] of parent) if (pp === p) (found.push(child), walk(child));
+  };
+  walk(pid);
+  return found;
+}
+
+function pssKiB(pid) {
+  try {
+    const m = /^Pss:\s+(\d+)/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
+    return m ? Number(m[1]) : 0;
+  } catch {
+    return 0;
+  }
+}
+
+async function measure(options, navigateTo) {
+  const started = performance.now();
+  const app = await startDesktopApp({ ...options, expectUrl: navigateTo ? null : "kuvari://app/" });
+  try {
+    if (navigateTo) await app.client.navigateTo(navigateTo);
+    while (!(await app.client.executeScript("return !!document.getElementById('root')?.firstElementChild", []))) {
+      await new Promise((r) => setTimeout(r, 5));
+    }
+    const firstRender = performance.now() - started;
+    await new Promise((r) => setTimeout(r, 3000));
+    // Everything the driver started: the program and its web, network and GPU processes.
+    const pids = descendants(app.driverPid);
+    const pss = pids.reduce((sum, pid) => sum + pssKiB(pid), 0);
+    return { firstRender, pss };
+  } finally {
+    await app.stop();
+  }
+}
+
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+const server = await serveDist();
+const url = `http://127.0.0.1:${server.address().port}/`;
+const results = { app: [], engine: [] };
+for (let i = 0; i < runs; i++) {
+  results.app.push(await measure({}, null));
+  results.engine.push(await measure({ binary: miniBrowser, args: [] }, url));
+}
+server.close();
+
+const row = (name, rs) => {
+  const t = median(rs.map((r) => r.firstRender));
+  const m = median(rs.map((r) => r.pss));
+  console.log(`${name.padEnd(22)} first render ${t.toFixed(0).padStart(5)} ms   idle PSS ${(m / 1024).toFixed(1).padStart(7)} MiB`);
+  return { t, m };
+};
+console.log(`startup benchmark, median of ${runs} runs (each through WebKitWebDriver under Xvfb)`);
+const a = row("kuvari-adm", results.app);
+const e = row("bare engine (MiniBrowser)", results.engine);
+console.log(`ratio first render ${(a.t / e.t).toFixed(3)}  (goal ≤ 1.15)`);
+console.log(`ratio idle PSS     ${(a.m / e.m).toFixed(3)}  (goal ≤ 1.10)`);

@@ -1,0 +1,84 @@
+import { useState } from "react";
+import { Link } from "react-router";
+import { useForm } from "react-hook-form";
+import { zodResolver } from "@hookform/resolvers/zod";
+import { z } from "zod";
+import { Button } from "../../components/button";
+import { FieldMessage, Input, Label } from "../../components/input";
+import { Spinner } from "../../components/spinner";
+import { useDocumentTitle } from "../../components/document-title";
+import { AuthPageLayout, FormError } from "../AuthPageLayout";
+import { hostedAuthClient } from "../hostedAuthClient";
+import { INVALID_EMAIL, errorText } from "../messages";
+
+const schema = z.object({ email: z.string().trim().pipe(z.email(INVALID_EMAIL)) });
+type ForgotValues = z.input<typeof schema>;
+
+export function ForgotPasswordPage() {
+  useDocumentTitle("Recuperar senha");
+  const [message, setMessage] = useState<string | null>(null);
+  const [sent, setSent] = useState(false);
+  const {
+    register,
+    handleSubmit,
+    formState: { errors, isSubmitting },
+  } = useForm<ForgotValues>({ resolver: zodResolver(schema), defaultValues: { email: "" } });
+
+  const onSubmit = handleSubmit(async (values) => {
+    setMessage(null);
+    try {
+      const { error } = await hostedAuthClient.resetPasswordForEmail(values.email.trim(), {
+        redirectTo: `${window.location.origin}/reset-password`,
+      });
+      if (error) setMessage(error.message);
+      else setSent(true);
+    } catch (error) {
+      setMessage(errorText(error, "Não foi possível enviar o link. Tente novamente."));
+    }
+  });
+
+  return (
+    <AuthPageLayout logoTarget="/login">
+      <div className="flex flex-col gap-5">
+        <div className="space-y-1">
+          <h1 className="text-2xl font-semibold text-slate-900">Recuperar senha</h1>
+          <p className="text-sm text-slate-600">
+            Informe o e-mail da conta. Se ele existir, enviaremos um link para criar uma nova senha.
+          </p>
+        </div>
+        {sent ? (
+          <p role="status" className="rounded-md bg-emerald-50 px-3 py-3 text-sm text-emerald-800">
+            Se o e-mail estiver cadastrado, o link de recuperacao ja foi enviado. Confira a caixa de entrada e
+            o spam.
+          </p>
+        ) : (
+          <form onSubmit={onSubmit} noValidate className="flex flex-col gap-5">
+            <div className="flex flex-col gap-1.5">
+              <Label htmlFor="forgot-email">E-mail</Label>
+              <Input
+                id="forgot-email"
+                type="email"
+                autoComplete="email"
+                placeholder="Entre com um e-mail"
+                aria-invalid={errors.email ? true : undefined}
+                {...register("email")}
+              />
+              <FieldMessage>{errors.email?.message}</FieldMessage>
+            </div>
+            <FormError message={message} />
+            <Button type="submit" disabled={isSubmitting} className="w-full">
+              {isSubmitting && <Spinner />}
+              Enviar link
+            </Button>
+          </form>
+        )}
+        <p className="text-center text-sm text-slate-600">
+          Lembrou a senha?{" "}
+          <Link to="/login" className="font-medium text-brand hover:underline">
+            Voltar ao login
+          </Link>
+        </p>
+      </div>
+    </AuthPageLayout>
+  );
+}

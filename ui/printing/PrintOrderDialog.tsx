@@ -1,0 +1,541 @@
+// The one place where an order's ticket is printed: preview, destination and
+// paper width for this print, readiness of the chosen printer, and the silent
+// automatic print used when orders are accepted.
+
+import { useEffect, useEffectEvent, useMemo, useRef, useState } from "react";
+import { useInRouterContext, useNavigate } from "react-router";
+import type { Order } from "../api/types";
+import { Button } from "../components/button";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "../components/dialog";
+import { ErrorAlert } from "../components/error-alert";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../components/select";
+import { Spinner } from "../components/spinner";
+import { useBluetoothPrinter } from "./BluetoothPrinterProvider";
+import {
+  btSetPreferred,
+  canUseBluetooth,
+  canUseCups,
+  canUseSerial,
+  cupsGetPreferred,
+  cupsSetPreferred,
+  destinationForAutoConnect,
+  loadPrintPrefs,
+  normalizePaperWidth,
+  restorePreferredCupsQueue,
+  usbConnectionStatus,
+  usbGetPreferred,
+  usbSetPreferred,
+  type AutoConnectMode,
+  type CupsPreferred,
+  type PrintDestinationId,
+  type UsbPreferred,
+} from "./client";
+import { listPrintDestinations } from "./destinations";
+import { renderTicketText, ticketFromOrder } from "./ticket";
+
+export interface PrintOrderDialogProps {
+  order: Order | null;
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  /** Print by itself as soon as a printer is ready. */
+  autoPrint?: boolean;
+  /** Render nothing visible except the error alert. */
+  silent?: boolean;
+  /** Runs after the bytes were handed to the destination; a failure is shown. */
+  onPrintSuccess?: () => Promise<unknown> | unknown;
+  /** The automatic print cannot go on alone; may be called more than once per order. */
+  onRequireInteractive?: () => void;
+}
+
+export const BT_NOT_CONNECTED_YET =
+  "Impressora Bluetooth ainda não está conectada. Aguarde ou tente novamente.";
+export const PRINTED_BUT_NOT_MOVED = "Impressão ok, mas falhou ao mover o pedido para Em preparo.";
+export const PRINT_FAILED = "Não foi possível imprimir a comanda.";
+const SETTINGS_PATH = "/profile";
+
+interface WiredState {
+  done: boolean;
+  serialPort: UsbPreferred | null;
+  serialConnected: boolean;
+  cupsQueue: CupsPreferred | null;
+  width: 58 | 80 | null;
+  seq: number;
+}
+
+const emptyWired = (seq: number): WiredState => ({
+  done: true,
+  serialPort: null,
+  serialConnected: false,
+  cupsQueue: null,
+  width: null,
+  seq,
+});
+
+const knownWidth = (width: number | null | undefined) =>
+  width === undefined || width === null ? null : normalizePaperWidth(width);
+
+async function checkWired(): Promise<Omit<WiredState, "seq" | "done">> {
+  const serial = canUseSerial()
+    ? Promise.all([usbGetPreferred(), usbConnectionStatus()])
+    : Promise.resolve([null, null] as const);
+  const cups = canUseCups()
+    ? cupsGetPreferred().then(async (queue) => (queue?.name ? queue : await restorePreferredCupsQueue()))
+    : Promise.resolve(null);
+  const [[port, status], queue] = await Promise.all([serial, cups]);
+  const cupsQueue = queue?.name ? queue : null;
+  return {
+    serialPort: port?.path ? port : null,
+    serialConnected: Boolean(status?.connected && status.path),
+    cupsQueue,
+    width: knownWidth(queue?.paperWidth) ?? knownWidth(port?.paperWidth),
+  };
+}
+
+function SettingsButton({ label, onLeave }: { label: string; onLeave: () => void }) {
+  return useInRouterContext() ? (
+    <RouterSettingsButton label={label} onLeave={onLeave} />
+  ) : (
+    <Button
+      variant="outline"
+      size="sm"
+      onClick={() => {
+        onLeave();
+        window.location.assign(SETTINGS_PATH);
+      }}
+    >
+      {label}
+    </Button>
+  );
+}
+
+function RouterSettingsButton({ label, onLeave }: { label: string; onLeave: () => void }) {
+  const navigate = useNavigate();
+  return (
+    <Button
+      variant="outline"
+      size="sm"
+      onClick={() => {
+        onLeave();
+        void navigate(SETTINGS_PATH);
+      }}
+    >
+      {label}
+    </Button>
+  );
+}
+
+export function PrintOrderDialog({
+  order,
+  open,
+  onOpenChange,
+  autoPrint = false,
+  silent = false,
+  onPrintSuccess,
+  onRequireInteractive,
+}: PrintOrderDialogProps) {
+  const bt = useBluetoothPrinter();
+  const [destinations] = useState(listPrintDestinations);
+  const [selected, setSelected] = useState<PrintDestinationId | null>(() => destinations[0]?.id ?? null);
+  const [paperWidth, setPaperWidth] = useState<58 | 80>(80);
+  const [prefsLoaded, setPrefsLoaded] = useState(false);
+  const [autoMode, setAutoMode] = useState<AutoConnectMode>("none");
+  const [printing, setPrinting] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const [wired, setWired] = useState<WiredState>(() => emptyWired(0));
+  const [destinationFixed, setDestinationFixed] = useState(false);
+  // The Bluetooth state is re-read at each opening; decide only on fresh values.
+  const [btRefreshed, setBtRefreshed] = useState(true);
+  const printingRef = useRef(false);
+  const decidedOrder = useRef<string | null>(null);
+
+  const ticket = useMemo(() => (order ? ticketFromOrder(order) : null), [order]);
+  const preview = useMemo(
+    () => (ticket ? renderTicketText(ticket, { paperWidth }) : null),
+    [ticket, paperWidth],
+  );
+  const destination = destinations.find((entry) => entry.id === selected) ?? null;
+
+  // --- readiness ---
+  const bluetoothUsable = canUseBluetooth();
+  const wiredUsable = canUseSerial() || canUseCups();
+  const bluetoothSelected = selected === "bluetooth-native";
+  const wiredSelected = selected === "wired-native";
+  const btIdle = !bt.isConnecting && !bt.isConnected && bt.phase !== "error";
+  const btWaiting = bluetoothSelected && bt.isConnecting;
+  const btFailed = bluetoothSelected && bt.phase === "error";
+  const btWithoutPreferred = bluetoothSelected && btIdle && !bt.preferred;
+  const btDisconnected = bluetoothSelected && btIdle && Boolean(bt.preferred);
+  const wiredReady = Boolean(wired.cupsQueue) || wired.serialConnected;
+  const wiredNotReady = wiredSelected && wiredUsable && !wiredReady;
+  const bluetoothPrinterReady = bluetoothUsable && bt.canPrint;
+  const wiredPrinterReady = wiredUsable && wiredReady;
+  const somePrinterReady = bluetoothPrinterReady || wiredPrinterReady;
+  const checking = (bluetoothUsable && bt.isConnecting) || (wiredUsable && !wired.done);
+  const needsAttention = btWithoutPreferred || btFailed || btDisconnected || wiredNotReady;
+  const checksDone = prefsLoaded && (!wiredUsable || wired.done) && (!bluetoothUsable || btRefreshed);
+  const printDisabled =
+    !ticket ||
+    !destination ||
+    printing ||
+    (bluetoothSelected && !bt.canPrint) ||
+    (wiredSelected && !wiredReady) ||
+    btWaiting;
+
+  // --- paper width follows the selected printer's stored width ---
+  const btWidth = knownWidth(bt.preferred?.paperWidth);
+  const followKey =
+    bluetoothSelected && btWidth !== null
+      ? `bt:${btWidth}`
+      : wiredSelected && wired.width !== null
+        ? `wired:${wired.width}:${wired.seq}`
+        : null;
+  const [lastFollowKey, setLastFollowKey] = useState<string | null>(null);
+  if (followKey !== lastFollowKey) {
+    setLastFollowKey(followKey);
+    if (bluetoothSelected && btWidth !== null) setPaperWidth(btWidth);
+    else if (wiredSelected && wired.width !== null) setPaperWidth(wired.width);
+  }
+
+  // --- silent automatic print picks a ready printer, the default first ---
+  if (open && autoPrint && silent && prefsLoaded && (!wiredUsable || wired.done) && !destinationFixed) {
+    let chosen: PrintDestinationId | null = null;
+    if (autoMode === "bluetooth" && bluetoothPrinterReady) chosen = "bluetooth-native";
+    else if (autoMode === "usb" && wiredPrinterReady) chosen = "wired-native";
+    else if (bluetoothPrinterReady) chosen = "bluetooth-native";
+    else if (wiredPrinterReady) chosen = "wired-native";
+    if (chosen && chosen !== selected && destinations.some((entry) => entry.id === chosen))
+      setSelected(chosen);
+  }
+
+  // --- opening and closing ---
+  const refreshBluetooth = useEffectEvent((isCancelled: () => boolean) => {
+    if (!canUseBluetooth()) return;
+    void bt.refresh().finally(() => {
+      if (!isCancelled()) setBtRefreshed(true);
+    });
+  });
+  const applyDefaultDestination = useEffectEvent((id: PrintDestinationId | null) => {
+    if (id && !destinationFixed && destinations.some((entry) => entry.id === id)) setSelected(id);
+  });
+  // Bluetooth keeps its own printer's width (a print stores it back there);
+  // the wired destination picks this width up through the follow rule.
+  const applyWiredWidth = useEffectEvent((width: 58 | 80 | null) => {
+    if (width !== null && !bluetoothSelected && !wiredSelected) setPaperWidth(width);
+  });
+
+  // Opening and closing reset what belongs to one opening (render-time, so the
+  // automatic rules never see the previous opening's values).
+  const [wasOpen, setWasOpen] = useState(false);
+  if (open !== wasOpen) {
+    setWasOpen(open);
+    if (open) {
+      if (wiredUsable) setWired((current) => ({ ...current, done: false }));
+      if (bluetoothUsable) setBtRefreshed(false);
+    } else {
+      setPrefsLoaded(false);
+      setAutoMode("none");
+      setDestinationFixed(false);
+      setWired((current) => emptyWired(current.seq));
+    }
+  }
+
+  useEffect(() => {
+    if (!open) {
+      decidedOrder.current = null;
+      return;
+    }
+    let cancelled = false;
+    loadPrintPrefs()
+      .then((prefs) => {
+        if (cancelled) return;
+        setAutoMode(prefs.autoConnect);
+        applyDefaultDestination(destinationForAutoConnect(prefs.autoConnect));
+      })
+      .catch((reason) => console.warn("[print] failed to load print prefs for destination:", reason))
+      .finally(() => {
+        if (!cancelled) setPrefsLoaded(true);
+      });
+    refreshBluetooth(() => cancelled);
+    if (canUseSerial() || canUseCups()) {
+      checkWired()
+        .then((result) => {
+          if (cancelled) return;
+          setWired((current) => ({ ...result, done: true, seq: current.seq + 1 }));
+          applyWiredWidth(result.width);
+        })
+        .catch(() => {
+          if (!cancelled) setWired((current) => emptyWired(current.seq + 1));
+        });
+    }
+    return () => {
+      cancelled = true;
+    };
+  }, [open, destinations]);
+
+  // --- printing ---
+  const runPrint = async (closeOnSuccess: boolean): Promise<boolean> => {
+    if (!ticket || !destination || printingRef.current || printDisabled) return false;
+    printingRef.current = true;
+    setPrinting(true);
+    const isBluetooth = destination.id === "bluetooth-native";
+    try {
+      try {
+        if (isBluetooth) {
+          if (!bt.canPrint) throw new Error(BT_NOT_CONNECTED_YET);
+          if (bt.preferred) await btSetPreferred({ ...bt.preferred, paperWidth });
+        } else if (destination.id === "wired-native") {
+          if (canUseCups() && wired.cupsQueue) await cupsSetPreferred({ ...wired.cupsQueue, paperWidth });
+          if (canUseSerial() && wired.serialPort) await usbSetPreferred({ ...wired.serialPort, paperWidth });
+        }
+        await destination.print(ticket, { paperWidth });
+      } catch (reason) {
+        setError((reason instanceof Error && reason.message) || PRINT_FAILED);
+        if (silent) onRequireInteractive?.();
+        if (isBluetooth) void bt.refresh();
+        return false;
+      }
+      try {
+        await onPrintSuccess?.();
+      } catch (reason) {
+        setError((reason instanceof Error && reason.message) || PRINTED_BUT_NOT_MOVED);
+        onRequireInteractive?.();
+        return false;
+      }
+      if (closeOnSuccess) onOpenChange(false);
+      return true;
+    } finally {
+      printingRef.current = false;
+      setPrinting(false);
+    }
+  };
+
+  const startAutomaticPrint = useEffectEvent(() => {
+    setDestinationFixed(true);
+    void runPrint(true);
+  });
+  const requireInteractive = useEffectEvent(() => onRequireInteractive?.());
+
+  useEffect(() => {
+    if (!open || !autoPrint || !order || !checksDone || checking) return;
+    if (decidedOrder.current === order.id) return;
+    if (!somePrinterReady) {
+      decidedOrder.current = order.id;
+      requireInteractive();
+      return;
+    }
+    if (!printDisabled && !printing && !needsAttention) {
+      decidedOrder.current = order.id;
+      queueMicrotask(() => startAutomaticPrint());
+    }
+  }, [
+    open,
+    autoPrint,
+    order,
+    checksDone,
+    checking,
+    somePrinterReady,
+    printDisabled,
+    printing,
+    needsAttention,
+  ]);
+
+  useEffect(() => {
+    if (open && silent && order && checksDone && !checking && !somePrinterReady) requireInteractive();
+  }, [open, silent, order, checksDone, checking, somePrinterReady]);
+
+  // --- operator's choices ---
+  const chooseDestination = (id: string) => {
+    const entry = destinations.find((candidate) => candidate.id === id);
+    if (!entry) return;
+    setDestinationFixed(true);
+    setSelected(entry.id);
+  };
+
+  const changePaperWidth = (value: string) => {
+    const width = normalizePaperWidth(Number(value));
+    setPaperWidth(width);
+    if (bluetoothSelected) {
+      if (bt.preferred) {
+        btSetPreferred({ ...bt.preferred, paperWidth: width })
+          .then(() => bt.refresh())
+          .catch((reason) => console.warn("[print] failed to store Bluetooth paper width:", reason));
+      }
+    } else if (wiredSelected) {
+      setWired((current) => (current.width === null ? current : { ...current, width }));
+      if (canUseCups() && wired.cupsQueue) {
+        cupsSetPreferred({ ...wired.cupsQueue, paperWidth: width }).catch((reason) =>
+          console.warn("[print] failed to store queue paper width:", reason),
+        );
+      }
+      if (canUseSerial() && wired.serialPort) {
+        usbSetPreferred({ ...wired.serialPort, paperWidth: width }).catch((reason) =>
+          console.warn("[print] failed to store serial paper width:", reason),
+        );
+      }
+    }
+  };
+
+  const close = () => onOpenChange(false);
+
+  const errorAlert = (
+    <ErrorAlert
+      open={error !== null}
+      onOpenChange={(next) => {
+        if (!next) setError(null);
+      }}
+      title="Não foi possível imprimir"
+      description={error}
+    />
+  );
+
+  if (silent) return errorAlert;
+
+  const printLabel = btWaiting
+    ? "Aguardando Bluetooth…"
+    : selected === "escpos-download"
+      ? "Baixar"
+      : "Imprimir";
+
+  return (
+    <>
+      <Dialog open={open} onOpenChange={onOpenChange}>
+        <DialogContent className="max-w-xl">
+          <DialogHeader>
+            <DialogTitle>Imprimir comanda</DialogTitle>
+            <DialogDescription>
+              Prévia térmica. Envie para Bluetooth, USB, impressora instalada ou baixe ESC/POS. O destino
+              abaixo vale só nesta impressão; a padrão fica em Loja → Impressão.
+              {order?.status === "pending"
+                ? " O pedido só vai para Em preparo depois que a impressão concluir."
+                : ""}
+            </DialogDescription>
+          </DialogHeader>
+
+          <div className="grid gap-1.5">
+            <label className="text-sm font-medium text-slate-800" htmlFor="print-destination">
+              Destino
+            </label>
+            <Select value={selected ?? undefined} onValueChange={chooseDestination}>
+              <SelectTrigger id="print-destination" aria-label="Destino">
+                <SelectValue />
+              </SelectTrigger>
+              <SelectContent>
+                {destinations.map((entry) => (
+                  <SelectItem key={entry.id} value={entry.id}>
+                    {entry.label}
+                  </SelectItem>
+                ))}
+              </SelectContent>
+            </Select>
+          </div>
+
+          {bluetoothSelected && bluetoothUsable && (
+            <div className="rounded-md border border-slate-200 bg-slate-50 p-3 text-sm text-slate-700">
+              {btWaiting && (
+                <p className="flex items-center gap-2">
+                  <Spinner />
+                  {`Conectando à impressora Bluetooth${bt.deviceName ? ` (${bt.deviceName})` : ""}…`}
+                </p>
+              )}
+              {bluetoothSelected && bt.isConnected && (
+                <p>{`Conectada${bt.deviceName ? `: ${bt.deviceName}` : ""}`}</p>
+              )}
+              {btFailed && (
+                <div className="grid gap-2">
+                  <p>{bt.error || "Falha ao conectar à impressora Bluetooth."}</p>
+                  <div className="flex gap-2">
+                    <Button size="sm" disabled={bt.isConnecting} onClick={() => void bt.connect()}>
+                      {bt.isConnecting && <Spinner />}
+                      Tentar novamente
+                    </Button>
+                    <SettingsButton label="Configurar…" onLeave={close} />
+                  </div>
+                </div>
+              )}
+              {btWithoutPreferred && (
+                <div className="grid gap-2">
+                  <p>Nenhuma impressora preferida. Configure em Loja &gt; Impressão &gt; Bluetooth.</p>
+                  <div>
+                    <SettingsButton label="Configurar Bluetooth…" onLeave={close} />
+                  </div>
+                </div>
+              )}
+              {btDisconnected && (
+                <div className="grid gap-2">
+                  <p>{`Impressora desconectada${bt.preferred ? ` (${bt.preferred.name})` : ""}.`}</p>
+                  <div>
+                    <Button size="sm" onClick={() => void bt.connect()}>
+                      Tentar novamente
+                    </Button>
+                  </div>
+                </div>
+              )}
+            </div>
+          )}
+
+          {wiredNotReady && (
+            <div className="grid gap-2 rounded-md border border-amber-200 bg-amber-50 p-3 text-sm text-amber-900">
+              <p>
+                {canUseCups() && !wired.cupsQueue
+                  ? "Nenhuma fila USB do sistema preferida. Em Loja > Impressão > USB, adicione a fila ou marque a preferida (com uma única fila isso é automático)."
+                  : wired.serialPort
+                    ? "Impressora USB desconectada. Abra Loja > Impressão > USB e clique em Conectar na porta serial."
+                    : "Nenhuma impressora USB pronta. Em Loja > Impressão > USB, configure a fila do sistema ou conecte a porta serial."}
+              </p>
+              <div>
+                <SettingsButton label="Configurar USB…" onLeave={close} />
+              </div>
+            </div>
+          )}
+
+          <div className="grid gap-1.5">
+            <label className="text-sm font-medium text-slate-800" htmlFor="print-paper-width">
+              Largura do papel
+            </label>
+            {(bluetoothSelected || wiredSelected) && (
+              <p className="text-xs text-slate-500">Salva como padrão desta impressora.</p>
+            )}
+            <Select value={String(paperWidth)} onValueChange={changePaperWidth}>
+              <SelectTrigger id="print-paper-width" aria-label="Largura do papel">
+                <SelectValue>{`${paperWidth} mm`}</SelectValue>
+              </SelectTrigger>
+              <SelectContent>
+                <SelectItem value="80">80 mm</SelectItem>
+                <SelectItem value="58">58 mm</SelectItem>
+              </SelectContent>
+            </Select>
+          </div>
+
+          {preview !== null ? (
+            <pre
+              aria-label="Prévia da comanda"
+              className="max-h-80 overflow-auto rounded-md border border-slate-200 bg-white p-3 font-mono text-xs leading-tight text-slate-900"
+            >
+              {preview}
+            </pre>
+          ) : (
+            <p className="text-sm text-slate-500">Selecione um pedido para imprimir.</p>
+          )}
+
+          <DialogFooter>
+            <Button variant="outline" onClick={close}>
+              Fechar
+            </Button>
+            <Button disabled={printDisabled} onClick={() => void runPrint(false)}>
+              {(btWaiting || printing) && <Spinner />}
+              {printLabel}
+            </Button>
+          </DialogFooter>
+        </DialogContent>
+      </Dialog>
+      {errorAlert}
+    </>
+  );
+}

@@ -1,0 +1,58 @@
+// Once per page: bring the preferred CUPS queue in step with the installed
+// queues and reconnect the preferred serial port when USB is the default.
+
+import { useEffect } from "react";
+import { hasNativeBridge } from "../native/bridge";
+import {
+  canUseCups,
+  canUseSerial,
+  loadPrintPrefs,
+  restorePreferredCupsQueue,
+  usbConnect,
+  usbConnectionStatus,
+  usbGetPreferred,
+} from "./client";
+
+export const STARTUP_RESTORE_DELAY_MS = 350;
+
+let restoreRan = false;
+
+export function resetPrinterStartupRestoreForTests(): void {
+  restoreRan = false;
+}
+
+async function restore(alive: () => boolean): Promise<void> {
+  if (canUseCups()) {
+    try {
+      await restorePreferredCupsQueue();
+    } catch (error) {
+      console.warn("[cups] restore preferred failed:", error);
+    }
+  }
+  if (!alive()) return;
+  const prefs = await loadPrintPrefs();
+  if (!alive() || prefs.autoConnect !== "usb" || !canUseSerial()) return;
+  try {
+    const [preferred, status] = await Promise.all([usbGetPreferred(), usbConnectionStatus()]);
+    if (!alive() || (status.connected && status.path) || !preferred?.path) return;
+    await usbConnect(preferred.path, preferred.name, preferred.paperWidth);
+  } catch (error) {
+    console.warn("[usb] auto-connect failed:", error);
+  }
+}
+
+export function PrinterStartupRestore() {
+  useEffect(() => {
+    let alive = true;
+    const timer = setTimeout(() => {
+      if (restoreRan || !hasNativeBridge()) return;
+      restoreRan = true;
+      void restore(() => alive);
+    }, STARTUP_RESTORE_DELAY_MS);
+    return () => {
+      alive = false;
+      clearTimeout(timer);
+    };
+  }, []);
+  return null;
+}

@@ -1,0 +1,127 @@
+// Which orders had their ticket printed (true) and which were accepted without
+// one (false), per signed-in user and restaurant, in local storage.
+
+export type PrintStatusMap = Record<string, boolean>;
+
+export const PRINT_STATUS_PREFIX = "kuvari.order_print_status.";
+const ACTIVE_USER_KEY = "kuvari.active_auth_user_id";
+
+function storage(): Storage | null {
+  try {
+    return typeof localStorage === "undefined" ? null : localStorage;
+  } catch {
+    return null;
+  }
+}
+
+function activeUserId(): string | null {
+  try {
+    const id = storage()?.getItem(ACTIVE_USER_KEY);
+    return id ? id : null;
+  } catch {
+    return null;
+  }
+}
+
+function legacyKey(restaurantId: string): string {
+  return PRINT_STATUS_PREFIX + restaurantId.trim();
+}
+
+export function printStatusKey(restaurantId: string): string {
+  const userId = activeUserId();
+  return userId === null ? legacyKey(restaurantId) : `${PRINT_STATUS_PREFIX}${userId}.${restaurantId.trim()}`;
+}
+
+function parse(text: string | null): PrintStatusMap {
+  if (text === null) return Object.create(null);
+  try {
+    const value: unknown = JSON.parse(text);
+    if (typeof value !== "object" || value === null || Array.isArray(value)) return Object.create(null);
+    // No prototype: an id like "__proto__" must stay an ordinary entry.
+    const map: PrintStatusMap = Object.create(null);
+    for (const [id, printed] of Object.entries(value)) {
+      if (typeof printed === "boolean") map[id] = printed;
+    }
+    return map;
+  } catch {
+    return Object.create(null);
+  }
+}
+
+export function readPrintStatus(restaurantId: string): PrintStatusMap {
+  try {
+    const store = storage();
+    if (!store) return parse(null);
+    const key = printStatusKey(restaurantId);
+    const stored = store.getItem(key);
+    if (stored !== null) return parse(stored);
+    const legacy = legacyKey(restaurantId);
+    if (legacy === key) return parse(null);
+    const old = store.getItem(legacy);
+    if (old === null) return parse(null);
+    store.setItem(key, old);
+    store.removeItem(legacy);
+    return parse(old);
+  } catch {
+    return parse(null);
+  }
+}
+
+export function writePrintStatus(restaurantId: string, map: PrintStatusMap): void {
+  try {
+    const store = storage();
+    if (!store) throw new Error("local storage unavailable");
+    store.setItem(printStatusKey(restaurantId), JSON.stringify(map));
+  } catch (error) {
+    console.warn("[orders] failed to persist print status:", error);
+  }
+}
+
+export function setPrintStatus(restaurantId: string, orderId: string, printed: boolean): PrintStatusMap {
+  const map = readPrintStatus(restaurantId);
+  map[orderId] = printed;
+  writePrintStatus(restaurantId, map);
+  return map;
+}
+
+export function prunePrintStatus(
+  restaurantId: string,
+  keep: Iterable<string>,
+  previous?: Iterable<string> | null,
+): PrintStatusMap {
+  const map = readPrintStatus(restaurantId);
+  const kept = new Set(keep);
+  const known = previous ? new Set(previous) : null;
+  const mayGo = (id: string) => known === null || known.size === 0 || known.has(id);
+  let deleted = false;
+  for (const id of Object.keys(map)) {
+    if (!kept.has(id) && mayGo(id)) {
+      delete map[id];
+      deleted = true;
+    }
+  }
+  if (deleted) writePrintStatus(restaurantId, map);
+  return map;
+}
+
+export function unprintedIds(map: PrintStatusMap): Set<string> {
+  return new Set(Object.keys(map).filter((id) => map[id] === false));
+}
+
+// Removes print status keys: those of one user when given, else every one.
+// The session layer calls this on sign-out and when another user signs in.
+export function wipePrintStatus(userId?: string | null): void {
+  const store = storage();
+  if (!store) return;
+  const prefix = userId ? `${PRINT_STATUS_PREFIX}${userId}.` : PRINT_STATUS_PREFIX;
+  try {
+    const doomed: string[] = [];
+    for (let i = 0; i < store.length; i++) {
+      const key = store.key(i);
+      if (key?.startsWith(prefix)) doomed.push(key);
+    }
+    for (const key of doomed) store.removeItem(key);
+  } catch (error) {
+    console.warn("[orders] failed to wipe print status:", error);
+  }
+}

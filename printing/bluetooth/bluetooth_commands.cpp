@@ -1,17 +1,81 @@
 #include "printing/bluetooth/bluetooth_commands.h"
 
-#include "shell/bridge/command_table.h"
+#include "printing/bluetooth/adapter_identity.h"
+#include "printing/bluetooth/platform_operations.h"
+#include "printing/bluetooth/preferred_printer_store.h"
 
 namespace kuvari::printing::bluetooth {
+namespace {
 
-// Placeholder bodies until this transport lands.
-void register_bluetooth_commands(shell::CommandRegistry& registry, BluetoothPrinterState& /*state*/) {
-  for (const auto& spec : shell::command_table()) {
-    if (!spec.name.starts_with("bt_")) continue;
-    registry.add(spec.name, [](const shell::CommandArgs&) -> Result<Json> {
-      return fail("Este recurso de impressão ainda não está disponível nesta versão.");
-    });
-  }
+using common::PreferredDevice;
+using shell::CommandArgs;
+
+Json nullable(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+
+template <class T>
+Result<Json> reply(const BtResult<T>& result, Json value = nullptr) {
+  if (!result) return fail(result.error().text());
+  return value;
+}
+
+Result<Json> list_devices_command() {
+  auto devices = list_devices();
+  if (!devices) return fail(devices.error().text());
+  Json out = Json::array();
+  for (const auto& device : *devices) out.push_back(to_json(device));
+  return out;
+}
+
+Result<Json> connection_status_command() {
+  const ConnectionStatus status = connection_status();
+  return Json{{"connected", status.connected},
+              {"deviceId", status.connected ? nullable(status.device_id) : Json(nullptr)},
+              {"deviceName", status.connected ? nullable(status.device_name) : Json(nullptr)}};
+}
+
+Result<Json> get_preferred(BluetoothPrinterState& state) {
+  // Held across the file read so concurrent first calls load once.
+  return state.preferred.with_lock([](std::optional<PreferredDevice>& slot) -> Result<Json> {
+    if (!slot) slot = load_preferred();
+    return slot ? common::to_json(*slot) : Json(nullptr);
+  });
+}
+
+Result<Json> set_preferred(BluetoothPrinterState& state, const std::optional<PreferredDevice>& device) {
+  // File first, then memory, under one lock so the two cannot disagree.
+  return state.preferred.with_lock([&](std::optional<PreferredDevice>& slot) -> Result<Json> {
+    if (auto saved = save_preferred(device); !saved) return fail(saved.error());
+    slot = device;
+    return Json(nullptr);
+  });
+}
+
+}  // namespace
+
+void register_bluetooth_commands(shell::CommandRegistry& registry, BluetoothPrinterState& state) {
+  registry.add("bt_adapter_status", [](const CommandArgs&) -> Result<Json> {
+    return Json{{"powered", adapter_powered()}, {"name", kAdapterName}, {"platform", kAdapterPlatform}};
+  });
+  registry.add("bt_scan_start", [](const CommandArgs&) { return reply(scan_start()); });
+  registry.add("bt_scan_stop", [](const CommandArgs&) -> Result<Json> {
+    scan_stop();
+    return Json(nullptr);
+  });
+  registry.add("bt_list_devices", [](const CommandArgs&) { return list_devices_command(); });
+  registry.add("bt_pair", [](const CommandArgs& args) { return reply(pair(args.get<std::string>("deviceId"))); });
+  registry.add("bt_connect", [](const CommandArgs& args) { return reply(connect(args.get<std::string>("deviceId"))); });
+  registry.add("bt_disconnect", [](const CommandArgs&) -> Result<Json> {
+    disconnect();
+    return Json(nullptr);
+  });
+  registry.add("bt_connection_status", [](const CommandArgs&) { return connection_status_command(); });
+  registry.add("bt_print_raw", [](const CommandArgs& args) {
+    return reply(print_raw(args.get<std::vector<std::uint8_t>>("bytes")));
+  });
+  registry.add("bt_get_preferred", [&state](const CommandArgs&) { return get_preferred(state); });
+  registry.add("bt_set_preferred", [&state](const CommandArgs& args) {
+    return set_preferred(state, args.get_opt<PreferredDevice>("device"));
+  });
 }
 
 }  // namespace kuvari::printing::bluetooth

@@ -1,0 +1,46 @@
+import { Navigate, createBrowserRouter, type RouteObject } from "react-router";
+import { ForgotPasswordPage } from "../../session/pages/ForgotPasswordPage";
+import { LoginPage } from "../../session/pages/LoginPage";
+import { RegisterPage } from "../../session/pages/RegisterPage";
+import { ResetPasswordPage } from "../../session/pages/ResetPasswordPage";
+import { RestaurantProfileProvider } from "../../session/RestaurantProfileProvider";
+import { AppShell } from "./AppShell";
+import { NotFoundPage, RouteErrorPage } from "./ErrorPages";
+import { ScreenPlaceholder } from "./Placeholder";
+import { RestaurantsPage } from "./RestaurantsPage";
+import { FrameProviders } from "./slots";
+
+function SignedInFrame() {
+  return (
+    <RestaurantProfileProvider>
+      <FrameProviders>
+        <AppShell />
+      </FrameProviders>
+    </RestaurantProfileProvider>
+  );
+}
+
+// Screens of the signed-in area; the placeholders give way to the real screens as they land.
+export const panelRoutes: RouteObject[] = [
+  { path: "dashboard", element: <ScreenPlaceholder /> },
+  { path: "orders", element: <ScreenPlaceholder /> },
+  { path: "dishes", element: <ScreenPlaceholder /> },
+  { path: "motoboys", element: <ScreenPlaceholder /> },
+  { path: "motoboys/:motoboyId", element: <ScreenPlaceholder /> },
+  { path: "profile", element: <ScreenPlaceholder /> },
+  { path: "restaurants", element: <RestaurantsPage /> },
+];
+
+export const appRoutes: RouteObject[] = [
+  { index: true, element: <Navigate to="/login" replace />, errorElement: <RouteErrorPage /> },
+  { path: "/login", element: <LoginPage />, errorElement: <RouteErrorPage /> },
+  { path: "/forgot-password", element: <ForgotPasswordPage />, errorElement: <RouteErrorPage /> },
+  { path: "/reset-password", element: <ResetPasswordPage />, errorElement: <RouteErrorPage /> },
+  { path: "/register", element: <RegisterPage />, errorElement: <RouteErrorPage /> },
+  { path: "/", element: <SignedInFrame />, errorElement: <RouteErrorPage />, children: panelRoutes },
+  { path: "*", element: <NotFoundPage />, errorElement: <RouteErrorPage /> },
+];
+
+export function createAppRouter() {
+  return createBrowserRouter(appRoutes);
+}

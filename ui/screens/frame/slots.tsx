@@ -1,8 +1,10 @@
 import type { ReactNode } from "react";
+import { BluetoothPrinterProvider } from "../../printing/BluetoothPrinterProvider";
+import { PrinterStartupRestore } from "../../printing/PrinterStartupRestore";
 
 /*
- * Where the screens that live elsewhere plug into the frame. Each slot renders nothing (or passes its
- * children through) until its owner replaces it with the real component.
+ * Where the screens that live elsewhere plug into the frame. Slots whose owner has not landed yet
+ * render nothing or pass their children through.
  */
 
 /** Providers of the signed-in area around the frame (the orders provider goes here). */
@@ -12,7 +14,12 @@ export function FrameProviders({ children }: { children: ReactNode }) {
 
 /** Providers and start-up tasks of the printing client, around the router. */
 export function StartupProviders({ children }: { children: ReactNode }) {
-  return <>{children}</>;
+  return (
+    <BluetoothPrinterProvider>
+      <PrinterStartupRestore />
+      {children}
+    </BluetoothPrinterProvider>
+  );
 }
 
 /** The header's switches: automatic acceptance and store status. */

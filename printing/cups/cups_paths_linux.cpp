@@ -1,0 +1,30 @@
+#include "printing/cups/cups_paths.h"
+
+namespace kuvari::printing::cups {
+
+// The maker's Linux driver installs its PPDs under the CUPS model folder
+// (/usr/share/cups/model/xprinter) and its raster filters beside the other
+// CUPS filters; /usr/share/ppd is the distribution-wide PPD folder, which
+// only counts when it holds a receipt-printer PPD.
+CupsPaths default_cups_paths() {
+  const std::filesystem::path model = "/usr/share/cups/model/xprinter";
+  CupsPaths paths;
+  paths.platform = "linux";
+  paths.ppd_dir = cups_ppd_dir();
+  paths.receipt_ppd_80 = model / "XP-80.ppd";
+  paths.receipt_ppd_58 = model / "XP-58.ppd";
+  paths.driver_locations = {{model, false},
+                            {"/usr/share/cups/model/Xprinter", false},
+                            {"/usr/lib/cups/filter/rastertosnailep-pos", false},
+                            {"/usr/share/ppd/xprinter", false},
+                            {"/usr/share/ppd", true},
+                            {"/opt/xprinter", false}};
+  paths.dev_dir = "/dev";
+  paths.opener = "xdg-open";
+  // No desktop-neutral way to open printer settings exists; the CUPS web
+  // interface of the local server is always there.
+  paths.system_printer_settings = {{"xdg-open", {"http://localhost:631/"}}};
+  return paths;
+}
+
+}  // namespace kuvari::printing::cups

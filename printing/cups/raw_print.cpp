@@ -1,0 +1,150 @@
+#include "printing/cups/raw_print.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "printing/common/text.h"
+#include "printing/common/tool_runner.h"
+#include "printing/cups/bt_serial_fallback.h"
+#include "printing/cups/cups_printer.h"
+#include "printing/cups/queue_admin.h"
+#include "printing/cups/queue_names.h"
+
+namespace kuvari::printing::cups {
+namespace {
+
+std::string errno_text() { return std::strerror(errno); }
+
+bool private_to_us(const std::filesystem::path& dir) {
+  struct stat st{};
+  if (::lstat(dir.c_str(), &st) != 0) return false;
+  return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+std::uint64_t millis_since_epoch() {
+  auto since = std::chrono::system_clock::now().time_since_epoch();
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since).count();
+  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
+}
+
+class JobFile {
+ public:
+  JobFile() = default;
+  JobFile(const JobFile&) = delete;
+  JobFile& operator=(const JobFile&) = delete;
+  ~JobFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
+  // Exclusive creation: never follows or reuses what another process left.
+  Result<void> create(const std::filesystem::path& dir) {
+    const auto stamp = millis_since_epoch();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      auto name = attempt == 0 ? fmt::format("kuvari-cups-{}.bin", stamp) : fmt::format("kuvari-cups-{}-{}.bin", stamp, attempt);
+      auto path = dir / name;
+      fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd_ >= 0) {
+        path_ = path;
+        return {};
+      }
+      if (errno != EEXIST) return fail(errno_text());
+    }
+    return fail(std::strerror(EEXIST));
+  }
+
+  Result<void> write_all(std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return fail(errno_text());
+      done += static_cast<std::size_t>(n);
+    }
+    return close();
+  }
+
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  Result<void> close() {
+    int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail(errno_text());
+    return {};
+  }
+
+  int fd_ = -1;
+  std::filesystem::path path_;
+};
+
+Result<void> print_through_lp(const std::string& queue, std::span<const std::uint8_t> bytes) {
+  JobFile file;
+  auto dir = private_job_dir();
+  if (!dir) return fail(fmt::format("Falha ao criar arquivo temporário: {}", dir.error()));
+  if (auto created = file.create(*dir); !created)
+    return fail(fmt::format("Falha ao criar arquivo temporário: {}", created.error()));
+  if (auto written = file.write_all(bytes); !written) return fail(fmt::format("Falha ao gravar bytes: {}", written.error()));
+  auto run = common::run_tool("lp", {"-d", queue, "-o", "raw", "-o", "document-format=application/vnd.cups-raw",
+                                     file.path().string()});
+  if (!run) return fail(fmt::format("Falha ao executar lp: {}", run.error()));
+  if (!run->success())
+    return fail(fmt::format(
+        "Falha ao enviar para a fila CUPS '{}': {}. Se a fila usar XP-420B/TSPL (etiqueta), corrija para XP-80 na aba "
+        "Sistema.",
+        queue, run->err));
+  return {};
+}
+
+Result<void> print_through_usb(const RawPrintRoads& roads, const std::string& queue, const std::string& uri,
+                               std::span<const std::uint8_t> bytes) {
+  cancel_queue_jobs(queue);
+  (void)common::run_tool("cupsdisable", {queue});
+  auto written = roads.direct_writer ? roads.direct_writer(uri, bytes) : Result<void>(fail("USB direta indisponível."));
+  (void)common::run_tool("cupsenable", {queue});
+  if (written) return {};
+  if (try_bt_serial_fallback(roads.paths.dev_dir, bytes)) return {};
+  return fail(fmt::format("{} Recomendado: Loja > Impressão > Bluetooth (conectar) e imprimir por lá.", written.error()));
+}
+
+}  // namespace
+
+Result<std::filesystem::path> private_job_dir() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime == '/') {
+    if (private_to_us(runtime)) return std::filesystem::path(runtime);
+  }
+  std::error_code ec;
+  auto base = std::filesystem::temp_directory_path(ec);
+  if (ec) base = "/tmp";
+  auto dir = base / fmt::format("kuvari-cups-{}", ::geteuid());
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail(errno_text());
+  if (!private_to_us(dir)) return fail(fmt::format("a pasta {} não é privada deste usuário", dir.string()));
+  return dir;
+}
+
+Result<void> print_raw_cups(const RawPrintRoads& roads, const std::string& queue, std::span<const std::uint8_t> bytes) {
+  const std::string trimmed = common::trim(queue);
+  if (trimmed.empty()) return fail("Selecione uma impressora do sistema (CUPS).");
+  if (bytes.empty()) return fail("Nada para imprimir.");
+  // The blanks around a name go to the tools as given; only what is inside
+  // must be a name CUPS can hold, and nothing may read as an option.
+  if (queue.front() == '-') return check_queue_name(queue);
+  if (auto checked = check_queue_name(trimmed); !checked) return checked;
+  const auto printers = list_cups_printers_or_empty(roads.paths);
+  auto found = std::find_if(printers.begin(), printers.end(), [&](const CupsPrinter& p) { return p.name == queue; });
+  if (found != printers.end() && found->needs_ppd_repair) (void)apply_receipt_ppd(roads.paths, queue, std::uint8_t{80});
+  if (found != printers.end() && found->device_uri && found->device_uri->starts_with("usb://"))
+    return print_through_usb(roads, queue, *found->device_uri, bytes);
+  return print_through_lp(queue, bytes);
+}
+
+}  // namespace kuvari::printing::cups

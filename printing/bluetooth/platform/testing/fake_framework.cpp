@@ -85,8 +85,9 @@ void FakeChannel::complete(IoStatus status) {
 }
 
 IoStatus FakeChannel::write_sync(std::span<const std::uint8_t> bytes) {
-  if (!open_) return IoStatus::error;
-  return device_->record_write(bytes);
+  auto device = device_.lock();
+  if (!open_ || !device) return IoStatus::error;
+  return device->record_write(bytes);
 }
 
 void FakeChannel::close(bool by_layer) {

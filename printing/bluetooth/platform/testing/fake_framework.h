@@ -85,12 +85,12 @@ class FakeChannel final : public RfcommChannel, public std::enable_shared_from_t
   bool is_open() const override { return open_; }
   IoStatus write_sync(std::span<const std::uint8_t> bytes) override;
   void close_channel() override;
-  DevicePtr device() const override { return device_; }
+  DevicePtr device() const override { return device_.lock(); }
 
  private:
   void close(bool by_layer);
 
-  std::shared_ptr<FakeDevice> device_;
+  std::weak_ptr<FakeDevice> device_;  // the device keeps its channels
   std::uint8_t id_;
   RfcommEvents events_;
   CallbackQueue& queue_;

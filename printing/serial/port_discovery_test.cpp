@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "printing/serial/libserialport_enumerator.h"
@@ -116,6 +117,18 @@ TEST(RealEnumeration, ListsThisMachinesPorts) {
   auto ports = list_ports(SerialPaths{}, enumerator);
   ASSERT_TRUE(ports) << ports.error();
   for (const auto& port : *ports) EXPECT_FALSE(port.name.empty()) << port.path;
+}
+
+// Runs under umockdev-run with testing/usb_serial_adapter.umockdev (a CH340
+// adapter and a USB line printer); skipped elsewhere.
+TEST(EmulatedUsbAdapter, RealEnumerationSeesTheAdapter) {
+  if (std::getenv("UMOCKDEV_DIR") == nullptr) GTEST_SKIP() << "needs umockdev-run";
+  auto ports = list_ports(SerialPaths{}, LibserialportEnumerator());
+  ASSERT_TRUE(ports) << ports.error();
+  EXPECT_EQ(*ports, (std::vector<UsbPort>{
+                        {"/dev/usb/lp0", "Impressora USB (/dev/usb/lp0)", "USB LP"},
+                        {"/dev/ttyUSB0", "Impressora USB (ttyUSB0)", "USB · QinHeng Electronics USB Serial"},
+                    }));
 }
 
 }  // namespace

@@ -384,9 +384,23 @@ export function PrintOrderDialog({
 
   const close = () => onOpenChange(false);
 
+  // An alert raised while silent opens again once the dialog became visible, so that it stays
+  // above the dialog (the modal opened last is the one that takes focus and clicks).
+  const [alertAbove, setAlertAbove] = useState(true);
+  const [wasSilent, setWasSilent] = useState(silent);
+  if (wasSilent !== silent) {
+    setWasSilent(silent);
+    if (!silent) setAlertAbove(false);
+  }
+  useEffect(() => {
+    if (alertAbove) return undefined;
+    const timer = setTimeout(() => setAlertAbove(true), 0);
+    return () => clearTimeout(timer);
+  }, [alertAbove]);
+
   const errorAlert = (
     <ErrorAlert
-      open={error !== null}
+      open={error !== null && alertAbove}
       onOpenChange={(next) => {
         if (!next) setError(null);
       }}

@@ -168,6 +168,8 @@ Result<std::vector<CupsPrinter>> list_cups_printers_sync(const CupsPaths& paths)
   const auto devices = device_map_from_cups();
   std::vector<CupsPrinter> printers;
   for (auto raw : split_lines(run->out)) {
+    // An indented line carries the reason of the line above, not a queue.
+    if (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) continue;
     const std::string line = common::trim(raw);
     if (line.empty()) continue;
     printers.push_back(printer_from_line(line, devices, paths));

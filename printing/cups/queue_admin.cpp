@@ -173,7 +173,9 @@ CupsDriverStatus driver_status(const CupsPaths& paths) {
   CupsDriverStatus status;
   status.platform = paths.platform;
   auto lpstat = common::run_tool("lpstat", {"-r"});
-  status.cups_available = lpstat && lpstat->success();
+  // lpstat -r exits 0 even when it reports the scheduler as stopped.
+  status.cups_available = lpstat && lpstat->success() &&
+                          !common::contains_any(common::to_lower(lpstat->out + lpstat->err), {"not running", "não está"});
   status.xprinter_driver_detected = xprinter_driver_detected(paths);
   std::size_t thermal = 0;
   if (auto devices = list_usb_devices_sync(paths))

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Test backend of the private cupsd. Without arguments it announces the
+# devices listed in @ROOT@/announce (one "class uri" pair a line); with a job
+# it copies the job's bytes to @ROOT@/captures/<queue>-<job>.bin.
+root="@ROOT@"
+if [ $# -eq 0 ]; then
+  # Announced once, by the copy installed as "usb".
+  [ "$(basename "$0")" = usb ] && [ -r "$root/announce" ] || exit 0
+  while read -r class uri; do
+    [ -n "$uri" ] && echo "$class $uri \"Test printer\" \"Test printer\" \"\" \"\""
+  done < "$root/announce"
+  exit 0
+fi
+out="$root/captures/${PRINTER:-queue}-$1"
+if [ -n "$6" ]; then cat "$6" > "$out.part"; else cat > "$out.part"; fi || exit 1
+mv "$out.part" "$out.bin"
+exit 0

@@ -36,7 +36,8 @@ export interface RestaurantProfileValue extends RestaurantProfileState {
   refreshRestaurants(): Promise<RestaurantSummary[]>;
 }
 
-const EMPTY: RestaurantProfileState = {
+const EMPTY: InternalState = {
+  profileFor: null,
   restaurants: [],
   restaurantsLoading: false,
   restaurantsError: null,
@@ -47,11 +48,14 @@ const EMPTY: RestaurantProfileState = {
   profileError: null,
 };
 
-type Action =
-  | { type: "reset"; state: RestaurantProfileState }
-  | { type: "patch"; patch: Partial<RestaurantProfileState> };
+interface InternalState extends RestaurantProfileState {
+  /** Restaurant whose profile load last finished; the status sync waits for it. */
+  profileFor: string | null;
+}
 
-function reducer(state: RestaurantProfileState, action: Action): RestaurantProfileState {
+type Action = { type: "reset"; state: InternalState } | { type: "patch"; patch: Partial<InternalState> };
+
+function reducer(state: InternalState, action: Action): InternalState {
   if (action.type === "reset") return action.state;
   return { ...state, ...action.patch };
 }
@@ -74,7 +78,7 @@ function readCachedProfile(userId: string): RestaurantProfile | null {
 }
 
 /** The state a user starts with: what was remembered for them, the list still to be loaded. */
-function initialFor(userId: string | null): RestaurantProfileState {
+function initialFor(userId: string | null): InternalState {
   if (userId === null) return EMPTY;
   return {
     ...EMPTY,
@@ -214,7 +218,7 @@ export function RestaurantProfileProvider({ children }: { children: ReactNode })
     getRestaurantProfile(restaurantId).then(
       (profile) => {
         if (!current) return;
-        dispatch({ type: "patch", patch: { isLoading: false } });
+        dispatch({ type: "patch", patch: { isLoading: false, profileFor: restaurantId } });
         setProfile(profile);
       },
       (error: unknown) => {
@@ -240,7 +244,12 @@ export function RestaurantProfileProvider({ children }: { children: ReactNode })
   ]);
 
   usePolling({
-    enabled: userId !== null && canLoadProfile && restaurants.length > 0 && !state.isLoading,
+    enabled:
+      userId !== null &&
+      canLoadProfile &&
+      restaurants.length > 0 &&
+      !state.isLoading &&
+      state.profileFor === restaurantId,
     loopKey: `${userId ?? ""}:${restaurantId ?? ""}`,
     periodMs: STORE_STATUS_SYNC_MS,
     immediate: true,
@@ -250,10 +259,17 @@ export function RestaurantProfileProvider({ children }: { children: ReactNode })
     onResult: (profile) => setProfile(profile),
   });
 
-  const value = useMemo<RestaurantProfileValue>(
-    () => ({ ...state, setProfile, reloadProfile, switchRestaurant, refreshRestaurants }),
-    [state, setProfile, switchRestaurant, refreshRestaurants],
-  );
+  const value = useMemo<RestaurantProfileValue>(() => {
+    const visible: Partial<InternalState> = { ...state };
+    delete visible.profileFor;
+    return {
+      ...(visible as RestaurantProfileState),
+      setProfile,
+      reloadProfile,
+      switchRestaurant,
+      refreshRestaurants,
+    };
+  }, [state, setProfile, switchRestaurant, refreshRestaurants]);
 
   if (!ready) return null;
   return <RestaurantProfileContext.Provider value={value}>{children}</RestaurantProfileContext.Provider>;

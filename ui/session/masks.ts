@@ -14,7 +14,8 @@ export function maskDocument(text: string): string {
     if (d.length > 9) out += `-${d.slice(9, 11)}`;
     return out;
   }
-  return `${d.slice(0, 2)}.${d.slice(2, 5)}.${d.slice(5, 8)}/${d.slice(8, 12)}-${d.slice(12, 14)}`;
+  const head = `${d.slice(0, 2)}.${d.slice(2, 5)}.${d.slice(5, 8)}/${d.slice(8, 12)}`;
+  return d.length > 12 ? `${head}-${d.slice(12)}` : head;
 }
 
 /** (DD) NNNN-NNNN for 10 digits, (DD) NNNNN-NNNN for 11, built up progressively. */

@@ -1,3 +1,4 @@
+import { useEffect } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { act, render, screen, waitFor } from "@testing-library/react";
 import type { AuthChangeEvent, Session } from "@supabase/auth-js";
@@ -44,12 +45,17 @@ function fakeAuth() {
 }
 
 let latest: RestaurantProfileValue | null = null;
+function report(value: RestaurantProfileValue) {
+  latest = value;
+}
+
 function Probe() {
-  latest = useRestaurantProfile();
+  const value = useRestaurantProfile();
+  useEffect(() => report(value));
   return (
     <div>
-      <span data-testid="error">{latest.restaurantsError ?? ""}</span>
-      <span data-testid="name">{latest.profile?.trade_name ?? ""}</span>
+      <span data-testid="error">{value.restaurantsError ?? ""}</span>
+      <span data-testid="name">{value.profile?.trade_name ?? ""}</span>
     </div>
   );
 }

@@ -5,9 +5,9 @@ import {
   readPrintStatus,
   setPrintStatus,
   unprintedIds,
-  wipePrintStatus,
   writePrintStatus,
 } from "./printStatus";
+import { syncSessionScope } from "../session/storage";
 
 const signIn = (userId: string) => localStorage.setItem("kuvari.active_auth_user_id", userId);
 
@@ -107,20 +107,16 @@ describe("pruning", () => {
   });
 });
 
-describe("wiping", () => {
-  it("removes one user's maps, or all of them", () => {
-    localStorage.setItem("kuvari.order_print_status.u1.r1", "{}");
-    localStorage.setItem("kuvari.order_print_status.u1.r2", "{}");
-    localStorage.setItem("kuvari.order_print_status.u2.r1", "{}");
-    localStorage.setItem("kuvari.order_print_status.r1", "{}");
-    localStorage.setItem("kuvari.u.u1.theme", "x");
-    wipePrintStatus("u1");
-    expect(Object.keys(localStorage).sort()).toEqual([
-      "kuvari.order_print_status.r1",
-      "kuvari.order_print_status.u2.r1",
-      "kuvari.u.u1.theme",
-    ]);
-    wipePrintStatus();
-    expect(Object.keys(localStorage)).toEqual(["kuvari.u.u1.theme"]);
+describe("with the session scope", () => {
+  it("loses the previous user's markers when another user signs in, and all on sign-out", () => {
+    syncSessionScope("u1");
+    setPrintStatus("r1", "a", false);
+    syncSessionScope("u2");
+    expect(readPrintStatus("r1")).toEqual({});
+    setPrintStatus("r1", "b", false);
+    syncSessionScope(null);
+    expect(Object.keys(localStorage).filter((key) => key.startsWith("kuvari.order_print_status."))).toEqual(
+      [],
+    );
   });
 });

@@ -1,35 +1,25 @@
 // Which orders had their ticket printed (true) and which were accepted without
 // one (false), per signed-in user and restaurant, in local storage.
 
+import { ACTIVE_USER_KEY, PRINT_STATUS_KEY_PREFIX, localStore, readGlobal } from "../session/storage";
+
 export type PrintStatusMap = Record<string, boolean>;
 
-export const PRINT_STATUS_PREFIX = "kuvari.order_print_status.";
-const ACTIVE_USER_KEY = "kuvari.active_auth_user_id";
-
-function storage(): Storage | null {
-  try {
-    return typeof localStorage === "undefined" ? null : localStorage;
-  } catch {
-    return null;
-  }
-}
+const storage = localStore;
 
 function activeUserId(): string | null {
-  try {
-    const id = storage()?.getItem(ACTIVE_USER_KEY);
-    return id ? id : null;
-  } catch {
-    return null;
-  }
+  return readGlobal(ACTIVE_USER_KEY) || null;
 }
 
 function legacyKey(restaurantId: string): string {
-  return PRINT_STATUS_PREFIX + restaurantId.trim();
+  return PRINT_STATUS_KEY_PREFIX + restaurantId.trim();
 }
 
 export function printStatusKey(restaurantId: string): string {
   const userId = activeUserId();
-  return userId === null ? legacyKey(restaurantId) : `${PRINT_STATUS_PREFIX}${userId}.${restaurantId.trim()}`;
+  return userId === null
+    ? legacyKey(restaurantId)
+    : `${PRINT_STATUS_KEY_PREFIX}${userId}.${restaurantId.trim()}`;
 }
 
 function parse(text: string | null): PrintStatusMap {
@@ -106,22 +96,4 @@ export function prunePrintStatus(
 
 export function unprintedIds(map: PrintStatusMap): Set<string> {
   return new Set(Object.keys(map).filter((id) => map[id] === false));
-}
-
-// Removes print status keys: those of one user when given, else every one.
-// The session layer calls this on sign-out and when another user signs in.
-export function wipePrintStatus(userId?: string | null): void {
-  const store = storage();
-  if (!store) return;
-  const prefix = userId ? `${PRINT_STATUS_PREFIX}${userId}.` : PRINT_STATUS_PREFIX;
-  try {
-    const doomed: string[] = [];
-    for (let i = 0; i < store.length; i++) {
-      const key = store.key(i);
-      if (key?.startsWith(prefix)) doomed.push(key);
-    }
-    for (const key of doomed) store.removeItem(key);
-  } catch (error) {
-    console.warn("[orders] failed to wipe print status:", error);
-  }
 }

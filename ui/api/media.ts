@@ -60,11 +60,13 @@ export async function uploadImage(
 
   let response: Response;
   try {
+    // The bytes themselves, not the File: every fetch implementation takes an ArrayBuffer as is.
+    const bytes = await file.arrayBuffer();
     // The storage URL carries its own authorisation: none of this client's headers go with it.
     response = await fetch(presigned.upload_url, {
       method: "PUT",
       headers: { "Content-Type": contentType },
-      body: file,
+      body: bytes,
     });
   } catch {
     throw new Error(STORAGE_UNREACHABLE_MESSAGE);

@@ -25,8 +25,8 @@ const VITE_DEV_SERVER_PORT = "5173";
 export const DEFAULT_BUILD_SETTINGS: Readonly<BuildSettings> = Object.freeze({
   apiBaseUrl: LOCAL_PLATFORM_URL,
   hostedServiceUrl: LOCAL_PLATFORM_URL,
-  // Development publishable key of the local platform; not a secret.
-  hostedServiceKey: "sb_publishable_kuvarilocaldevelopmentkey000001",
+  // Development publishable key the local platform accepts by default (its --anon-key); not a secret.
+  hostedServiceKey: "sb_publishable_kuvari_local_dev_key_0000000000",
   customerAccountDomain: "clientes.kuvari.local",
   storefrontBaseUrl: `${LOCAL_PLATFORM_URL}/loja`,
   postalCodePrimaryUrl: "https://brasilapi.com.br",

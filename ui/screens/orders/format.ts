@@ -1,0 +1,43 @@
+// Money and time as the board shows them (pt-BR).
+
+import { formatDistanceToNow } from "date-fns";
+import { ptBR } from "date-fns/locale";
+
+let currency: Intl.NumberFormat | undefined;
+
+export function formatCurrency(reais: number): string {
+  currency ??= new Intl.NumberFormat("pt-BR", { style: "currency", currency: "BRL" });
+  const rounded = Math.round(reais * 100) / 100;
+  return currency.format(rounded === 0 ? 0 : rounded);
+}
+
+export function formatRelative(value: string, now: Date = new Date()): string {
+  const time = Date.parse(value);
+  if (Number.isNaN(time)) return value || "—";
+  // A clock slightly behind the backend's must not read as "em alguns segundos".
+  const at = Math.min(time, now.getTime());
+  return formatDistanceToNow(at, { addSuffix: true, locale: ptBR });
+}
+
+export function formatDay(now: Date = new Date()): string {
+  const day = String(now.getDate()).padStart(2, "0");
+  const month = String(now.getMonth() + 1).padStart(2, "0");
+  return `${day}/${month}/${now.getFullYear()}`;
+}
+
+let dateTime: Intl.DateTimeFormat | undefined;
+
+/** dd/MM/yyyy HH:mm; an unparsable value is shown as it came. */
+export function formatDateTime(value: string): string {
+  const time = Date.parse(value);
+  if (Number.isNaN(time)) return value;
+  dateTime ??= new Intl.DateTimeFormat("pt-BR", {
+    day: "2-digit",
+    month: "2-digit",
+    year: "numeric",
+    hour: "2-digit",
+    minute: "2-digit",
+    hourCycle: "h23",
+  });
+  return dateTime.format(time).replace(",", "");
+}

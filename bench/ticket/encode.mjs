@@ -10,7 +10,10 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath, pathToFileURL } from "node:url";
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const repo = path.resolve(
+  path.dirname(fileURLToPath(import.meta.url)),
+  "../..",
+);
 const runs = Number(process.argv[2] ?? 2000);
 
 async function loadTicketModule() {
@@ -18,7 +21,15 @@ async function loadTicketModule() {
   const tsc = path.join(repo, "ui/node_modules/.bin/tsc");
   execFileSync(tsc, [
     path.join(repo, "ui/printing/ticket.ts"),
-    "--outDir", out, "--module", "esnext", "--target", "es2022", "--lib", "es2023", "--skipLibCheck",
+    "--outDir",
+    out,
+    "--module",
+    "esnext",
+    "--target",
+    "es2022",
+    "--lib",
+    "es2023",
+    "--skipLibCheck",
   ]);
   const compiled = path.join(out, "ticket.mjs");
   fs.renameSync(path.join(out, "ticket.js"), compiled);
@@ -32,7 +43,8 @@ function bigOrder() {
       quantity: (i % 3) + 1,
       name: `Pizza especial de calabresa com borda recheada nº ${i}`,
       lineTotal: 39.9 * ((i % 3) + 1),
-      note: i % 2 ? "Sem cebola, bem passada — cortar em 8 pedaços, por favor" : "",
+      note:
+        i % 2 ? "Sem cebola, bem passada — cortar em 8 pedaços, por favor" : "",
       choices: [
         { groupTitle: "Tamanho", optionName: "Grande" },
         { groupTitle: "Massa", optionName: "Fina e crocante" },
@@ -49,7 +61,8 @@ function bigOrder() {
     code: "151226-042",
     customer: "José Açúcar da Conceição",
     customerPhone: "+55 (11) 99999-9999",
-    customerAddress: "Rua das Laranjeiras, 1234, apartamento 56, bloco B — Jardim Paulista",
+    customerAddress:
+      "Rua das Laranjeiras, 1234, apartamento 56, bloco B — Jardim Paulista",
     paymentMethodCode: "CASH",
     paymentMethodLabel: "",
     changeCents: 500,
@@ -62,7 +75,8 @@ function bigOrder() {
 
 function stats(samples) {
   const sorted = [...samples].sort((a, b) => a - b);
-  const at = (q) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  const at = (q) =>
+    sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
   return { median: at(0.5), p95: at(0.95), min: sorted[0] };
 }
 
@@ -87,7 +101,13 @@ const { ticketFromOrder, encodeTicket } = ticketModule;
 const order = bigOrder();
 const ticket = ticketFromOrder(order);
 
-console.log(`node ${process.version}, ${os.cpus().length} CPUs (${os.cpus()[0]?.model ?? "?"})`);
-const median = measure("encodeTicket, 100 items, 80 mm", () => encodeTicket(ticket, { paperWidth: 80 }));
-measure("ticketFromOrder + encodeTicket", () => encodeTicket(ticketFromOrder(order), { paperWidth: 80 }));
+console.log(
+  `node ${process.version}, ${os.cpus().length} CPUs (${os.cpus()[0]?.model ?? "?"})`,
+);
+const median = measure("encodeTicket, 100 items, 80 mm", () =>
+  encodeTicket(ticket, { paperWidth: 80 }),
+);
+measure("ticketFromOrder + encodeTicket", () =>
+  encodeTicket(ticketFromOrder(order), { paperWidth: 80 }),
+);
 console.log(`goal: median under 2 ms — ${median < 2 ? "met" : "NOT met"}`);

@@ -18,11 +18,6 @@
 namespace kuvari::printing::serial {
 namespace {
 
-bool exists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
-
 bool is_line_printer_path(std::string_view path) {
   const std::string lower = common::to_lower(path);
   return lower.find("/usb/lp") != std::string::npos || lower.ends_with("/lp0") ||
@@ -90,6 +85,12 @@ std::string bluetooth_port_message(std::string_view path) {
       path);
 }
 
+bool path_exists(const std::string& path) {
+  // An embedded NUL would make the system see a shorter, different path.
+  struct stat info {};
+  return path.find('\0') == std::string::npos && ::stat(path.c_str(), &info) == 0;
+}
+
 bool is_character_device(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
@@ -106,7 +107,7 @@ Result<void> write_to_device(const std::string& path, std::span<const std::uint8
   if (common::trim(path).empty()) return fail("Selecione uma porta USB/serial.");
   if (bytes.empty()) return fail("Nada para imprimir.");
   if (is_bluetooth_serial_path(path, "")) return fail(bluetooth_port_message(path));
-  if (!exists(path)) {
+  if (!path_exists(path)) {
     return fail(fmt::format(
         "A porta {} não existe no momento. Com cabo USB (ou adaptador USB-C), ligue a impressora, atualize a lista e "
         "conecte de novo. Sem cabo, use a aba Bluetooth.",

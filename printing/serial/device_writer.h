@@ -22,6 +22,9 @@ struct LineTiming {
 // The message for a Bluetooth serial port chosen on the wired tab.
 std::string bluetooth_port_message(std::string_view path);
 
+// Whether something exists at `path` (links resolved).
+bool path_exists(const std::string& path);
+
 // Whether `path`, links resolved, is a character device.
 bool is_character_device(const std::string& path);
 std::string not_a_device_message(std::string_view path);

@@ -88,6 +88,7 @@ TEST(SerialWrite, ChecksRunInOrderBeforeAnythingIsOpened) {
   };
   const std::vector<std::uint8_t> some{0x1B};
   const std::string bt = "/dev/cu.Bluetooth-Incoming-Port";
+  const std::string with_nul = "/dev/null" + std::string(1, '\0') + "/usb/lp0";
   for (const auto& c : std::vector<Case>{
            {"  \t", some, "Selecione uma porta USB/serial."},
            {"/dev/cu.usbserial-1", {}, "Nada para imprimir."},
@@ -96,6 +97,9 @@ TEST(SerialWrite, ChecksRunInOrderBeforeAnythingIsOpened) {
            {"/nonexistent/cu.usbserial-9", some,
             "A porta /nonexistent/cu.usbserial-9 não existe no momento. Com cabo USB (ou adaptador USB-C), ligue a "
             "impressora, atualize a lista e conecte de novo. Sem cabo, use a aba Bluetooth."},
+           {with_nul, some,
+            "A porta " + with_nul + " não existe no momento. Com cabo USB (ou adaptador "
+            "USB-C), ligue a impressora, atualize a lista e conecte de novo. Sem cabo, use a aba Bluetooth."},
        }) {
     auto result = write_to_device(c.path, c.bytes);
     ASSERT_FALSE(result) << c.path;

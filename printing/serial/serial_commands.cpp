@@ -1,7 +1,6 @@
 #include "printing/serial/serial_commands.h"
 
 #include <fmt/format.h>
-#include <sys/stat.h>
 
 #include "printing/common/text.h"
 #include "printing/serial/libserialport_enumerator.h"
@@ -17,11 +16,6 @@ constexpr std::uint8_t kEscInit[] = {0x1B, 0x40};
 
 Json optional_json(const std::optional<UsbPreferred>& record) {
   return record ? common::to_json(*record) : Json(nullptr);
-}
-
-bool exists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
 }
 
 std::uint8_t normalise_width(std::uint8_t width) { return width == 58 || width == 80 ? width : 80; }
@@ -53,7 +47,7 @@ Json connection_status(UsbPrinterState& state) {
 Result<Json> connect(UsbPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
   const auto& path = args.get<std::string>("path");
   if (is_bluetooth_serial_path(path, "")) return fail(bluetooth_port_message(path));
-  if (!exists(path)) {
+  if (!path_exists(path)) {
     return fail(fmt::format(
         "A porta {} não está disponível. Conecte o cabo USB (adaptador USB-C ok), ligue a impressora, atualize a "
         "lista e tente de novo. Portas cu.BT-* são Bluetooth.",

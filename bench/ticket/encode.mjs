@@ -19,18 +19,24 @@ const runs = Number(process.argv[2] ?? 2000);
 async function loadTicketModule() {
   const out = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-ticket-"));
   const tsc = path.join(repo, "ui/node_modules/.bin/tsc");
-  execFileSync(tsc, [
-    path.join(repo, "ui/printing/ticket.ts"),
-    "--outDir",
-    out,
-    "--module",
-    "esnext",
-    "--target",
-    "es2022",
-    "--lib",
-    "es2023",
-    "--skipLibCheck",
-  ]);
+  // Run from the temporary folder: no tsconfig.json there to conflict with
+  // the file named on the command line.
+  execFileSync(
+    tsc,
+    [
+      path.join(repo, "ui/printing/ticket.ts"),
+      "--outDir",
+      out,
+      "--module",
+      "esnext",
+      "--target",
+      "es2022",
+      "--lib",
+      "es2023",
+      "--skipLibCheck",
+    ],
+    { cwd: out, stdio: ["ignore", "pipe", "inherit"] },
+  );
   const compiled = path.join(out, "ticket.mjs");
   fs.renameSync(path.join(out, "ticket.js"), compiled);
   return import(pathToFileURL(compiled).href);

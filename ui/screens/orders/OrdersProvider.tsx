@@ -23,7 +23,6 @@ import { hasNativeBridge } from "../../native/bridge";
 import { checkKitchenPrinterConfigured } from "../../printing/client";
 import {
   prunePrintStatus,
-  readPrintStatus,
   setPrintStatus,
   unprintedIds as unprintedIdsOf,
 } from "../../printing/printStatus";
@@ -179,10 +178,6 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       tracking.current.known = new Set();
     }
   }, [restaurantId, reloadCount]);
-
-  const refreshUnprinted = useCallback((rid: string) => {
-    setUnprinted(unprintedIdsOf(readPrintStatus(rid)));
-  }, []);
 
   // --- order list ---
   const applyList = (rid: string, list: Order[], wasFirst: boolean) => {
@@ -450,11 +445,6 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
   );
 
   const reload = useCallback(() => setReloadCount((count) => count + 1), []);
-
-  // The unprinted set is read again when the restaurant (and so the store key) changes.
-  useEffect(() => {
-    if (restaurantId) refreshUnprinted(restaurantId);
-  }, [restaurantId, refreshUnprinted]);
 
   const value = useMemo<OrdersValue>(
     () => ({

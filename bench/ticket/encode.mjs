@@ -39,7 +39,11 @@ async function loadTicketModule() {
   );
   const compiled = path.join(out, "ticket.mjs");
   fs.renameSync(path.join(out, "ticket.js"), compiled);
-  return import(pathToFileURL(compiled).href);
+  try {
+    return await import(pathToFileURL(compiled).href);
+  } finally {
+    fs.rmSync(out, { recursive: true, force: true });
+  }
 }
 
 function bigOrder() {

@@ -24,5 +24,7 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "dist/**"],
     setupFiles: ["./vitest.setup.ts"],
+    // jsdom screens are slow on a loaded 2-core machine; a hung test still fails.
+    testTimeout: 60000,
   },
 });

@@ -1,0 +1,267 @@
+#include "local-platform/http/server.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <regex>
+
+#include <fmt/format.h>
+
+#include "local-platform/auth/tokens.h"
+#include "local-platform/http/errors.h"
+#include "local-platform/routes/routes.h"
+#include "local-platform/store/migrations.h"
+
+namespace kuvari::local_platform {
+
+namespace fs = std::filesystem;
+using http::ApiError;
+
+namespace {
+
+constexpr std::size_t kMaxPayload = 8 * 1024 * 1024 + 64 * 1024;
+
+// The signing secret lives only in the data folder, readable by its owner alone.
+std::string load_or_create_secret(const fs::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd >= 0) {
+    auto secret = auth::random_token(48);
+    bool ok = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
+    ::close(fd);
+    if (!ok) throw std::runtime_error("could not write " + path.string());
+    return secret;
+  }
+  std::ifstream in(path);
+  std::string secret;
+  std::getline(in, secret);
+  if (secret.size() < 32) throw std::runtime_error("signing secret unreadable or too short: " + path.string());
+  ::chmod(path.c_str(), 0600);
+  return secret;
+}
+
+bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool is_api_path(const std::string& path) {
+  return starts_with(path, "/v1/") || starts_with(path, "/auth/") || starts_with(path, "/__dev/") ||
+         starts_with(path, "/media/") || starts_with(path, "/storage/");
+}
+
+void auth_error_body(httplib::Response& res, int status, const std::string& code, const std::string& msg) {
+  res.status = status;
+  Json body = {{"code", code}, {"error_code", code}, {"msg", msg}};
+  res.set_content(body.dump(), "application/json");
+}
+
+std::string default_message(int status) {
+  switch (status) {
+    case 400: return "Requisição inválida.";
+    case 401: return http::kUnauthorized;
+    case 403: return "Acesso negado.";
+    case 404: return "Recurso não encontrado.";
+    case 405: return "Método não permitido.";
+    case 413: return http::kTooLarge;
+    default: return http::kInternal;
+  }
+}
+
+}  // namespace
+
+Platform::Platform(Config config) : config_(std::move(config)), cors_(http::default_origins()) {
+  fs::create_directories(config_.data_dir / "media");
+  ::chmod(config_.data_dir.c_str(), 0700);
+  db_ = std::make_unique<store::Db>((config_.data_dir / "platform.sqlite3").string());
+  store::migrate(*db_);
+  jwt_secret_ = load_or_create_secret(config_.data_dir / "jwt-secret");
+  outbox_ = std::make_unique<auth::Outbox>(*db_, config_.clock, [this](const std::string& l) { log(l); });
+  auth::AuthSettings settings;
+  settings.jwt_secret = jwt_secret_;
+  settings.issuer = "kuvari-local-platform";
+  settings.token_ttl_seconds = config_.token_ttl_seconds;
+  settings.email_min_interval_seconds = config_.email_min_interval_seconds;
+  settings.hash_cost = config_.hash_cost;
+  auto links = [this](const std::string& kind, const std::string& token, const std::string& redirect) {
+    return fmt::format("{}/auth/v1/verify?token={}&type={}&redirect_to={}", base_url_, token, kind,
+                       httplib::detail::encode_query_param(redirect));
+  };
+  auth_ = std::make_unique<auth::AuthService>(*db_, *outbox_, config_.clock, settings, links);
+  for (const auto& o : config_.extra_origins) cors_.add(o);
+  server_.new_task_queue = [] { return new httplib::ThreadPool(48); };
+  server_.set_keep_alive_max_count(10000);
+  server_.set_tcp_nodelay(true);
+  server_.set_payload_max_length(kMaxPayload);
+  install_hooks();
+  install_routes();
+}
+
+Platform::~Platform() { stop(); }
+
+int Platform::bind() {
+  int port = config_.port == 0 ? server_.bind_to_any_port(config_.host)
+                               : (server_.bind_to_port(config_.host, config_.port) ? config_.port : -1);
+  if (port <= 0) throw std::runtime_error(fmt::format("could not listen on {}:{}", config_.host, config_.port));
+  bool v6 = config_.host.find(':') != std::string::npos;
+  base_url_ = v6 ? fmt::format("http://[{}]:{}", config_.host, port) : fmt::format("http://{}:{}", config_.host, port);
+  cors_.add(base_url_);
+  if (config_.host == "127.0.0.1" || config_.host == "::1") cors_.add(fmt::format("http://localhost:{}", port));
+  return port;
+}
+
+void Platform::run() { server_.listen_after_bind(); }
+void Platform::stop() {
+  if (server_.is_running()) server_.stop();
+}
+
+void Platform::log(const std::string& line) {
+  if (config_.quiet) return;
+  std::lock_guard lock(log_mutex_);
+  std::cerr << line << std::endl;
+}
+
+bool Platform::is_loopback(const httplib::Request& req) {
+  const auto& a = req.remote_addr;
+  return a == "::1" || starts_with(a, "127.") || starts_with(a, "::ffff:127.");
+}
+
+void Platform::reply(httplib::Response& res, const Json& body, int status) {
+  res.status = status;
+  res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+Platform::Handler Platform::wrap(Handler h) {
+  return [this, h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
+    try {
+      h(req, res);
+    } catch (const ApiError& e) {
+      reply(res, {{"error", e.what()}}, e.status);
+    } catch (const auth::AuthError& e) {
+      auth_error_body(res, e.status, e.code, e.what());
+    } catch (const std::exception& e) {
+      log(fmt::format("[erro] {} {}: {}", req.method, req.path, e.what()));
+      if (starts_with(req.path, "/auth/")) auth_error_body(res, 500, "unexpected_failure", "Unexpected failure");
+      else reply(res, {{"error", http::kInternal}}, 500);
+    }
+  };
+}
+
+void Platform::get(const std::string& p, Handler h) { server_.Get(p, wrap(std::move(h))); }
+void Platform::post(const std::string& p, Handler h) { server_.Post(p, wrap(std::move(h))); }
+void Platform::put(const std::string& p, Handler h) { server_.Put(p, wrap(std::move(h))); }
+void Platform::del(const std::string& p, Handler h) { server_.Delete(p, wrap(std::move(h))); }
+
+void Platform::install_hooks() {
+  server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    static const std::regex safe_id("^[A-Za-z0-9_.-]{1,64}$");
+    auto cid = req.get_header_value("X-Correlation-ID");
+    res.set_header("X-Correlation-ID", std::regex_match(cid, safe_id) ? cid : auth::random_token(12));
+    auto origin = req.get_header_value("Origin");
+    bool allowed = cors_.allows(origin);
+    if (allowed) {
+      res.set_header("Access-Control-Allow-Origin", origin);
+      res.set_header("Access-Control-Expose-Headers", http::kExposedHeaders);
+    }
+    res.set_header("Vary", "Origin");
+    if (req.method == "OPTIONS") {
+      if (allowed) {
+        res.set_header("Access-Control-Allow-Methods", http::kAllowedMethods);
+        res.set_header("Access-Control-Allow-Headers", http::kAllowedHeaders);
+        res.set_header("Access-Control-Max-Age", "600");
+      }
+      res.status = 204;
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    if (starts_with(req.path, "/auth/v1/")) {
+      res.set_header("X-Supabase-Api-Version", "2024-01-01");
+      bool link = req.method == "GET" && (req.path == "/auth/v1/verify" || req.path == "/auth/v1/health");
+      auto key = req.has_header("apikey") ? req.get_header_value("apikey") : req.get_param_value("apikey");
+      if (!link && !auth::constant_time_equal(key, config_.anon_key)) {
+        res.status = 401;
+        Json body = {{"message", key.empty() ? "No API key found in request" : "Invalid API key"},
+                     {"hint", "Double check your publishable API key."}};
+        res.set_content(body.dump(), "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+      }
+    }
+    if (starts_with(req.path, "/__dev/") && !is_loopback(req)) {
+      reply(res, {{"error", "Disponível apenas a partir desta máquina."}}, 403);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+  server_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
+                                                                     httplib::Response& res) {
+    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+    if (starts_with(req.path, "/auth/")) {
+      auth_error_body(res, res.status, res.status == 404 ? "not_found" : "request_failed",
+                      res.status == 413 ? "Request body too large" : res.status == 404 ? "Not found" : "Request failed");
+    } else {
+      reply(res, {{"error", default_message(res.status)}}, res.status);
+    }
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+  server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    if (req.method != "GET" || res.status >= 400)
+      log(fmt::format("[http] {} {} {}", req.method, req.path, res.status));
+  });
+}
+
+void Platform::install_routes() {
+  routes::register_auth_routes(*this);
+  routes::register_restaurant_routes(*this);
+  routes::register_profile_routes(*this);
+  routes::register_status_routes(*this);
+  routes::register_order_routes(*this);
+  routes::register_dish_routes(*this);
+  routes::register_media_routes(*this);
+  routes::register_rider_routes(*this);
+  routes::register_customer_routes(*this);
+  routes::register_dashboard_routes(*this);
+  routes::register_dev_routes(*this);
+
+  if (config_.ui_dir) {
+    server_.set_mount_point("/", config_.ui_dir->string());
+    server_.set_file_extension_and_mimetype_mapping("webmanifest", "application/manifest+json");
+    server_.set_file_extension_and_mimetype_mapping("woff2", "font/woff2");
+    server_.set_file_extension_and_mimetype_mapping("webp", "image/webp");
+  }
+  // Unknown non-API paths load the single-page UI, which routes on its own.
+  get(".*", [this](const httplib::Request& req, httplib::Response& res) {
+    if (!config_.ui_dir || is_api_path(req.path)) throw ApiError(404, "Recurso não encontrado.");
+    std::ifstream in(*config_.ui_dir / "index.html", std::ios::binary);
+    if (!in) throw ApiError(404, "Interface não encontrada.");
+    std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    res.set_content(html, "text/html; charset=utf-8");
+  });
+}
+
+Caller Platform::require_caller(const httplib::Request& req) {
+  auto header = req.get_header_value("Authorization");
+  if (header.size() < 8 || (header.rfind("Bearer ", 0) != 0 && header.rfind("bearer ", 0) != 0))
+    throw ApiError(401, http::kUnauthorized);
+  auto caller = auth_->try_authenticate(header.substr(7));
+  if (!caller) throw ApiError(401, http::kUnauthorized);
+  return *caller;
+}
+
+std::optional<std::string> Platform::owner_id_of(const Caller& caller) {
+  std::lock_guard lock(db_->mutex());
+  auto s = db_->prepare("SELECT id FROM owners WHERE auth_user_id = ?");
+  s.bind_all(caller.user_id);
+  if (!s.step()) return std::nullopt;
+  return s.text(0);
+}
+
+void Platform::require_restaurant(const httplib::Request& req, const std::string& restaurant_id) {
+  auto caller = require_caller(req);
+  std::lock_guard lock(db_->mutex());
+  auto s = db_->prepare(
+      "SELECT o.auth_user_id FROM restaurants r JOIN owners o ON o.id = r.owner_id WHERE r.id = ?");
+  s.bind_all(restaurant_id);
+  if (!s.step()) throw ApiError(404, "Restaurante não encontrado.");
+  if (s.text(0) != caller.user_id) throw ApiError(403, http::kForbiddenRestaurant);
+}
+
+}  // namespace kuvari::local_platform

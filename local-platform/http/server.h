@@ -1,0 +1,92 @@
+#pragma once
+// The local platform: one HTTP server with the sign-in service, the backend, media, the dev tools and the UI.
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <httplib.h>
+
+#include "local-platform/auth/auth_service.h"
+#include "local-platform/auth/outbox.h"
+#include "local-platform/domain/clock.h"
+#include "local-platform/http/cors.h"
+#include "local-platform/store/sqlite.h"
+
+namespace kuvari::local_platform {
+
+inline constexpr const char* kDefaultAnonKey = "sb_publishable_kuvari_local_dev_key_0000000000";
+
+struct Config {
+  std::string host = "127.0.0.1";
+  int port = 0;
+  std::filesystem::path data_dir;
+  std::optional<std::filesystem::path> ui_dir;
+  std::string anon_key = kDefaultAnonKey;
+  std::vector<std::string> extra_origins;
+  int token_ttl_seconds = 3600;
+  int email_min_interval_seconds = 60;
+  auth::HashCost hash_cost = auth::HashCost::interactive;
+  domain::Clock clock = domain::system_clock();
+  bool quiet = false;
+};
+
+// Who is calling the backend.
+using auth::Caller;
+
+class Platform {
+ public:
+  explicit Platform(Config config);
+  ~Platform();
+
+  // Binds the socket; returns the port.
+  int bind();
+  // Serves until stop(); blocks.
+  void run();
+  void stop();
+  std::string base_url() const { return base_url_; }
+
+  store::Db& db() { return *db_; }
+  auth::AuthService& auth() { return *auth_; }
+  auth::Outbox& outbox() { return *outbox_; }
+  const Config& config() const { return config_; }
+  domain::TimePoint now() const { return config_.clock(); }
+  void log(const std::string& line);
+
+  // Route registration with uniform error answers.
+  using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+  void get(const std::string& pattern, Handler h);
+  void post(const std::string& pattern, Handler h);
+  void put(const std::string& pattern, Handler h);
+  void del(const std::string& pattern, Handler h);
+
+  // Backend helpers (throw http::ApiError).
+  Caller require_caller(const httplib::Request& req);
+  // The caller's owner id, when they have one.
+  std::optional<std::string> owner_id_of(const Caller& caller);
+  // Checks that the restaurant exists and belongs to the caller.
+  void require_restaurant(const httplib::Request& req, const std::string& restaurant_id);
+  static void reply(httplib::Response& res, const Json& body, int status = 200);
+  static bool is_loopback(const httplib::Request& req);
+
+ private:
+  void install_hooks();
+  void install_routes();
+  Handler wrap(Handler h);
+
+  Config config_;
+  std::unique_ptr<store::Db> db_;
+  std::unique_ptr<auth::Outbox> outbox_;
+  std::unique_ptr<auth::AuthService> auth_;
+  http::CorsPolicy cors_;
+  httplib::Server server_;
+  std::string base_url_;
+  std::string jwt_secret_;
+  std::mutex log_mutex_;
+};
+
+}  // namespace kuvari::local_platform

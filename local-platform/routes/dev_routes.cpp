@@ -1,0 +1,29 @@
+// Development tools, reachable from this machine only: the mail outbox and the storefront simulation.
+#include "local-platform/http/errors.h"
+#include "local-platform/http/json_fields.h"
+#include "local-platform/http/server.h"
+#include "local-platform/routes/order_store.h"
+#include "local-platform/routes/routes.h"
+
+namespace kuvari::local_platform::routes {
+
+void register_dev_routes(Platform& p) {
+  p.get("/__dev/outbox", [&p](const httplib::Request& req, httplib::Response& res) {
+    Platform::reply(res, p.outbox().list(req.get_param_value("to")));
+  });
+
+  // Places an order as a storefront customer would; no sign-in needed.
+  p.post("/__dev/storefront/orders", [&p](const httplib::Request& req, httplib::Response& res) {
+    auto body = http::parse_object(req.body);
+    auto rid = http::req_string(body, "restaurant_id", "restaurante", 64);
+    {
+      std::lock_guard lock(p.db().mutex());
+      auto s = p.db().prepare("SELECT 1 FROM restaurants WHERE id = ?");
+      s.bind_all(rid);
+      if (!s.step()) throw http::not_found("Restaurante não encontrado.");
+    }
+    Platform::reply(res, create_order(p, rid, body, "storefront"), 201);
+  });
+}
+
+}  // namespace kuvari::local_platform::routes

@@ -1,0 +1,384 @@
+#include "local-platform/routes/order_store.h"
+
+#include <algorithm>
+#include <map>
+
+#include <fmt/format.h>
+
+#include "local-platform/auth/tokens.h"
+#include "local-platform/domain/local_time.h"
+#include "local-platform/http/errors.h"
+#include "local-platform/http/json_fields.h"
+#include "local-platform/http/server.h"
+#include "local-platform/routes/dish_store.h"
+#include "local-platform/routes/restaurant_store.h"
+
+namespace kuvari::local_platform::routes {
+
+using namespace http;
+
+namespace {
+
+const std::vector<std::string> kStatuses = {"pending", "preparing", "delivering", "delivered", "canceled"};
+
+std::string status_label(const std::string& s) {
+  if (s == "pending") return "Pendente";
+  if (s == "preparing") return "Em preparo";
+  if (s == "delivering") return "Em entrega";
+  if (s == "delivered") return "Entregue";
+  return "Cancelado";
+}
+
+std::string next_status(const std::string& s) {
+  if (s == "pending") return "preparing";
+  if (s == "preparing") return "delivering";
+  if (s == "delivering") return "delivered";
+  return "";
+}
+
+std::string lower_trim(const std::string& s) {
+  auto t = trim(s);
+  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
+  return t;
+}
+
+std::string order_code() {
+  static constexpr char kAlphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+  std::string out;
+  for (unsigned char b : auth::random_bytes(6)) out += kAlphabet[b % (sizeof(kAlphabet) - 1)];
+  return out;
+}
+
+struct Line {
+  Json item;
+  std::int64_t line_total = 0, cost = 0;
+};
+
+Line price_line(Platform& p, const std::string& rid, const Json& in, std::size_t index, const std::string& now_iso) {
+  if (!in.is_object()) throw bad_request("Item do pedido inválido.");
+  auto dish_id = req_string(in, "dish_id", "prato", 64);
+  auto dish = find_dish(p, rid, dish_id);
+  if (!dish) throw bad_request("Prato não encontrado no cardápio.");
+  auto name = (*dish)["name"].get<std::string>();
+  if (!(*dish)["effective_available"].get<bool>())
+    throw bad_request(fmt::format("O prato {} não está disponível no momento.", name));
+  auto qty = req_int(in, "quantity", "quantidade", 1, 99);
+  auto note = opt_string(in, "note", "observação", 300).value_or("");
+  std::vector<std::string> chosen;
+  if (in.contains("choice_option_ids") && in["choice_option_ids"].is_array())
+    for (const auto& c : in["choice_option_ids"])
+      if (c.is_string()) chosen.push_back(c.get<std::string>());
+
+  std::int64_t extras = 0;
+  Json choices = Json::array();
+  std::size_t used = 0;
+  for (const auto& g : (*dish)["choice_groups"]) {
+    bool group_on = offered(g, now_iso);
+    const Json* pick = nullptr;
+    bool any_offered = false;
+    for (const auto& o : g["options"]) {
+      bool on = group_on && offered(o, now_iso);
+      any_offered = any_offered || on;
+      if (std::find(chosen.begin(), chosen.end(), o["id"].get<std::string>()) == chosen.end()) continue;
+      if (!on) throw bad_request(fmt::format("A opção {} de {} não está disponível.", o["name"].get<std::string>(), name));
+      if (pick) throw bad_request(fmt::format("Escolha só uma opção em \"{}\".", g["title"].get<std::string>()));
+      pick = &o;
+      ++used;
+    }
+    if (!pick && any_offered)
+      throw bad_request(fmt::format("Escolha uma opção em \"{}\" para {}.", g["title"].get<std::string>(), name));
+    if (!pick) continue;
+    extras += (*pick)["additional_price_cents"].get<std::int64_t>();
+    choices.push_back({{"id", auth::new_uuid()}, {"option_id", (*pick)["id"]}, {"group_title", g["title"]},
+                       {"option_name", (*pick)["name"]}, {"amount", (*pick)["amount"]}, {"unit", (*pick)["unit"]},
+                       {"additional_price_cents", (*pick)["additional_price_cents"]}, {"sort_order", choices.size()}});
+  }
+  if (used != chosen.size()) throw bad_request(fmt::format("Opção inválida para o prato {}.", name));
+
+  Json addons = Json::array();
+  std::map<std::string, std::int64_t> wanted;
+  if (in.contains("addons") && in["addons"].is_array())
+    for (const auto& a : in["addons"]) {
+      if (!a.is_object()) throw bad_request("Adicional inválido.");
+      auto id = req_string(a, "option_id", "adicional", 64);
+      wanted[id] += req_int(a, "quantity", "quantidade do adicional", 0, 99);
+    }
+  std::size_t matched = 0;
+  for (const auto& g : (*dish)["addon_groups"]) {
+    bool group_on = offered(g, now_iso);
+    std::int64_t sum = 0;
+    for (const auto& o : g["options"]) {
+      auto it = wanted.find(o["id"].get<std::string>());
+      if (it == wanted.end()) continue;
+      ++matched;
+      if (it->second == 0) continue;
+      if (!group_on || !offered(o, now_iso))
+        throw bad_request(fmt::format("O adicional {} não está disponível.", o["name"].get<std::string>()));
+      if (it->second > o["max_select"].get<std::int64_t>())
+        throw bad_request(fmt::format("No máximo {} de {}.", o["max_select"].get<std::int64_t>(),
+                                      o["name"].get<std::string>()));
+      sum += it->second;
+      extras += it->second * o["additional_price_cents"].get<std::int64_t>();
+      addons.push_back({{"id", auth::new_uuid()}, {"option_id", o["id"]}, {"group_title", g["title"]},
+                        {"option_name", o["name"]}, {"amount", o["amount"]}, {"unit", o["unit"]},
+                        {"additional_price_cents", o["additional_price_cents"]}, {"quantity", it->second},
+                        {"sort_order", addons.size()}});
+    }
+    if (sum > g["max_select"].get<std::int64_t>())
+      throw bad_request(fmt::format("No máximo {} itens em \"{}\".", g["max_select"].get<std::int64_t>(),
+                                    g["title"].get<std::string>()));
+    if (group_on && sum < g["min_select"].get<std::int64_t>())
+      throw bad_request(fmt::format("Escolha pelo menos {} item(ns) em \"{}\".", g["min_select"].get<std::int64_t>(),
+                                    g["title"].get<std::string>()));
+  }
+  if (matched != wanted.size()) throw bad_request(fmt::format("Adicional inválido para o prato {}.", name));
+
+  auto price = (*dish)["price_cents"].get<std::int64_t>();
+  Line line;
+  line.line_total = (price + extras) * qty;
+  line.cost = (*dish)["cost_cents"].get<std::int64_t>() * qty;
+  line.item = {{"id", auth::new_uuid()}, {"dish_id", dish_id}, {"dish_name", name}, {"quantity", qty},
+               {"unit_price_cents", price}, {"unit_cost_cents", (*dish)["cost_cents"]},
+               {"line_total_cents", line.line_total}, {"note", note}, {"sort_order", index},
+               {"choices", choices}, {"addons", addons}};
+  return line;
+}
+
+std::int64_t delivery_fee(const Json& profile, const std::string& neighborhood, const std::string& city) {
+  if (profile.value("delivery_fee_mode", "fixed") != "zone") return profile.value("fixed_delivery_fee_cents", 0);
+  const char* outside = "O bairro do cliente está fora da área de entrega configurada.";
+  if (trim(neighborhood).empty()) throw bad_request(outside);
+  for (const auto& n : profile["delivery_neighborhoods"]) {
+    if (lower_trim(n.value("neighborhood_name", "")) != lower_trim(neighborhood)) continue;
+    if (!trim(city).empty() && lower_trim(n.value("city", "")) != lower_trim(city)) continue;
+    return n.value("fee_cents", 0);
+  }
+  throw bad_request(outside);
+}
+
+Json order_from_row(store::Stmt& s) {
+  Json motoboy = nullptr;
+  if (!s.is_null(22)) motoboy = {{"id", s.text(22)}, {"name", s.text(23)}, {"phone", s.text(24)}};
+  return {{"id", s.text(0)},
+          {"restaurant_id", s.text(1)},
+          {"number", s.integer(2)},
+          {"daily_number", s.integer(3)},
+          {"code", s.text(4)},
+          {"status", s.text(5)},
+          {"source", s.text(6)},
+          {"created_at", s.text(7)},
+          {"updated_at", s.text(8)},
+          {"restaurant_trade_name", s.text(9)},
+          {"customer_name", s.text(10)},
+          {"customer_phone", s.text(11)},
+          {"customer_address", s.text(12)},
+          {"customer_neighborhood", s.text(13)},
+          {"customer_city", s.text(14)},
+          {"payment_method_code", s.text(15)},
+          {"payment_method_label", s.text(16)},
+          {"change_cents", s.is_null(17) ? Json(nullptr) : Json(s.integer(17))},
+          {"subtotal_cents", s.integer(18)},
+          {"delivery_fee_cents", s.integer(19)},
+          {"total_cents", s.integer(20)},
+          {"cancel_reason", s.text(21)},
+          {"cancel_note", s.text(25)},
+          {"motoboy_id", s.is_null(22) ? Json(nullptr) : Json(s.text(22))},
+          {"motoboy", motoboy},
+          {"items", Json::array()}};
+}
+
+Json one_order(Platform& p, const std::string& rid, const std::string& oid) {
+  auto list = query_orders(p, "o.restaurant_id = ? AND o.id = ?", {rid, oid});
+  if (list.empty()) throw not_found("Pedido não encontrado.");
+  return list[0];
+}
+
+}  // namespace
+
+std::string format_brl(std::int64_t cents) {
+  auto reais = std::to_string(cents / 100);
+  std::string grouped;
+  for (std::size_t i = 0; i < reais.size(); ++i) {
+    if (i > 0 && (reais.size() - i) % 3 == 0) grouped += '.';
+    grouped += reais[i];
+  }
+  return fmt::format("R$ {},{:02}", grouped, cents % 100);
+}
+
+Json query_orders(Platform& p, const std::string& where_sql, const std::vector<store::Value>& params,
+                  const std::string& tail_sql) {
+  auto& db = p.db();
+  std::lock_guard lock(db.mutex());
+  auto s = db.prepare(
+      "SELECT o.id, o.restaurant_id, o.number, o.daily_number, o.code, o.status, o.source, o.created_at, "
+      "o.updated_at, r.trade_name, o.customer_name, o.customer_phone, o.customer_address, o.customer_neighborhood, "
+      "o.customer_city, o.payment_method_code, o.payment_method_label, o.change_cents, o.subtotal_cents, "
+      "o.delivery_fee_cents, o.total_cents, o.cancel_reason, m.id, m.name, m.phone, o.cancel_note "
+      "FROM orders o JOIN restaurants r ON r.id = o.restaurant_id LEFT JOIN motoboys m ON m.id = o.motoboy_id "
+      "WHERE " + where_sql + " " + tail_sql);
+  for (std::size_t i = 0; i < params.size(); ++i) s.bind(static_cast<int>(i + 1), params[i]);
+  Json out = Json::array();
+  std::map<std::string, std::size_t> index;
+  while (s.step()) {
+    index[s.text(0)] = out.size();
+    out.push_back(order_from_row(s));
+  }
+  if (out.empty()) return out;
+  auto items = db.prepare(
+      "SELECT order_id, id, dish_id, dish_name, quantity, unit_price_cents, line_total_cents, note, sort_order, "
+      "choices, addons FROM order_items WHERE order_id IN (SELECT value FROM json_each(?)) ORDER BY order_id, sort_order");
+  Json ids = Json::array();
+  for (const auto& [id, _] : index) ids.push_back(id);
+  items.bind_all(ids.dump());
+  while (items.step()) {
+    auto& order = out[index[items.text(0)]];
+    order["items"].push_back({{"id", items.text(1)},
+                              {"dish_id", items.text(2)},
+                              {"dish_name", items.text(3)},
+                              {"quantity", items.integer(4)},
+                              {"unit_price_cents", items.integer(5)},
+                              {"line_total_cents", items.integer(6)},
+                              {"note", items.text(7)},
+                              {"sort_order", items.integer(8)},
+                              {"choices", Json::parse(items.text(9))},
+                              {"addons", Json::parse(items.text(10))}});
+  }
+  return out;
+}
+
+Json create_order(Platform& p, const std::string& rid, const Json& body, const std::string& source) {
+  auto now = p.now();
+  auto now_iso = domain::iso_utc(now);
+  sync_store_status(p.db(), rid, now);
+  auto profile = profile_json(p.db(), rid);
+  if (source == "storefront" && !profile["is_open"].get<bool>())
+    throw conflict("A loja está fechada no momento e não aceita pedidos.");
+  auto customer = req_string(body, "customer_name", "nome do cliente", 120);
+  auto phone = opt_string(body, "customer_phone", "telefone do cliente", 30).value_or("");
+  auto address = opt_string(body, "customer_address", "endereço do cliente", 300).value_or("");
+  auto neighborhood = opt_string(body, "customer_neighborhood", "bairro do cliente", 120).value_or("");
+  auto city = opt_string(body, "customer_city", "cidade do cliente", 120).value_or("");
+  auto payment = req_string(body, "payment_method_code", "forma de pagamento", 30);
+  bool accepted = false;
+  for (const auto& m : profile["payments"])
+    if (m["code"] == payment && m.value("is_active", true)) accepted = true;
+  if (!accepted) throw bad_request("Forma de pagamento não aceita por esta loja.");
+  std::optional<std::int64_t> change;
+  if (payment == "CASH") change = opt_int(body, "change_cents", "troco", 0, 100000000);
+  if (!body.contains("items") || !body["items"].is_array() || body["items"].empty())
+    throw bad_request("Adicione pelo menos um item ao pedido.");
+  if (body["items"].size() > 100) throw bad_request("Pedido com itens demais.");
+
+  std::vector<Line> lines;
+  std::int64_t subtotal = 0, cost = 0;
+  for (const auto& in : body["items"]) {
+    lines.push_back(price_line(p, rid, in, lines.size(), now_iso));
+    subtotal += lines.back().line_total;
+    cost += lines.back().cost;
+  }
+  auto min_order = profile.value("min_order_cents", 0);
+  if (min_order > 0 && subtotal < min_order)
+    throw bad_request(fmt::format("Pedido mínimo de {}. Adicione mais itens.", format_brl(min_order)));
+  auto fee = delivery_fee(profile, neighborhood, city);
+  auto zone = domain::zone_or_default(profile["timezone"].get<std::string>());
+  auto local_date = domain::date_key(domain::local_time(now, zone).date);
+
+  auto id = auth::new_uuid();
+  {
+    auto& db = p.db();
+    std::lock_guard lock(db.mutex());
+    store::Transaction tx(db);
+    auto n = db.prepare("SELECT next_order_number FROM restaurants WHERE id = ?");
+    n.bind_all(rid);
+    n.step();
+    auto number = n.integer(0);
+    auto d = db.prepare("SELECT COALESCE(MAX(daily_number), 0) + 1 FROM orders WHERE restaurant_id = ? AND local_date = ?");
+    d.bind_all(rid, local_date);
+    d.step();
+    auto daily = d.integer(0);
+    db.run("UPDATE restaurants SET next_order_number = next_order_number + 1 WHERE id = ?", rid);
+    db.run("INSERT INTO orders (id, restaurant_id, number, daily_number, local_date, code, status, source, "
+           "customer_name, customer_phone, customer_address, customer_neighborhood, customer_city, "
+           "payment_method_code, payment_method_label, change_cents, subtotal_cents, delivery_fee_cents, total_cents, "
+           "cost_cents, created_at, created_ms, updated_at) "
+           "VALUES (?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+           id, rid, number, daily, local_date, order_code(), source, customer, phone, address, neighborhood, city,
+           payment, payment_label(payment), change, subtotal, fee, subtotal + fee, cost, now_iso,
+           domain::epoch_ms(now), now_iso);
+    for (const auto& l : lines)
+      db.run("INSERT INTO order_items (id, order_id, dish_id, dish_name, quantity, unit_price_cents, unit_cost_cents, "
+             "line_total_cents, note, sort_order, choices, addons) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+             l.item["id"].get<std::string>(), id, l.item["dish_id"].get<std::string>(),
+             l.item["dish_name"].get<std::string>(), l.item["quantity"].get<std::int64_t>(),
+             l.item["unit_price_cents"].get<std::int64_t>(), l.item["unit_cost_cents"].get<std::int64_t>(),
+             l.line_total, l.item["note"].get<std::string>(), l.item["sort_order"].get<std::int64_t>(),
+             l.item["choices"].dump(), l.item["addons"].dump());
+    tx.commit();
+  }
+  return one_order(p, rid, id);
+}
+
+Json list_orders(Platform& p, const std::string& rid, const std::string& status) {
+  auto zone = domain::zone_or_default(restaurant_time_zone(p.db(), rid));
+  auto today = domain::date_key(domain::local_time(p.now(), zone).date);
+  if (!status.empty() && std::find(kStatuses.begin(), kStatuses.end(), status) == kStatuses.end())
+    throw bad_request("Status de pedido inválido.");
+  std::string where =
+      "o.restaurant_id = ? AND (o.local_date = ? OR o.status IN ('pending', 'preparing', 'delivering'))";
+  if (!status.empty()) return query_orders(p, where + " AND o.status = ?", {rid, today, status});
+  return query_orders(p, where, {rid, today});
+}
+
+Json change_order_status(Platform& p, const std::string& rid, const std::string& oid, const std::string& status,
+                         const std::optional<std::string>& motoboy_id) {
+  if (status == "canceled") throw bad_request("Use o cancelamento para cancelar o pedido.");
+  if (std::find(kStatuses.begin(), kStatuses.end(), status) == kStatuses.end())
+    throw bad_request("Status de pedido inválido.");
+  auto order = one_order(p, rid, oid);
+  auto current = order["status"].get<std::string>();
+  if (next_status(current) != status)
+    throw conflict(fmt::format("Não é possível mudar o pedido de \"{}\" para \"{}\".", status_label(current),
+                               status_label(status)));
+  auto now = p.now();
+  auto& db = p.db();
+  std::lock_guard lock(db.mutex());
+  if (motoboy_id && status == "delivering") {
+    auto s = db.prepare("SELECT 1 FROM motoboys WHERE id = ? AND restaurant_id = ? AND active = 1");
+    s.bind_all(*motoboy_id, rid);
+    if (!s.step()) throw bad_request("Motoboy não encontrado ou inativo.");
+    db.run("UPDATE orders SET motoboy_id = ? WHERE id = ?", *motoboy_id, oid);
+  }
+  if (status == "delivered") {
+    auto zone = domain::zone_or_default(restaurant_time_zone(db, rid));
+    db.run("UPDATE orders SET delivered_ms = ?, delivered_local_date = ? WHERE id = ?", domain::epoch_ms(now),
+           domain::date_key(domain::local_time(now, zone).date), oid);
+  }
+  db.run("UPDATE orders SET status = ?, updated_at = ? WHERE id = ? AND status = ?", status, domain::iso_utc(now), oid,
+         current);
+  return one_order(p, rid, oid);
+}
+
+Json cancel_order(Platform& p, const std::string& rid, const std::string& oid, const std::string& confirmation,
+                  const std::string& reason, const std::string& note) {
+  auto order = one_order(p, rid, oid);
+  auto current = order["status"].get<std::string>();
+  if (next_status(current).empty()) throw conflict("Este pedido não pode mais ser cancelado.");
+  auto typed = trim(confirmation);
+  bool matches = typed == std::to_string(order["daily_number"].get<std::int64_t>()) ||
+                 typed == std::to_string(order["number"].get<std::int64_t>()) ||
+                 (!typed.empty() && lower_trim(typed) == lower_trim(order["code"].get<std::string>()));
+  if (!matches) throw bad_request("A confirmação não corresponde ao número da comanda nem ao código do pedido.");
+  if (reason != "customer_unavailable" && reason != "other") throw bad_request("Selecione o motivo do cancelamento.");
+  if (reason == "other" && trim(note).empty()) throw bad_request("Descreva o motivo do cancelamento.");
+  auto chars = std::count_if(note.begin(), note.end(), [](char c) { return (c & 0xC0) != 0x80; });
+  if (chars > 500) throw bad_request("A descrição deve ter no máximo 500 caracteres.");
+  {
+    std::lock_guard lock(p.db().mutex());
+    p.db().run("UPDATE orders SET status = 'canceled', cancel_reason = ?, cancel_note = ?, updated_at = ? "
+               "WHERE id = ? AND status = ?",
+               reason, trim(note), domain::iso_utc(p.now()), oid, current);
+  }
+  return one_order(p, rid, oid);
+}
+
+}  // namespace kuvari::local_platform::routes

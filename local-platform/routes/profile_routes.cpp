@@ -1,0 +1,221 @@
+// The restaurant's public profile: each section saves through its own route and answers the whole profile.
+#include <algorithm>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "local-platform/domain/local_time.h"
+#include "local-platform/domain/store_status.h"
+#include "local-platform/http/errors.h"
+#include "local-platform/http/json_fields.h"
+#include "local-platform/http/server.h"
+#include "local-platform/routes/address.h"
+#include "local-platform/routes/media_store.h"
+#include "local-platform/routes/restaurant_store.h"
+#include "local-platform/routes/routes.h"
+
+namespace kuvari::local_platform::routes {
+
+using namespace http;
+
+namespace {
+
+const char* kProfile = R"(/v1/admin/restaurants/([^/]+)/profile)";
+
+const std::set<std::string> kSegments = {"BURGER", "PIZZERIA", "COFFEE_SHOP", "JAPANESE", "BRAZILIAN",
+                                         "BAKERY", "COMBO",    "PORTION",     "STEAK",    "SEAFOOD",
+                                         "SODA",   "BEER",     "ICE_CREAM",   "ACAI"};
+const std::vector<std::string> kPeriods = {"morning", "afternoon", "night"};
+
+std::string lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+// Runs one update of the restaurant row and answers the profile.
+template <class... Args>
+void save(Platform& p, const std::string& rid, httplib::Response& res, const std::string& set_sql,
+          const Args&... args) {
+  {
+    std::lock_guard lock(p.db().mutex());
+    p.db().run("UPDATE restaurants SET " + set_sql + ", updated_at = ? WHERE id = ?", args...,
+               domain::iso_utc(p.now()), rid);
+  }
+  sync_store_status(p.db(), rid, p.now());
+  Platform::reply(res, profile_json(p.db(), rid));
+}
+
+Json read_hours(const Json& body) {
+  if (!body.contains("business_hours") || !body["business_hours"].is_array())
+    throw bad_request("Informe a lista de horários.");
+  Json out = Json::array();
+  for (const auto& h : body["business_hours"]) {
+    if (!h.is_object()) throw bad_request("Horário inválido.");
+    auto day = req_int(h, "day_of_week", "dia da semana", 0, 6);
+    auto opens = req_string(h, "opens_at", "abertura", 8);
+    auto closes = req_string(h, "closes_at", "fechamento", 8);
+    auto o = domain::parse_time_of_day(opens), c = domain::parse_time_of_day(closes);
+    if (!o || !c) throw bad_request("Use horários no formato HH:MM.");
+    if (*c <= *o) throw bad_request("O horário de fechamento deve ser depois do horário de abertura.");
+    auto fmt_time = [](int s) {
+      return s % 60 ? fmt::format("{:02}:{:02}:{:02}", s / 3600, s / 60 % 60, s % 60)
+                    : fmt::format("{:02}:{:02}", s / 3600, s / 60 % 60);
+    };
+    out.push_back({{"day_of_week", day}, {"opens_at", fmt_time(*o)}, {"closes_at", fmt_time(*c)}});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const Json& a, const Json& b) {
+    return std::make_pair(a["day_of_week"].get<int>(), a["opens_at"].get<std::string>()) <
+           std::make_pair(b["day_of_week"].get<int>(), b["opens_at"].get<std::string>());
+  });
+  return out;
+}
+
+}  // namespace
+
+void register_profile_routes(Platform& p) {
+  p.get(kProfile, [&p](const httplib::Request& req, httplib::Response& res) {
+    auto rid = req.matches[1].str();
+    p.require_restaurant(req, rid);
+    sync_store_status(p.db(), rid, p.now());
+    Platform::reply(res, profile_json(p.db(), rid));
+  });
+
+  p.put(std::string(kProfile) + "/about", [&p](const httplib::Request& req, httplib::Response& res) {
+    auto rid = req.matches[1].str();
+    p.require_restaurant(req, rid);
+    auto body = parse_object(req.body);
+    auto name = req_string(body, "trade_name", "nome do estabelecimento", 120);
+    auto about = opt_string(body, "about", "descrição", 2000).value_or("");
+    save(p, rid, res, "trade_name = ?, about = ?", name, about);
+  });
+
+  p.put(kProfile, [&p](const httplib::Request& req, httplib::Response& res) {
+    auto rid = req.matches[1].str();
+    p.require_restaurant(req, rid);
+    auto body = parse_object(req.body);
+    auto old = profile_json(p.db(), rid)["logo_media_id"];
+    auto old_key = old.is_string() ? old.get<std::string>() : std::string();
+    if (body.value("clear_logo", false)) {
+      save(p, rid, res, "logo_key = NULL, logo_url = NULL");
+      release_media(p, old_key);
+      return;
+    }
+    if (!body.contains("new_logo") || !body["new_logo"].is_object())
+      throw bad_request("Envie a nova foto (new_logo) ou clear_logo.");
+    auto key = req_string(body["new_logo"], "storage_key", "imagem", 200);
+    auto url = attach_media(p, rid, key);
+    save(p, rid, res, "logo_key = ?, logo_url = ?", key, url);
+    if (old_key != key) release_media(p, old_key);
+  });
+
+  p.put(std::string(kProfile) + "/slug", [&p](const httplib::Request& req, httplib::Response& res) {
+    auto rid = req.matches[1].str();
+    p.require_restaurant(req, rid);
+    auto slug = req_string(parse_object(req.body), "slug", "link da loja", 120);
+    check_slug_or_throw(p.db(), slug, rid);
+    save(p, rid, res, "slug = ?", slug);
+  });
+
+  p.put(std::string(kProfile) + "/location", [&p](const httplib::Request& req, httplib::Response& res) {
+    auto rid = req.matches[1].str();
+    p.require_restaurant(req, rid);
+    auto body = parse_object(req.body);
+    auto address = read_address(body);
+    auto tz = opt_string(body, "timezone", "fuso horário", 64);
+    if (tz && !tz->empty()) {
+      if (!domain::is_valid_time_zone(*tz)) throw bad_request("Fuso horário desconhecido.");
+      save(p, rid, res, "address = ?, timezone = ?", address.dump(), *tz);
+      return;
+    }
+    save(p, rid, res, "address = ?", address.dump());
+  });
+
+  p.put(std::string(kProfile) + "/payments", [&p](const httplib::Request& req, httplib::Response& res) {
+    auto rid = req.matches[1].str();
+    p.require_restaurant(req, rid);
+    auto body = parse_object(req.body);
+    if (!body.contains("codes") || !body["codes"].is_array()) throw bad_request("Informe as formas de pagamento.");
+    Json codes = Json::array();
+    for (const auto& c : body["codes"]) {
+      if (!c.is_string() || payment_label(c.get<std::string>()).empty())
+        throw bad_request("Forma de pagamento desconhecida.");
+      if (std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
+    }
+    auto pix = opt_string(body, "pix_key", "chave PIX", 140).value_or("");
+    bool has_pix = std::find(codes.begin(), codes.end(), Json("PIX")) != codes.end();
+    if (has_pix && pix.empty()) throw bad_request("Informe a chave PIX para receber pagamentos.");
+    save(p, rid, res, "payments = ?, pix_key = ?", codes.dump(), has_pix ? pix : std::string());
+  });
+
+  p.put(std::string(kProfile) + "/segments", [&p](const httplib::Request& req, httplib::Response& res) {
+    auto rid = req.matches[1].str();
+    p.require_restaurant(req, rid);
+    auto body = parse_object(req.body);
+    if (!body.contains("codes") || !body["codes"].is_array()) throw bad_request("Informe as categorias.");
+    Json out = Json::array();
+    for (const auto& c : body["codes"]) {
+      if (!c.is_string() || !kSegments.count(c.get<std::string>())) throw bad_request("Categoria desconhecida.");
+      Json periods = Json(kPeriods);
+      if (body.contains("periods") && body["periods"].is_array())
+        for (const auto& e : body["periods"])
+          if (e.is_object() && e.value("code", "") == c && e.contains("periods") && e["periods"].is_array()) {
+            periods = Json::array();
+            for (const auto& per : kPeriods)
+              if (std::find(e["periods"].begin(), e["periods"].end(), Json(per)) != e["periods"].end())
+                periods.push_back(per);
+          }
+      bool dup = std::any_of(out.begin(), out.end(), [&](const Json& s) { return s["code"] == c; });
+      if (!dup) out.push_back({{"code", c}, {"periods", periods}});
+    }
+    save(p, rid, res, "segments = ?", out.dump());
+  });
+
+  p.put(std::string(kProfile) + "/business-hours", [&p](const httplib::Request& req, httplib::Response& res) {
+    auto rid = req.matches[1].str();
+    p.require_restaurant(req, rid);
+    save(p, rid, res, "business_hours = ?", read_hours(parse_object(req.body)).dump());
+  });
+
+  p.put(std::string(kProfile) + "/delivery", [&p](const httplib::Request& req, httplib::Response& res) {
+    auto rid = req.matches[1].str();
+    p.require_restaurant(req, rid);
+    auto body = parse_object(req.body);
+    auto radius = opt_int(body, "delivery_radius_meters", "raio de entrega", 1, 1000000);
+    auto min_order = opt_int(body, "min_order_cents", "pedido mínimo", 0, 100000000).value_or(0);
+    auto mode = opt_string(body, "delivery_fee_mode", "modo de taxa", 10).value_or("fixed");
+    if (mode != "zone") mode = "fixed";
+    auto fee = opt_int(body, "fixed_delivery_fee_cents", "taxa de entrega", 0, 100000000).value_or(0);
+    auto eta = opt_string(body, "estimated_delivery_time", "tempo estimado", 1000).value_or("");
+    if (eta.size() > 40) throw bad_request("Tempo de entrega deve ter no máximo 40 caracteres.");
+    save(p, rid, res,
+         "delivery_radius_meters = ?, min_order_cents = ?, delivery_fee_mode = ?, fixed_delivery_fee_cents = ?, "
+         "estimated_delivery_time = ?",
+         radius, min_order, mode, fee, eta);
+  });
+
+  p.put(std::string(kProfile) + "/delivery/neighborhoods",
+        [&p](const httplib::Request& req, httplib::Response& res) {
+          auto rid = req.matches[1].str();
+          p.require_restaurant(req, rid);
+          auto body = parse_object(req.body);
+          if (!body.contains("neighborhoods") || !body["neighborhoods"].is_array())
+            throw bad_request("Informe a lista de bairros.");
+          Json out = Json::array();
+          std::set<std::string> seen;
+          for (const auto& n : body["neighborhoods"]) {
+            if (!n.is_object()) throw bad_request("Bairro inválido.");
+            auto name = opt_string(n, "neighborhood_name", "bairro", 120).value_or("");
+            if (name.empty()) continue;
+            auto city = opt_string(n, "city", "cidade", 120).value_or("");
+            auto state = opt_string(n, "state", "UF", 2).value_or("");
+            if (n.contains("fee_cents") && n["fee_cents"].is_number() && n["fee_cents"].get<double>() < 0)
+              throw bad_request("Taxas de zona devem ser zero ou positivas.");
+            auto fee = opt_int(n, "fee_cents", "taxa do bairro", 0, 100000000);
+            if (!seen.insert(lower(name) + "|" + lower(city)).second) continue;
+            out.push_back({{"neighborhood_name", name}, {"city", city}, {"state", state}, {"fee_cents", fee.value_or(0)}});
+          }
+          save(p, rid, res, "delivery_neighborhoods = ?", out.dump());
+        });
+}
+
+}  // namespace kuvari::local_platform::routes

@@ -10,7 +10,9 @@ namespace {
 using common::PreferredDevice;
 using shell::CommandArgs;
 
-Json nullable(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
+Json nullable(const std::optional<std::string>& text) {
+  return text ? Json(*text) : Json(nullptr);
+}
 
 template <class T>
 Result<Json> reply(const BtResult<T>& result, Json value = nullptr) {
@@ -69,9 +71,8 @@ void register_bluetooth_commands(shell::CommandRegistry& registry, BluetoothPrin
     return Json(nullptr);
   });
   registry.add("bt_connection_status", [](const CommandArgs&) { return connection_status_command(); });
-  registry.add("bt_print_raw", [](const CommandArgs& args) {
-    return reply(print_raw(args.get<std::vector<std::uint8_t>>("bytes")));
-  });
+  registry.add("bt_print_raw",
+               [](const CommandArgs& args) { return reply(print_raw(args.get<std::vector<std::uint8_t>>("bytes"))); });
   registry.add("bt_get_preferred", [&state](const CommandArgs&) { return get_preferred(state); });
   registry.add("bt_set_preferred", [&state](const CommandArgs& args) {
     return set_preferred(state, args.get_opt<PreferredDevice>("device"));

@@ -230,8 +230,9 @@ TEST_F(BluetoothCommands, NoFileOrAdapterOffMeansNoBluetooth) {
 TEST_F(BluetoothCommands, PreferredPrinterRoundTrip) {
   const fs::path file = *preferred_path();
   EXPECT_EQ(ok("bt_get_preferred"), "null");
-  EXPECT_EQ(ok("bt_set_preferred", {{"device", {{"id", "00-11-22-33-44-55"}, {"name", "InnerPrinter"}, {"paperWidth", 58}}}}),
-            "null");
+  EXPECT_EQ(
+      ok("bt_set_preferred", {{"device", {{"id", "00-11-22-33-44-55"}, {"name", "InnerPrinter"}, {"paperWidth", 58}}}}),
+      "null");
   EXPECT_EQ(*common::read_text_file(file),
             "{\n  \"id\": \"00-11-22-33-44-55\",\n  \"name\": \"InnerPrinter\",\n  \"paperWidth\": 58\n}");
   EXPECT_EQ(ok("bt_get_preferred"), R"({"id":"00-11-22-33-44-55","name":"InnerPrinter","paperWidth":58})");
@@ -280,7 +281,8 @@ TEST(SimulationConfig, ReportsWhatIsWrong) {
     const char* reason;
   };
   for (auto [text, reason] : std::initializer_list<Case>{
-           {R"({"devices": [{"address": "00:11:22:33:44"}]})", "devices[0]: `address`: \"00:11:22:33:44\" is not a Bluetooth address like 00:11:22:33:44:55"},
+           {R"({"devices": [{"address": "00:11:22:33:44"}]})",
+            "devices[0]: `address`: \"00:11:22:33:44\" is not a Bluetooth address like 00:11:22:33:44:55"},
            {R"({"devices": [{"name": "x"}]})", "devices[0]: missing field `address`"},
            {R"({"devices": [{"address": "00:11:22:33:44:55"}, {"address": "00-11-22-33-44-55"}]})",
             "devices[1]: address 00-11-22-33-44-55 listed twice"},

@@ -26,9 +26,9 @@ struct BtDevice {
 
 // Name fragments of receipt printers, matched against the lower-cased name.
 inline constexpr std::array<std::string_view, 22> kPrinterKeywords{
-    "printer", "pos",     "thermal", "rpp",     "mtp",    "innerprinter", "xp-",     "gp-",
-    "epson",   "bluetooth printer",   "bt printer",       "receipt",      "escpos",  "esc/pos",
-    "imin",    "sunmi",   "gprinter", "xprinter", "bixolon", "zebra",     "citizen", "star "};
+    "printer",           "pos",        "thermal", "rpp",    "mtp",     "innerprinter", "xp-",   "gp-",      "epson",
+    "bluetooth printer", "bt printer", "receipt", "escpos", "esc/pos", "imin",         "sunmi", "gprinter", "xprinter",
+    "bixolon",           "zebra",      "citizen", "star "};
 
 // 10 per keyword found (overlaps all count), plus 5 when any was found.
 std::int32_t printer_score(std::string_view name);

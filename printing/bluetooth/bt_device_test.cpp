@@ -15,23 +15,24 @@ TEST(PrinterScore, KeywordsCountOnceEachAndOverlapsAllCount) {
     const char* name;
     int score;
   };
-  for (auto [name, score] : std::initializer_list<Case>{{"InnerPrinter", 25},
-                                                        {"BlueTooth Printer", 25},
-                                                        {"Gprinter GP-1324D", 35},
-                                                        {"XP-58IIH", 15},
-                                                        {"MTP-II", 15},
-                                                        {"RPP02N", 15},
-                                                        {"POS58", 15},
-                                                        {"Star TSP143", 15},
-                                                        {"Star Micronics", 15},
-                                                        {"TSP Star", 0},
-                                                        {"Lodestar", 0},
-                                                        {"Positivo", 15},
-                                                        {"printer printer", 15},
-                                                        {"IMPRESSORA TÉRMICA THERMAL", 15},  // full Unicode lower-casing
-                                                        {"ÉPSON TM-P20", 0},
-                                                        {"00-11-22-33-44-55", 0},
-                                                        {"", 0}}) {
+  for (auto [name, score] :
+       std::initializer_list<Case>{{"InnerPrinter", 25},
+                                   {"BlueTooth Printer", 25},
+                                   {"Gprinter GP-1324D", 35},
+                                   {"XP-58IIH", 15},
+                                   {"MTP-II", 15},
+                                   {"RPP02N", 15},
+                                   {"POS58", 15},
+                                   {"Star TSP143", 15},
+                                   {"Star Micronics", 15},
+                                   {"TSP Star", 0},
+                                   {"Lodestar", 0},
+                                   {"Positivo", 15},
+                                   {"printer printer", 15},
+                                   {"IMPRESSORA TÉRMICA THERMAL", 15},  // full Unicode lower-casing
+                                   {"ÉPSON TM-P20", 0},
+                                   {"00-11-22-33-44-55", 0},
+                                   {"", 0}}) {
     EXPECT_EQ(printer_score(name), score) << name;
   }
 }

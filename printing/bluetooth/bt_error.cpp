@@ -16,6 +16,8 @@ struct Text {
 
 }  // namespace
 
-std::string BtError::text() const { return std::visit(Text{}, variant_); }
+std::string BtError::text() const {
+  return std::visit(Text{}, variant_);
+}
 
 }  // namespace kuvari::printing::bluetooth

@@ -17,7 +17,8 @@ class BtError {
     std::string message;
   };
   struct Unsupported {};
-  using Variant = std::variant<Platform, AdapterOff, DeviceNotFound, NotConnected, PairingRequiresSystemSettings, Unsupported>;
+  using Variant =
+      std::variant<Platform, AdapterOff, DeviceNotFound, NotConnected, PairingRequiresSystemSettings, Unsupported>;
 
   BtError(Variant variant) : variant_(std::move(variant)) {}  // NOLINT: implicit from a variant is the point
 

@@ -11,11 +11,17 @@ namespace {
 
 constexpr const char* kInvalidAddress = "Endereço Bluetooth inválido.";
 
-BtError platform_error(const char* message) { return BtError::platform(message); }
+BtError platform_error(const char* message) {
+  return BtError::platform(message);
+}
 
-bool has_nul(const std::string& text) { return text.find('\0') != std::string::npos; }
+bool has_nul(const std::string& text) {
+  return text.find('\0') != std::string::npos;
+}
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char ascii_lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
@@ -23,7 +29,9 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool adapter_powered() { return kuvari_bt_adapter_powered() == 1; }
+bool adapter_powered() {
+  return kuvari_bt_adapter_powered() == 1;
+}
 
 BtResult<void> scan_start() {
   if (kuvari_bt_scan_start() != 0) {
@@ -32,7 +40,9 @@ BtResult<void> scan_start() {
   return {};
 }
 
-void scan_stop() { (void)kuvari_bt_scan_stop(); }
+void scan_stop() {
+  (void)kuvari_bt_scan_stop();
+}
 
 BtResult<std::vector<BtDevice>> list_devices() {
   std::array<kuvari_bt_device, kMaxDevices> records{};
@@ -75,7 +85,9 @@ BtResult<void> connect(const std::string& address) {
   }
 }
 
-void disconnect() { (void)kuvari_bt_disconnect(); }
+void disconnect() {
+  (void)kuvari_bt_disconnect();
+}
 
 ConnectionStatus connection_status() {
   ConnectionStatus status;

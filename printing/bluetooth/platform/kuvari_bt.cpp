@@ -147,7 +147,8 @@ void on_device_found(std::uint64_t generation, const DevicePtr& device) {
   std::lock_guard lock(s.mutex);
   if (generation != s.scan_generation || !s.discovered) return;
   const std::string address = device->address_string();
-  const bool listed = std::ranges::any_of(*s.discovered, [&](const DevicePtr& d) { return d->address_string() == address; });
+  const bool listed =
+      std::ranges::any_of(*s.discovered, [&](const DevicePtr& d) { return d->address_string() == address; });
   if (!listed) s.discovered->push_back(device);
 }
 
@@ -356,8 +357,10 @@ int kuvari_bt_scan_start(void) {
     if (!inquiry || inquiry->start() != IoStatus::success) return KUVARI_BT_ERR_INVALID;
     auto& s = shared();
     std::lock_guard lock(s.mutex);
-    if (generation == s.scan_generation) s.inquiry = std::move(inquiry);
-    else inquiry->stop();  // a newer scan started meanwhile
+    if (generation == s.scan_generation)
+      s.inquiry = std::move(inquiry);
+    else
+      inquiry->stop();  // a newer scan started meanwhile
     return KUVARI_BT_OK;
   });
 }

@@ -10,19 +10,19 @@ extern "C" {
 #endif
 
 typedef struct kuvari_bt_device {
-  char address[32];  // NUL-terminated, at most 31 bytes
-  char name[256];    // NUL-terminated, at most 255 bytes; the address when the name is unknown
-  int32_t paired;    // 0 or 1
-  int32_t connected; // 0 or 1: a baseband connection exists
+  char address[32];   // NUL-terminated, at most 31 bytes
+  char name[256];     // NUL-terminated, at most 255 bytes; the address when the name is unknown
+  int32_t paired;     // 0 or 1
+  int32_t connected;  // 0 or 1: a baseband connection exists
 } kuvari_bt_device;
 
 enum {
   KUVARI_BT_OK = 0,
-  KUVARI_BT_ERR_INVALID = -1,      // null/empty argument, no such device, not connected
-  KUVARI_BT_ERR_CONNECTION = -2,   // baseband connection failed; write failed
-  KUVARI_BT_ERR_NOT_PAIRED = -3,   // pair: connected but still not paired
-  KUVARI_BT_ERR_NO_CHANNEL = -3,   // connect: no RFCOMM channel opened
-  KUVARI_BT_ERR_WRITE = -2,        // write: a chunk was refused
+  KUVARI_BT_ERR_INVALID = -1,     // null/empty argument, no such device, not connected
+  KUVARI_BT_ERR_CONNECTION = -2,  // baseband connection failed; write failed
+  KUVARI_BT_ERR_NOT_PAIRED = -3,  // pair: connected but still not paired
+  KUVARI_BT_ERR_NO_CHANNEL = -3,  // connect: no RFCOMM channel opened
+  KUVARI_BT_ERR_WRITE = -2,       // write: a chunk was refused
 };
 
 // 1 when the default host controller exists and is powered on, else 0.

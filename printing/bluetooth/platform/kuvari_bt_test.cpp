@@ -16,8 +16,8 @@
 namespace kuvari::printing::bluetooth::platform {
 namespace {
 
-using ::testing::ElementsAre;
 using testing::ChannelAnswer;
+using ::testing::ElementsAre;
 using testing::FakeDevice;
 using testing::FakeFramework;
 
@@ -109,8 +109,10 @@ TEST_F(PlatformLayer, ChannelCandidatesTriedInOrderAtMostThree) {
       {"spp on 1", service("SPP", 1, {kSerialPortUuid}), {service("SPP", 1, {kSerialPortUuid})}, {1, 2, 3}},
       {"no rfcomm service", std::nullopt, {service("Audio", std::nullopt)}, {1, 2, 3}},
       {"printer before headset", std::nullopt, {service("Headset", 5), service("Printer", 4)}, {4, 5, 1}},
-      {"class list before name", std::nullopt,
-       {service("Headset", 7), service(std::nullopt, 9, {Uuid::from16(0x1108), kSerialPortUuid})}, {9, 7, 1}},
+      {"class list before name",
+       std::nullopt,
+       {service("Headset", 7), service(std::nullopt, 9, {Uuid::from16(0x1108), kSerialPortUuid})},
+       {9, 7, 1}},
       {"channel 0 never tried", service("SPP", 0, {kSerialPortUuid}), {service("Other", 0)}, {1, 2, 3}},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {

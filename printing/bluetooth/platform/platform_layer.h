@@ -10,11 +10,11 @@
 namespace kuvari::printing::bluetooth::platform {
 
 struct Timings {
-  Seconds slice{0.05};           // every wait runs the run loop in slices of this length
-  Seconds worker_slice{1.0};     // idle worker
-  Seconds baseband_wait{5.0};    // after open_connection
-  Seconds sdp_wait{6.0};         // SDP completion
-  Seconds rfcomm_open_wait{5.0}; // per channel
+  Seconds slice{0.05};            // every wait runs the run loop in slices of this length
+  Seconds worker_slice{1.0};      // idle worker
+  Seconds baseband_wait{5.0};     // after open_connection
+  Seconds sdp_wait{6.0};          // SDP completion
+  Seconds rfcomm_open_wait{5.0};  // per channel
 };
 
 inline constexpr std::size_t kWriteChunk = 512;

@@ -14,7 +14,8 @@ void RunLoop::run_once(Seconds limit) {
   std::deque<std::function<void()>> batch;
   {
     std::unique_lock lock(mutex_);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(limit);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::nanoseconds>(limit);
     wake_.wait_until(lock, deadline, [&] { return !tasks_.empty(); });
     batch.swap(tasks_);
   }

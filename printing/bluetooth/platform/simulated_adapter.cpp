@@ -124,14 +124,17 @@ class SimulatedChannel final : public RfcommChannel, public std::enable_shared_f
     if (state_ == State::open && !accepted_locked()) close_locked();
   }
 
-  bool open_on_locked(std::string_view address) const { return state_ == State::open && addresses_equal(address, address_); }
+  bool open_on_locked(std::string_view address) const {
+    return state_ == State::open && addresses_equal(address, address_);
+  }
 
  private:
   enum class State { opening, open, closed };
 
   bool accepted_locked() const {
     DeviceRuntime* device = core_->reachable_locked(address_);
-    return device != nullptr && std::ranges::find(device->config.open_channels, id_) != device->config.open_channels.end();
+    return device != nullptr &&
+           std::ranges::find(device->config.open_channels, id_) != device->config.open_channels.end();
   }
 
   void close_locked() {
@@ -278,7 +281,9 @@ class SimulatedInquiry final : public Inquiry {
 
 }  // namespace
 
-DevicePtr SimulatedChannel::device() const { return std::make_shared<SimulatedDeviceHandle>(core_, address_); }
+DevicePtr SimulatedChannel::device() const {
+  return std::make_shared<SimulatedDeviceHandle>(core_, address_);
+}
 
 void SimulationCore::sync_locked() {
   const FileSignature now = file.empty() ? FileSignature{} : signature_of(file);
@@ -306,7 +311,8 @@ void SimulationCore::reload_locked() {
   powered = config->powered;
   for (auto& device : config->devices) {
     DeviceRuntime runtime{device, device.paired || paired_in_app.contains(device.address), false};
-    auto old = std::ranges::find_if(previous, [&](const DeviceRuntime& d) { return d.config.address == device.address; });
+    auto old =
+        std::ranges::find_if(previous, [&](const DeviceRuntime& d) { return d.config.address == device.address; });
     if (old != previous.end()) runtime.link_up = old->link_up;
     devices.push_back(std::move(runtime));
   }

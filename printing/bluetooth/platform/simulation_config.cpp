@@ -41,7 +41,8 @@ const Json* array_field(const Json& object, std::string_view key) {
 
 Result<void> expect_array_or_absent(const Json& object, std::string_view key) {
   const Json* value = common::optional_field(object, key);
-  if (value != nullptr && !value->is_array()) return fail(fmt::format("`{}`: {}", key, common::invalid_type(*value, "a sequence")));
+  if (value != nullptr && !value->is_array())
+    return fail(fmt::format("`{}`: {}", key, common::invalid_type(*value, "a sequence")));
   return {};
 }
 
@@ -54,7 +55,8 @@ Result<std::string> canonical_address(const std::string& text) {
   }
   if (!ok) return fail(fmt::format("`address`: \"{}\" is not a Bluetooth address like 00:11:22:33:44:55", text));
   std::string out = normalised;
-  std::ranges::transform(out, out.begin(), [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+  std::ranges::transform(out, out.begin(),
+                         [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
   return out;
 }
 
@@ -87,8 +89,9 @@ Result<void> parse_flags(const Json& value, SimulatedDevice& device) {
     std::string_view key;
     bool* target;
   };
-  for (auto [key, target] : {Flag{"paired", &device.paired}, Flag{"discoverable", &device.discoverable},
-                             Flag{"connectable", &device.connectable}, Flag{"acceptsPairing", &device.accepts_pairing}}) {
+  for (auto [key, target] :
+       {Flag{"paired", &device.paired}, Flag{"discoverable", &device.discoverable},
+        Flag{"connectable", &device.connectable}, Flag{"acceptsPairing", &device.accepts_pairing}}) {
     auto flag = bool_field(value, key, *target);
     if (!flag) return fail(flag.error());
     *target = *flag;
@@ -149,7 +152,8 @@ Result<SimulationConfig> parse_simulation_config(std::string_view text, const st
   for (std::size_t i = 0; i < devices->size(); ++i) {
     auto device = parse_device((*devices)[i], base_dir);
     if (!device) return fail(fmt::format("devices[{}]: {}", i, device.error()));
-    const bool repeated = std::ranges::any_of(config.devices, [&](const SimulatedDevice& d) { return d.address == device->address; });
+    const bool repeated =
+        std::ranges::any_of(config.devices, [&](const SimulatedDevice& d) { return d.address == device->address; });
     if (repeated) return fail(fmt::format("devices[{}]: address {} listed twice", i, device->address));
     config.devices.push_back(std::move(*device));
   }

@@ -96,8 +96,12 @@ void FakeChannel::close(bool by_layer) {
   if (events_.closed) queue_.post([self = shared_from_this()] { self->events_.closed(*self); });
 }
 
-void FakeChannel::close_channel() { close(true); }
-void FakeChannel::close_remotely() { close(false); }
+void FakeChannel::close_channel() {
+  close(true);
+}
+void FakeChannel::close_remotely() {
+  close(false);
+}
 
 std::shared_ptr<FakeDevice> FakeFramework::add(std::string address, std::optional<std::string> name, bool paired) {
   auto device = std::make_shared<FakeDevice>(std::move(address), std::move(name), paired);
@@ -133,8 +137,8 @@ namespace {
 
 class FakeInquiry final : public Inquiry {
  public:
-  FakeInquiry(IoStatus result, std::vector<std::shared_ptr<FakeDevice>> found_devices, std::function<void(DevicePtr)> found,
-              CallbackQueue& queue)
+  FakeInquiry(IoStatus result, std::vector<std::shared_ptr<FakeDevice>> found_devices,
+              std::function<void(DevicePtr)> found, CallbackQueue& queue)
       : result_(result), devices_(std::move(found_devices)), found_(std::move(found)), queue_(queue) {}
   IoStatus start() override {
     if (result_ != IoStatus::success) return result_;

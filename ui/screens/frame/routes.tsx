@@ -6,6 +6,9 @@ import { ResetPasswordPage } from "../../session/pages/ResetPasswordPage";
 import { RestaurantProfileProvider } from "../../session/RestaurantProfileProvider";
 import { AppShell } from "./AppShell";
 import { NotFoundPage, RouteErrorPage } from "./ErrorPages";
+import { OrdersBoard } from "../orders/OrdersBoard";
+import { RiderPage } from "../riders/RiderPage";
+import { RidersPage } from "../riders/RidersPage";
 import { ScreenPlaceholder } from "./Placeholder";
 import { RestaurantsPage } from "./RestaurantsPage";
 import { FrameProviders } from "./slots";
@@ -23,10 +26,10 @@ function SignedInFrame() {
 // Screens of the signed-in area; the placeholders give way to the real screens as they land.
 export const panelRoutes: RouteObject[] = [
   { path: "dashboard", element: <ScreenPlaceholder /> },
-  { path: "orders", element: <ScreenPlaceholder /> },
+  { path: "orders", element: <OrdersBoard /> },
   { path: "dishes", element: <ScreenPlaceholder /> },
-  { path: "motoboys", element: <ScreenPlaceholder /> },
-  { path: "motoboys/:motoboyId", element: <ScreenPlaceholder /> },
+  { path: "motoboys", element: <RidersPage /> },
+  { path: "motoboys/:motoboyId", element: <RiderPage /> },
   { path: "profile", element: <ScreenPlaceholder /> },
   { path: "restaurants", element: <RestaurantsPage /> },
 ];

@@ -1,6 +1,9 @@
 import type { ReactNode } from "react";
 import { BluetoothPrinterProvider } from "../../printing/BluetoothPrinterProvider";
 import { PrinterStartupRestore } from "../../printing/PrinterStartupRestore";
+import { AutoAcceptSwitch } from "../orders/AutoAcceptSwitch";
+import { OrdersProvider, usePendingOrdersCount } from "../orders/OrdersProvider";
+import { PrintQueueHost } from "../orders/PrintQueueHost";
 
 /*
  * Where the screens that live elsewhere plug into the frame. Slots whose owner has not landed yet
@@ -9,7 +12,7 @@ import { PrinterStartupRestore } from "../../printing/PrinterStartupRestore";
 
 /** Providers of the signed-in area around the frame (the orders provider goes here). */
 export function FrameProviders({ children }: { children: ReactNode }) {
-  return <>{children}</>;
+  return <OrdersProvider>{children}</OrdersProvider>;
 }
 
 /** Providers and start-up tasks of the printing client, around the router. */
@@ -24,15 +27,15 @@ export function StartupProviders({ children }: { children: ReactNode }) {
 
 /** The header's switches: automatic acceptance and store status. */
 export function HeaderSwitches() {
-  return null;
+  return <AutoAcceptSwitch />;
 }
 
 /** Components mounted once in the signed-in frame (the print queue host). */
 export function FrameHosts() {
-  return null;
+  return <PrintQueueHost />;
 }
 
 /** Pending orders shown on the "Pedidos" navigation badge. */
 export function usePendingCount(): number {
-  return 0;
+  return usePendingOrdersCount();
 }

@@ -21,11 +21,7 @@ import {
 import type { Order } from "../../api/types";
 import { hasNativeBridge } from "../../native/bridge";
 import { checkKitchenPrinterConfigured } from "../../printing/client";
-import {
-  prunePrintStatus,
-  setPrintStatus,
-  unprintedIds as unprintedIdsOf,
-} from "../../printing/printStatus";
+import { prunePrintStatus, setPrintStatus, unprintedIds as unprintedIdsOf } from "../../printing/printStatus";
 import { usePolling } from "../../session/polling";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { useSessionScope } from "../../session/SessionScopeProvider";

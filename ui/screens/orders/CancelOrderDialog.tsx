@@ -1,0 +1,144 @@
+// Cancels an order after the operator typed its number (or code) and chose a reason.
+
+import { useState } from "react";
+import type { Order } from "../../api/types";
+import { Button } from "../../components/button";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "../../components/dialog";
+import { ErrorAlert } from "../../components/error-alert";
+import { Input, Label, Textarea } from "../../components/input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
+import { Spinner } from "../../components/spinner";
+import { messageOf } from "./errors";
+import { useOrders } from "./OrdersProvider";
+import { CANCEL_REASONS, confirmationMatches } from "./status";
+
+export function CancelOrderDialog({ order }: { order: Order }) {
+  const { cancelOrder } = useOrders();
+  const [open, setOpen] = useState(false);
+  const [reason, setReason] = useState("");
+  const [note, setNote] = useState("");
+  const [typed, setTyped] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const closed = order.status === "delivered" || order.status === "canceled";
+  const code = order.code.trim();
+
+  const openDialog = () => {
+    setReason("");
+    setNote("");
+    setTyped("");
+    setOpen(true);
+  };
+
+  const ready =
+    confirmationMatches(order, typed) && reason !== "" && (reason !== "other" || note.trim() !== "");
+
+  const submit = async () => {
+    if (!ready || busy) return;
+    setBusy(true);
+    try {
+      await cancelOrder(order.id, typed.trim(), reason, note.trim());
+      setOpen(false);
+    } catch (error) {
+      setFailure(messageOf(error, "Falha ao cancelar o pedido."));
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  return (
+    <>
+      <Button
+        variant={closed ? "ghost" : "outline"}
+        size="sm"
+        disabled={closed}
+        onClick={(event) => {
+          event.stopPropagation();
+          openDialog();
+        }}
+      >
+        Cancelar
+      </Button>
+      <Dialog open={open} onOpenChange={setOpen}>
+        <DialogContent onClick={(event) => event.stopPropagation()}>
+          <DialogHeader>
+            <DialogTitle>Cancelar pedido</DialogTitle>
+            <DialogDescription>
+              {`Esta ação não pode ser desfeita. O pedido #${order.number}${code ? ` · ${code}` : ""} de ${order.customer} será cancelado.`}
+            </DialogDescription>
+          </DialogHeader>
+          <div className="grid gap-1.5">
+            <Label htmlFor={`cancel-reason-${order.id}`}>Motivo</Label>
+            <Select
+              value={reason || undefined}
+              onValueChange={(value) => {
+                setReason(value);
+                if (value !== "other") setNote("");
+              }}
+            >
+              <SelectTrigger id={`cancel-reason-${order.id}`} aria-label="Motivo">
+                <SelectValue placeholder="Selecione o motivo" />
+              </SelectTrigger>
+              <SelectContent>
+                {Object.entries(CANCEL_REASONS).map(([value, label]) => (
+                  <SelectItem key={value} value={value}>
+                    {label}
+                  </SelectItem>
+                ))}
+              </SelectContent>
+            </Select>
+          </div>
+          {reason === "other" && (
+            <div className="grid gap-1.5">
+              <Label htmlFor={`cancel-note-${order.id}`}>Descrição</Label>
+              <Textarea
+                id={`cancel-note-${order.id}`}
+                maxLength={500}
+                placeholder="Descreva o motivo do cancelamento"
+                value={note}
+                onChange={(event) => setNote(event.target.value)}
+              />
+            </div>
+          )}
+          <div className="grid gap-1.5">
+            <Label htmlFor={`cancel-confirm-${order.id}`}>
+              {`Digite o número da comanda ${order.number}${code ? ` ou o código ${code}` : ""} para confirmar`}
+            </Label>
+            <Input
+              id={`cancel-confirm-${order.id}`}
+              inputMode={code ? "text" : "numeric"}
+              placeholder={String(order.number)}
+              autoComplete="off"
+              value={typed}
+              onChange={(event) => setTyped(event.target.value)}
+            />
+          </div>
+          <DialogFooter>
+            <Button variant="outline" onClick={() => setOpen(false)}>
+              Voltar
+            </Button>
+            <Button variant="destructive" disabled={!ready || busy} onClick={() => void submit()}>
+              {busy && <Spinner />}
+              Cancelar pedido
+            </Button>
+          </DialogFooter>
+        </DialogContent>
+      </Dialog>
+      <ErrorAlert
+        open={failure !== null}
+        onOpenChange={(next) => {
+          if (!next) setFailure(null);
+        }}
+        title="Não foi possível cancelar"
+        description={failure}
+      />
+    </>
+  );
+}

@@ -82,11 +82,12 @@ int main(int argc, char** argv) {
   std::printf("usb_print_raw of a %zu-byte ticket to a pseudo-terminal, %d runs, rate used %d baud\n", ticket_bytes,
               runs, baud);
   std::printf("bytes received at the printer side: %zu of %zu\n", received.load(), ticket_bytes * runs);
-  std::printf("time per call (ms): min %.2f  median %.2f  mean %.2f  p95 %.2f  max %.2f\n", ms.front(), median,
-              mean, p95, ms.back());
-  std::printf("fixed pauses: %.0f ms; transfer time on a real line at %d baud: %.1f ms (a pseudo-terminal does not "
-              "pace bytes)\n",
-              pauses, baud, transfer);
+  std::printf("time per call (ms): min %.2f  median %.2f  mean %.2f  p95 %.2f  max %.2f\n", ms.front(), median, mean,
+              p95, ms.back());
+  std::printf(
+      "fixed pauses: %.0f ms; transfer time on a real line at %d baud: %.1f ms (a pseudo-terminal does not "
+      "pace bytes)\n",
+      pauses, baud, transfer);
   std::printf("own overhead (median - pauses): %.2f ms\n", own);
   std::printf("overhead over the pseudo-terminal floor (%.0f ms): %.2f %%\n", pauses, 100.0 * own / pauses);
   std::printf("overhead over the physical floor (%.1f ms): %.2f %%  [goal: under 5 %%]\n", pauses + transfer,

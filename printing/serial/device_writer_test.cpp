@@ -57,11 +57,10 @@ TEST(SerialWrite, BusyPortFailsAtEveryRateWithTheJoinedMessage) {
   const std::string& p = pty.slave_path();
   const std::string lock = "Unable to acquire exclusive lock on serial port";
   EXPECT_EQ(result.error(), "Não foi possível imprimir em " + p + ". Tentativas: " +  //
-                                "Falha ao abrir " + p + " @ 9600 baud: " + lock + " | " +
-                                "Falha ao abrir " + p + " @ 115200 baud: " + lock + " | " +
-                                "Falha ao abrir " + p + " @ 19200 baud: " + lock + " | " +
-                                "Falha ao abrir " + p + " @ 38400 baud: " + lock + " | " +
-                                "Falha ao abrir " + p + " @ 57600 baud: " + lock);
+                                "Falha ao abrir " + p + " @ 9600 baud: " + lock + " | " + "Falha ao abrir " + p +
+                                " @ 115200 baud: " + lock + " | " + "Falha ao abrir " + p + " @ 19200 baud: " + lock +
+                                " | " + "Falha ao abrir " + p + " @ 38400 baud: " + lock + " | " + "Falha ao abrir " +
+                                p + " @ 57600 baud: " + lock);
   EXPECT_TRUE(pty.drain().empty());
 }
 
@@ -98,8 +97,9 @@ TEST(SerialWrite, ChecksRunInOrderBeforeAnythingIsOpened) {
             "A porta /nonexistent/cu.usbserial-9 não existe no momento. Com cabo USB (ou adaptador USB-C), ligue a "
             "impressora, atualize a lista e conecte de novo. Sem cabo, use a aba Bluetooth."},
            {with_nul, some,
-            "A porta " + with_nul + " não existe no momento. Com cabo USB (ou adaptador "
-            "USB-C), ligue a impressora, atualize a lista e conecte de novo. Sem cabo, use a aba Bluetooth."},
+            "A porta " + with_nul +
+                " não existe no momento. Com cabo USB (ou adaptador "
+                "USB-C), ligue a impressora, atualize a lista e conecte de novo. Sem cabo, use a aba Bluetooth."},
        }) {
     auto result = write_to_device(c.path, c.bytes);
     ASSERT_FALSE(result) << c.path;
@@ -136,12 +136,12 @@ TEST(DeviceWrite, RefusesAnythingThatIsNotACharacterDevice) {
   fs::create_directories(tmp.root() / "dev" / "usb" / "lp3");
 
   const std::vector<std::string> paths = {
-      (home / "lp0").string(),                                              // ordinary file
+      (home / "lp0").string(),                                                 // ordinary file
       (tmp.root() / "dev" / "usb" / ".." / ".." / "home/x/usb/lp0").string(),  // climbs out with ".."
-      (tmp.root() / "dev" / "usb" / "lp1").string(),                        // link to an ordinary file
-      (tmp.root() / "dev" / "usb" / "lp2").string(),                        // FIFO: must not hang
-      (tmp.root() / "dev" / "usb" / "lp3").string(),                        // directory
-      (tmp.root() / "cu.usbserial-1410").string(),                          // serial path, ordinary file
+      (tmp.root() / "dev" / "usb" / "lp1").string(),                           // link to an ordinary file
+      (tmp.root() / "dev" / "usb" / "lp2").string(),                           // FIFO: must not hang
+      (tmp.root() / "dev" / "usb" / "lp3").string(),                           // directory
+      (tmp.root() / "cu.usbserial-1410").string(),                             // serial path, ordinary file
   };
   for (const auto& path : paths) {
     auto result = write_to_device(path, std::vector<std::uint8_t>{'A', 'B'});

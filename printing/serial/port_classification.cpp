@@ -9,7 +9,9 @@
 namespace kuvari::printing::serial {
 namespace {
 
-bool is_valid_utf8(std::string_view text) { return common::utf8_lossy(text) == text; }
+bool is_valid_utf8(std::string_view text) {
+  return common::utf8_lossy(text) == text;
+}
 
 }  // namespace
 
@@ -29,17 +31,18 @@ bool is_bluetooth_serial_path(std::string_view path, std::string_view name) {
 
 bool looks_like_printer(std::string_view a, std::string_view b) {
   const std::string text = common::to_lower(fmt::format("{} {}", a, b));
-  return common::contains_any(text, {"printer", "pos", "thermal", "usb", "lp", "ttyusb", "cu.usb", "usbserial",
-                                     "usbmodem", "wchusb", "silabs", "slab_usb", "ch340", "ch34", "cp210", "ftdi",
-                                     "ft232", "pl2303", "epson", "xprinter", "gprinter", "rpp", "mtp"});
+  return common::contains_any(text,
+                              {"printer",  "pos",    "thermal", "usb",      "lp",       "ttyusb", "cu.usb", "usbserial",
+                               "usbmodem", "wchusb", "silabs",  "slab_usb", "ch340",    "ch34",   "cp210",  "ftdi",
+                               "ft232",    "pl2303", "epson",   "xprinter", "gprinter", "rpp",    "mtp"});
 }
 
 bool is_serial_candidate_name(std::string_view lowered) {
-  return common::contains_any(lowered, {"usbserial", "usbmodem", "usb-serial", "usbprinter", "wchusb",
-                                        "wchusbserial", "slab_usb", "silabs"}) ||
-         common::contains_any(lowered, {"ch34", "cp210", "ft232", "ft231", "ft230", "pl2303", "printer", "pos58",
-                                        "pos80", "thermal", "xprinter", "gprinter", "rpp", "mtp-", "innerprinter",
-                                        "escpos"});
+  return common::contains_any(lowered, {"usbserial", "usbmodem", "usb-serial", "usbprinter", "wchusb", "wchusbserial",
+                                        "slab_usb", "silabs"}) ||
+         common::contains_any(
+             lowered, {"ch34", "cp210", "ft232", "ft231", "ft230", "pl2303", "printer", "pos58", "pos80", "thermal",
+                       "xprinter", "gprinter", "rpp", "mtp-", "innerprinter", "escpos"});
 }
 
 void push_unique(std::vector<UsbPort>& ports, UsbPort port) {
@@ -67,7 +70,8 @@ std::string path_base(std::string_view path, std::string_view hint) {
 std::string friendly_usb_name(std::string_view path, std::string_view hint) {
   const std::string base = path_base(path, hint);
   const std::string lower = common::to_lower(base);
-  if (common::contains_any(lower, {"usbserial", "wchusb", "ch34"})) return fmt::format("Adaptador USB-serial ({})", base);
+  if (common::contains_any(lower, {"usbserial", "wchusb", "ch34"}))
+    return fmt::format("Adaptador USB-serial ({})", base);
   if (common::contains_any(lower, {"usbmodem"})) return fmt::format("USB modem/serial ({})", base);
   if (common::contains_any(lower, {"slab", "silabs", "cp210"})) return fmt::format("USB UART SiLabs ({})", base);
   if (common::contains_any(lower, {"ft"}) && common::contains_any(lower, {"usb", "serial"})) {

@@ -84,13 +84,10 @@ TEST(PortRank, TypeThenPrinterLikeNames) {
 
 TEST(SortPorts, RankThenLowerCasedNameStable) {
   std::vector<UsbPort> ports = {
-      {"/x/1", "Gadget", "PCI"},
-      {"/x/2", "b", "USB serial (macOS)"},
-      {"/x/3", "A", "USB serial (macOS)"},
-      {"/x/4", "ab", "USB serial (macOS)"},
+      {"/x/1", "Gadget", "PCI"},           {"/x/2", "b", "USB serial (macOS)"},
+      {"/x/3", "A", "USB serial (macOS)"}, {"/x/4", "ab", "USB serial (macOS)"},
       {"/x/5", "a", "USB serial (macOS)"},  // equal to "A" once lower-cased: keeps insertion order
-      {"/x/6", "Other", "USB · Other"},
-      {"/dev/usb/lp1", "Impressora USB (/dev/usb/lp1)", "USB LP"},
+      {"/x/6", "Other", "USB · Other"},    {"/dev/usb/lp1", "Impressora USB (/dev/usb/lp1)", "USB LP"},
   };
   sort_ports(ports);
   std::vector<std::string> order;

@@ -16,7 +16,9 @@ bool has_metadata(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-std::string join(const std::filesystem::path& root, std::string_view name) { return (root / name).string(); }
+std::string join(const std::filesystem::path& root, std::string_view name) {
+  return (root / name).string();
+}
 
 void add_line_printers(const SerialPaths& paths, std::vector<UsbPort>& ports) {
   for (const char* name : {"usb/lp0", "usb/lp1", "usb/lp2", "usb/lp3"}) {

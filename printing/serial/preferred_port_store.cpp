@@ -5,7 +5,9 @@
 
 namespace kuvari::printing::serial {
 
-Result<std::filesystem::path> preferred_path() { return common::settings_file_path(kPreferredFileName); }
+Result<std::filesystem::path> preferred_path() {
+  return common::settings_file_path(kPreferredFileName);
+}
 
 Result<void> save_preferred(const std::optional<common::UsbPreferred>& preferred) {
   auto path = preferred_path();

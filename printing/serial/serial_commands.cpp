@@ -18,8 +18,9 @@ Json optional_json(const std::optional<UsbPreferred>& record) {
   return record ? common::to_json(*record) : Json(nullptr);
 }
 
-std::uint8_t normalise_width(std::uint8_t width) { return width == 58 || width == 80 ? width : 80; }
-
+std::uint8_t normalise_width(std::uint8_t width) {
+  return width == 58 || width == 80 ? width : 80;
+}
 
 Result<Json> get_preferred(UsbPrinterState& state) {
   // Held across the file read so concurrent first calls load once.
@@ -105,9 +106,8 @@ void register_serial_commands(shell::CommandRegistry& registry, UsbPrinterState&
     return out;
   });
   registry.add("usb_get_preferred", [s](const CommandArgs&) { return get_preferred(*s); });
-  registry.add("usb_set_preferred", [s](const CommandArgs& args) {
-    return set_preferred(*s, args.get_opt<UsbPreferred>("device"));
-  });
+  registry.add("usb_set_preferred",
+               [s](const CommandArgs& args) { return set_preferred(*s, args.get_opt<UsbPreferred>("device")); });
   registry.add("usb_connection_status", [s](const CommandArgs&) -> Result<Json> { return connection_status(*s); });
   registry.add("usb_connect", [s, shared](const CommandArgs& args) { return connect(*s, shared->timing, args); });
   registry.add("usb_disconnect", [s](const CommandArgs&) -> Result<Json> {

@@ -156,7 +156,8 @@ TEST_F(SerialCommands, DisconnectForgetsTheConnectionNotThePreference) {
 }
 
 TEST_F(SerialCommands, SetPreferredStoresAsGivenAndNullDeletes) {
-  ASSERT_TRUE(app_->call("usb_set_preferred", {{"device", {{"path", "/dev/cu.x"}, {"name", "X"}, {"paperWidth", 72}}}}));
+  ASSERT_TRUE(
+      app_->call("usb_set_preferred", {{"device", {{"path", "/dev/cu.x"}, {"name", "X"}, {"paperWidth", 72}}}}));
   EXPECT_EQ(file_text(), "{\n  \"path\": \"/dev/cu.x\",\n  \"name\": \"X\",\n  \"paperWidth\": 72\n}");
   ASSERT_TRUE(app_->call("usb_set_preferred", {{"device", {{"path", "/dev/cu.y"}, {"name", "Y"}, {"extra", 1}}}}));
   EXPECT_EQ(file_text(), "{\n  \"path\": \"/dev/cu.y\",\n  \"name\": \"Y\"\n}");
@@ -188,16 +189,19 @@ TEST_F(SerialCommands, ListPortsThroughTheBridge) {
   const std::string lp1 = (tmp_.root() / "usb" / "lp1").string();
   const std::string modem = (tmp_.root() / "cu.usbmodem14101").string();
   enumerator_->set(std::vector<EnumeratedPort>{{.path = modem, .transport = PortTransport::usb}});
-  EXPECT_EQ(app_->call("usb_list_ports")->dump(),
-            Json::array({{{"path", lp1}, {"name", "Impressora USB (" + lp1 + ")"}, {"portType", "USB LP"}},
-                         {{"path", modem}, {"name", "USB modem/serial (cu.usbmodem14101)"}, {"portType", "USB serial (macOS)"}}})
-                .dump());
+  EXPECT_EQ(
+      app_->call("usb_list_ports")->dump(),
+      Json::array(
+          {{{"path", lp1}, {"name", "Impressora USB (" + lp1 + ")"}, {"portType", "USB LP"}},
+           {{"path", modem}, {"name", "USB modem/serial (cu.usbmodem14101)"}, {"portType", "USB serial (macOS)"}}})
+          .dump());
   enumerator_->set(fail("Falha na enumeração"));
   EXPECT_EQ(app_->error("usb_list_ports"), "Falha na enumeração");
 }
 
 TEST_F(SerialCommands, BridgeRejectsMissingName) {
-  EXPECT_EQ(app_->error("usb_connect", {{"path", printer_.slave_path()}}), "command usb_connect missing required key name");
+  EXPECT_EQ(app_->error("usb_connect", {{"path", printer_.slave_path()}}),
+            "command usb_connect missing required key name");
   EXPECT_TRUE(printer_.drain().empty());
 }
 

@@ -15,12 +15,18 @@ namespace {
 
 speed_t speed_of(int baud_rate) {
   switch (baud_rate) {
-    case 9600: return B9600;
-    case 19200: return B19200;
-    case 38400: return B38400;
-    case 57600: return B57600;
-    case 115200: return B115200;
-    default: return B9600;
+    case 9600:
+      return B9600;
+    case 19200:
+      return B19200;
+    case 38400:
+      return B38400;
+    case 57600:
+      return B57600;
+    case 115200:
+      return B115200;
+    default:
+      return B9600;
   }
 }
 
@@ -48,7 +54,9 @@ int remaining_ms(Clock::time_point deadline) {
 
 }  // namespace
 
-std::string os_error_text(int errno_value) { return std::error_code(errno_value, std::generic_category()).message(); }
+std::string os_error_text(int errno_value) {
+  return std::error_code(errno_value, std::generic_category()).message();
+}
 
 Result<SerialLine> SerialLine::open(const std::string& path, int baud_rate) {
   // Non-blocking so that opening never waits for carrier and writes can be
@@ -67,7 +75,9 @@ Result<SerialLine> SerialLine::open(const std::string& path, int baud_rate) {
   return line;
 }
 
-SerialLine::~SerialLine() { release_exclusive(); }
+SerialLine::~SerialLine() {
+  release_exclusive();
+}
 
 void SerialLine::release_exclusive() {
   // Exclusive mode outlives the descriptor on some systems; leave the port

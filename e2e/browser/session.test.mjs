@@ -1,0 +1,273 @@
+// The UI in Chromium against the local platform serving the built bundle: registration with the
+// e-mailed code, sign-in with the demo account, restaurant switching, sign-out wiping the per-user
+// keys, and the narrow-window bottom bar.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import { launchChromium } from "../support/chromium.mjs";
+import { uiDist, platformBinary } from "../support/paths.mjs";
+import {
+  DEMO_EMAIL,
+  DEMO_PASSWORD,
+  readOutbox,
+  startPlatform,
+} from "../support/platform.mjs";
+
+const WAIT_MS = 20_000;
+const ready =
+  fs.existsSync(platformBinary) && fs.existsSync(`${uiDist}/index.html`);
+const skip = ready
+  ? false
+  : "build the UI (ui/dist) and kuvari-local-platform first";
+
+let platform;
+let browser;
+
+before(async () => {
+  if (skip) return;
+  platform = await startPlatform({ demo: true, uiDir: uiDist });
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  await platform?.stop();
+});
+
+/** A page that may talk to loopback only; the postal-code services answer from the test. */
+async function openPage({ width = 1280, height = 800 } = {}) {
+  const context = await browser.newContext({ viewport: { width, height } });
+  await context.route("**/*", (route) => {
+    const { hostname } = new URL(route.request().url());
+    if (hostname === "127.0.0.1" || hostname === "localhost")
+      return route.fallback();
+    return route.abort("blockedbyclient");
+  });
+  await context.addInitScript(
+    ({ key, cep }) => {
+      window.kuvariRuntimeConfig = {
+        hostedServiceKey: key,
+        postalCodePrimaryUrl: `${cep}/primary`,
+        postalCodeFallbackUrl: `${cep}/fallback`,
+      };
+    },
+    { key: platform.anonKey, cep: `${platform.url}/__test-cep` },
+  );
+  await context.route(
+    `${platform.url}/__test-cep/primary/api/cep/v2/*`,
+    (route) =>
+      route.fulfill({
+        contentType: "application/json",
+        body: JSON.stringify({
+          street: "Avenida Paulista",
+          city: "São Paulo",
+          state: "SP",
+          neighborhood: "Bela Vista",
+        }),
+      }),
+  );
+  const page = await context.newPage();
+  page.setDefaultTimeout(WAIT_MS);
+  return { context, page };
+}
+
+async function kuvariKeys(page) {
+  return page.evaluate(() =>
+    Object.keys(localStorage).filter((key) => key.startsWith("kuvari")),
+  );
+}
+
+async function signIn(page, email, password) {
+  await page.goto(`${platform.url}/login`);
+  await page.getByLabel("E-mail").fill(email);
+  await page.getByLabel("Senha").fill(password);
+  await page.getByRole("button", { name: "Entrar" }).click();
+  await page.waitForURL(`${platform.url}/dashboard`);
+}
+
+describe("session in the browser", { skip }, () => {
+  test("registers a new restaurant with the e-mailed code and signs out", async () => {
+    const { context, page } = await openPage();
+    try {
+      const email = `dono.${Date.now()}@pizzaria.test`;
+      await page.goto(`${platform.url}/register`);
+      assert.equal(await page.title(), "Kuvari Adm | Cadastro");
+      await page.getByLabel("E-mail").fill(email);
+      await page.getByLabel("Senha").fill("segredo-forte");
+      await page
+        .getByLabel("Nome da Minha Loja")
+        .pressSequentially("Pão de Açúcar!");
+      assert.equal(
+        await page.getByLabel("Link da loja (slug)").inputValue(),
+        "pao-de-acucar",
+      );
+      await page.getByLabel("CNPJ/CPF").pressSequentially("12345678000190");
+      assert.equal(
+        await page.getByLabel("CNPJ/CPF").inputValue(),
+        "12.345.678/0001-90",
+      );
+      await page.getByLabel("WhatsApp").pressSequentially("11987654321");
+      assert.equal(
+        await page.getByLabel("WhatsApp").inputValue(),
+        "(11) 98765-4321",
+      );
+      await page.getByText("Link disponível.").waitFor();
+      await page.getByRole("button", { name: "Iniciar cadastro" }).click();
+
+      await page
+        .getByRole("heading", { name: "Confirme seu e-mail" })
+        .waitFor();
+      const [mail] = (await readOutbox(platform.url, email)).filter(
+        (message) => message.code,
+      );
+      assert.ok(mail?.code, "the platform e-mailed a code");
+      await page.getByLabel("Código de confirmação").fill(mail.code);
+      await page.getByRole("button", { name: "Confirmar e-mail" }).click();
+
+      await page
+        .getByRole("heading", { name: "Onde está a sua loja?" })
+        .waitFor();
+      await page.getByLabel("CEP").pressSequentially("01310100");
+      await page.waitForFunction(
+        () => document.activeElement?.id === "register-number",
+      );
+      assert.equal(await page.getByLabel("Cidade").inputValue(), "São Paulo");
+      assert.equal(
+        await page.getByLabel("Endereço").inputValue(),
+        "Avenida Paulista",
+      );
+      await page.getByLabel("Número").pressSequentially("1500a");
+      assert.equal(await page.getByLabel("Número").inputValue(), "1500");
+      await page
+        .getByRole("button", { name: "Finalizar cadastro do meu restaurante" })
+        .click();
+      await page.getByText("Cadastro finalizado!").waitFor();
+      await page.waitForURL(`${platform.url}/dashboard`);
+      await page
+        .getByTestId("restaurant-switcher")
+        .filter({ hasText: "Pão de Açúcar!" })
+        .waitFor();
+      assert.equal(await page.title(), "Kuvari Adm | Painel");
+
+      assert.ok(
+        (await kuvariKeys(page)).some((key) => key.startsWith("kuvari.u.")),
+      );
+      await page.getByTestId("sign-out").click();
+      await page.waitForURL(`${platform.url}/login`);
+      assert.deepEqual(
+        (await kuvariKeys(page)).filter((key) => key !== "kuvari-adm-theme"),
+        [],
+        "sign-out leaves no per-user key behind",
+      );
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("signs in with the demo account, switches restaurants and wipes the keys on sign-out", async () => {
+    const { context, page } = await openPage();
+    try {
+      await signIn(page, DEMO_EMAIL, DEMO_PASSWORD);
+      const switcher = page.getByTestId("restaurant-switcher");
+      await switcher.filter({ hasText: "Cantina Kuvari" }).waitFor();
+      await page
+        .getByTestId("screen-placeholder")
+        .getByRole("heading", { name: "Dashboard" })
+        .waitFor();
+
+      // A second store under the same owner, created from the management page.
+      await switcher.click();
+      await page
+        .getByRole("option", { name: "Gerenciar restaurantes" })
+        .click();
+      await page.waitForURL(`${platform.url}/restaurants`);
+      await page.getByRole("button", { name: "Nova loja" }).click();
+      await page.getByLabel("Nome da loja").fill("Cantina Filial");
+      await page.getByLabel("E-mail").fill("filial@cantina.test");
+      await page.getByRole("button", { name: "Cadastrar loja" }).click();
+      await switcher.filter({ hasText: "Cantina Filial" }).waitFor();
+      const branchId = await page.evaluate(() => {
+        const user = localStorage.getItem("kuvari.active_auth_user_id");
+        return localStorage.getItem(`kuvari.u.${user}.restaurant_id`);
+      });
+
+      await switcher.click();
+      await page.getByRole("option", { name: "Cantina Kuvari" }).click();
+      await switcher.filter({ hasText: "Cantina Kuvari" }).waitFor();
+      const state = await page.evaluate(() => {
+        const user = localStorage.getItem("kuvari.active_auth_user_id");
+        return {
+          active: localStorage.getItem(`kuvari.u.${user}.restaurant_id`),
+          profile: JSON.parse(
+            localStorage.getItem(`kuvari.u.${user}.restaurant_profile`) ??
+              "null",
+          ),
+        };
+      });
+      assert.notEqual(state.active, branchId);
+      await page.waitForFunction(() => {
+        const user = localStorage.getItem("kuvari.active_auth_user_id");
+        const profile = JSON.parse(
+          localStorage.getItem(`kuvari.u.${user}.restaurant_profile`) ?? "null",
+        );
+        return profile?.trade_name === "Cantina Kuvari";
+      });
+
+      await page.evaluate(() => {
+        const user = localStorage.getItem("kuvari.active_auth_user_id");
+        localStorage.setItem(
+          `kuvari.order_print_status.${user}.r1`,
+          '{"o1":true}',
+        );
+        localStorage.setItem(`kuvari.u.${user}.orders_alert_muted`, "1");
+      });
+      await page.getByTestId("sign-out").click();
+      await page.waitForURL(`${platform.url}/login`);
+      assert.deepEqual(
+        (await kuvariKeys(page)).filter((key) => key !== "kuvari-adm-theme"),
+        [],
+        "sign-out wipes every per-user and print-status key",
+      );
+
+      // The panel is closed again: its routes lead back to the sign-in page.
+      await page.goto(`${platform.url}/orders`);
+      await page.waitForURL(`${platform.url}/login`);
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a 600 px window shows the bottom bar and the splash goes after the first frame", async () => {
+    const { context, page } = await openPage({ width: 600, height: 900 });
+    try {
+      await page.goto(`${platform.url}/`);
+      await page.waitForURL(`${platform.url}/login`);
+      await page.waitForSelector("#brand-splash", { state: "detached" });
+      await page.getByLabel("E-mail").fill(DEMO_EMAIL);
+      await page.getByLabel("Senha").fill(DEMO_PASSWORD);
+      await page.getByRole("button", { name: "Entrar" }).click();
+      await page.waitForURL(`${platform.url}/dashboard`);
+      const bar = page.getByTestId("bottom-bar");
+      await bar.waitFor();
+      const labels = (await bar.getByRole("link").allInnerTexts()).map((text) =>
+        text.split("\n")[0].trim(),
+      );
+      assert.deepEqual(labels, [
+        "Início",
+        "Pratos",
+        "Pedidos",
+        "Motos",
+        "Loja",
+      ]);
+      assert.equal(await page.getByTestId("header-nav").isVisible(), false);
+      await bar.getByRole("link", { name: "Pratos" }).click();
+      await page.waitForURL(`${platform.url}/dishes`);
+
+      await page.setViewportSize({ width: 1024, height: 800 });
+      await page.getByTestId("header-nav").waitFor();
+      assert.equal(await bar.isVisible(), false);
+    } finally {
+      await context.close();
+    }
+  });
+});

@@ -16,23 +16,6 @@ class SimulatedChannel;
 
 namespace {
 
-struct FileSignature {
-  bool exists = false;
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type modified{};
-  bool operator==(const FileSignature&) const = default;
-};
-
-FileSignature signature_of(const std::filesystem::path& file) {
-  std::error_code ec;
-  FileSignature signature;
-  signature.exists = std::filesystem::is_regular_file(file, ec);
-  if (!signature.exists) return signature;
-  signature.size = std::filesystem::file_size(file, ec);
-  signature.modified = std::filesystem::last_write_time(file, ec);
-  return signature;
-}
-
 struct DeviceRuntime {
   SimulatedDevice config;
   bool paired = false;
@@ -45,7 +28,8 @@ struct DeviceRuntime {
 struct SimulationCore {
   std::mutex mutex;
   std::filesystem::path file;
-  std::optional<FileSignature> signature;  // of the content last read
+  bool read_once = false;
+  std::optional<std::string> content;  // last text read; none: no file
   bool has_adapter = false;
   bool powered = false;
   std::vector<DeviceRuntime> devices;  // in file order
@@ -286,9 +270,11 @@ DevicePtr SimulatedChannel::device() const {
 }
 
 void SimulationCore::sync_locked() {
-  const FileSignature now = file.empty() ? FileSignature{} : signature_of(file);
-  if (signature && *signature == now) return;
-  signature = now;
+  // The file is small: comparing its text catches every change, however quick.
+  auto now = file.empty() ? std::nullopt : common::read_text_file(file);
+  if (read_once && now == content) return;
+  read_once = true;
+  content = std::move(now);
   reload_locked();
   for (const auto& weak : channels) {
     if (auto channel = weak.lock()) channel->recheck_locked();
@@ -300,9 +286,8 @@ void SimulationCore::reload_locked() {
   devices.clear();
   has_adapter = false;
   powered = false;
-  if (!signature->exists) return;
-  auto text = common::read_text_file(file);
-  auto config = text ? parse_simulation_config(*text, file.parent_path()) : fail("unreadable");
+  if (!content) return;
+  auto config = parse_simulation_config(*content, file.parent_path());
   if (!config) {
     std::fprintf(stderr, "[bluetooth] %s ignored: %s\n", file.c_str(), config.error().c_str());
     return;

@@ -1,0 +1,136 @@
+import { render, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { MemoryRouter } from "react-router";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import type { OrdersValue } from "./OrdersProvider";
+import { confirmationMatches } from "./status";
+import { makeOrder } from "./testing/orders";
+
+const state = vi.hoisted(() => ({ value: null as unknown as OrdersValue }));
+vi.mock("./OrdersProvider", () => ({ useOrders: () => state.value }));
+vi.mock("../../session/RestaurantProfileProvider", () => ({
+  useRestaurantProfile: () => ({ restaurantId: "r1" }),
+}));
+
+const { OrdersBoard } = await import("./OrdersBoard");
+const { pendingBadge } = await import("../frame/sections");
+
+function board(partial: Partial<OrdersValue>) {
+  const orders = partial.orders ?? [];
+  state.value = {
+    orders,
+    pendingCount: orders.filter((order) => order.status === "pending").length,
+    isLoading: false,
+    errorMessage: null,
+    alertsMuted: false,
+    setAlertsMuted: vi.fn(),
+    autoAcceptOrders: false,
+    setAutoAcceptOrders: vi.fn(),
+    kitchenPrinterConfigured: true,
+    refreshKitchenPrinterConfigured: vi.fn(),
+    unprintedOrderIds: new Set(),
+    isOrderUnprinted: () => false,
+    markOrderPrinted: vi.fn(),
+    markOrderUnprinted: vi.fn(),
+    printQueue: [],
+    dismissPrintQueueHead: vi.fn(),
+    dismissPrintQueueOrder: vi.fn(),
+    completeAcceptPrint: vi.fn(),
+    reload: vi.fn(),
+    createOrder: vi.fn(),
+    advanceStatus: vi.fn(),
+    cancelOrder: vi.fn(),
+    ...partial,
+  };
+  return render(
+    <MemoryRouter>
+      <OrdersBoard />
+    </MemoryRouter>,
+  );
+}
+
+beforeAll(() => {
+  // Radix Select relies on pointer capture and scrolling, which jsdom lacks.
+  Object.assign(Element.prototype, {
+    hasPointerCapture: () => false,
+    releasePointerCapture: () => undefined,
+    scrollIntoView: () => undefined,
+  });
+});
+
+afterEach(() => vi.clearAllMocks());
+
+describe("orders board", () => {
+  it("shows orders in progress, the pending count and the pages", async () => {
+    const pending = Array.from({ length: 150 }, (_, index) => makeOrder(`p${index + 1}`));
+    board({
+      orders: [
+        makeOrder("d1", "delivered"),
+        makeOrder("c1", "canceled"),
+        makeOrder("k1", "preparing"),
+        ...pending,
+      ],
+      kitchenPrinterConfigured: false,
+      isOrderUnprinted: (id) => id === "k1",
+    });
+    expect(screen.getByRole("button", { name: "Novos (150)" })).toBeInTheDocument();
+    expect(pendingBadge(150)).toBe("99+");
+    expect(screen.getByText("Sem impressora conectada — comandas não serão impressas.")).toBeInTheDocument();
+    expect(screen.getByText("Página 1 de 16")).toBeInTheDocument();
+    expect(screen.queryByTestId("order-card-d1")).toBeNull();
+    expect(screen.queryByTestId("order-card-c1")).toBeNull();
+    const preparing = screen.getByTestId("order-card-k1");
+    expect(within(preparing).getAllByTestId("unprinted-marker").length).toBeGreaterThan(0);
+    expect(within(preparing).getByRole("button", { name: "Entregar" })).toBeInTheDocument();
+    expect(screen.getByTestId("orders-footer")).toHaveTextContent("— 153 pedido(s) neste dia.");
+
+    await userEvent.click(screen.getByRole("button", { name: "Novos (150)" }));
+    expect(screen.queryByTestId("order-card-k1")).toBeNull();
+    expect(screen.getByText("Página 1 de 15")).toBeInTheDocument();
+  });
+
+  it("moves a pending order on with 'Preparar' and reports a failure", async () => {
+    const advanceStatus = vi.fn().mockRejectedValue(new Error(""));
+    board({ orders: [makeOrder("o1")], advanceStatus });
+    await userEvent.click(screen.getByRole("button", { name: "Preparar" }));
+    expect(advanceStatus).toHaveBeenCalledWith("o1");
+    const alert = await screen.findByRole("alertdialog");
+    expect(alert).toHaveTextContent("Não foi possível atualizar");
+    expect(alert).toHaveTextContent("Falha ao atualizar o status.");
+  });
+
+  it("cancels only after the typed confirmation matches and a reason is chosen", async () => {
+    const cancelOrder = vi.fn().mockResolvedValue(makeOrder("o7", "canceled"));
+    board({
+      orders: [makeOrder("o7", "preparing", { number: 7, code: "AB12", customer: "Ana" })],
+      cancelOrder,
+    });
+    await userEvent.click(screen.getByRole("button", { name: "Cancelar" }));
+    const dialog = await screen.findByRole("dialog");
+    expect(dialog).toHaveTextContent("O pedido #7 · AB12 de Ana será cancelado.");
+    const confirm = within(dialog).getByRole("button", { name: "Cancelar pedido" });
+    await userEvent.type(
+      within(dialog).getByLabelText(/Digite o número da comanda 7 ou o código AB12/),
+      "  ab12 ",
+    );
+    expect(confirm).toBeDisabled(); // no reason yet
+    await userEvent.click(within(dialog).getByRole("combobox", { name: "Motivo" }));
+    await userEvent.click(await screen.findByRole("option", { name: "Cliente não atendeu" }));
+    expect(confirm).toBeEnabled();
+    await userEvent.click(confirm);
+    expect(cancelOrder).toHaveBeenCalledWith("o7", "ab12", "customer_unavailable", "");
+  });
+});
+
+describe("cancel confirmation", () => {
+  it.each([
+    [{ number: 7, code: "AB12" }, "ab12", true],
+    [{ number: 7, code: "AB12" }, " 7 ", true],
+    [{ number: 7, code: "AB12" }, "AB1", false],
+    [{ number: 7, code: "" }, "7", true],
+    [{ number: 7, code: "" }, "", false],
+    [{ number: 17, code: "" }, "7", false],
+  ])("%j typed %j → %s", (order, typed, expected) => {
+    expect(confirmationMatches(order, typed)).toBe(expected);
+  });
+});

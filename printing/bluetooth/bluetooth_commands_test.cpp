@@ -5,7 +5,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "printing/bluetooth/platform/platform_layer.h"
 #include "printing/bluetooth/platform/simulation_config.h"
@@ -102,8 +104,13 @@ TEST_F(BluetoothCommands, ScanListPairConnectPrintDisconnect) {
   EXPECT_THAT(listed_ids(), ::testing::ElementsAre("aa-bb-cc-dd-ee-06", "aa-bb-cc-dd-ee-05", "aa-bb-cc-dd-ee-01"));
 
   EXPECT_EQ(ok("bt_scan_start"), "null");
-  EXPECT_EQ(ok("bt_scan_stop"), "null");
+  // Found devices arrive asynchronously, as from a real inquiry.
   auto list = call("bt_list_devices");
+  for (int i = 0; i < 400 && list && list->size() < 6; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    list = call("bt_list_devices");
+  }
+  EXPECT_EQ(ok("bt_scan_stop"), "null");
   ASSERT_TRUE(list);
   EXPECT_EQ((*list)[0].dump(),
             R"({"id":"00-11-22-33-44-55","name":"InnerPrinter","paired":false,"connected":false,"rssi":null,)"

@@ -1,0 +1,155 @@
+// The orders board in Chromium against the local platform: a storefront order shows up with the
+// next poll, goes through "Preparar", "Entregar" with a rider and "Finalizar"; another is cancelled
+// with the typed confirmation.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import { launchChromium } from "../support/chromium.mjs";
+import { platformBinary, uiDist } from "../support/paths.mjs";
+import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "../support/platform.mjs";
+import { demoStorefront, placeOrder } from "../support/storefront-orders.mjs";
+
+const POLL_MS = 1500;
+const WAIT_MS = 20_000;
+const ready = fs.existsSync(platformBinary) && fs.existsSync(`${uiDist}/index.html`);
+const skip = ready ? false : "build the UI (ui/dist) and kuvari-local-platform first";
+
+let platform;
+let browser;
+let storefront;
+
+before(async () => {
+  if (skip) return;
+  platform = await startPlatform({ demo: true, uiDir: uiDist });
+  storefront = await demoStorefront(platform.url);
+  browser = await launchChromium();
+});
+
+after(async () => {
+  await browser?.close();
+  await platform?.stop();
+});
+
+async function openBoard() {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  await context.route("**/*", (route) => {
+    const { hostname } = new URL(route.request().url());
+    return hostname === "127.0.0.1" || hostname === "localhost"
+      ? route.fallback()
+      : route.abort("blockedbyclient");
+  });
+  // The poll is shortened so that "within one poll" fits a test run.
+  await context.addInitScript(
+    ({ key, pollMs }) => {
+      window.kuvariRuntimeConfig = { hostedServiceKey: key, ordersPollMs: pollMs };
+    },
+    { key: platform.anonKey, pollMs: POLL_MS },
+  );
+  const page = await context.newPage();
+  page.setDefaultTimeout(WAIT_MS);
+  await page.goto(`${platform.url}/login`);
+  await page.getByLabel("E-mail").fill(DEMO_EMAIL);
+  await page.getByLabel("Senha").fill(DEMO_PASSWORD);
+  await page.getByRole("button", { name: "Entrar" }).click();
+  await page.waitForURL(`${platform.url}/dashboard`);
+  await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("link", { name: /Pedidos/ }).click();
+  await page.getByTestId("orders-board").waitFor();
+  return { context, page };
+}
+
+/** The table row of the order with this number. */
+function row(page, number) {
+  return page.getByRole("row").filter({ has: page.getByRole("cell", { name: String(number), exact: true }) });
+}
+
+async function showFilter(page, label) {
+  await page.getByRole("radiogroup", { name: "Filtrar por status" }).getByRole("radio", { name: label }).click();
+}
+
+describe("orders board in the browser", { skip }, () => {
+  test("a storefront order appears with the next poll and goes through to delivery", async () => {
+    const { context, page } = await openBoard();
+    try {
+      // Without the app there is no automatic acceptance: the switch links to the download page.
+      const download = page.getByTestId("auto-accept-download");
+      assert.match(await download.getAttribute("href"), /\/pt-BR\/download$/);
+
+      const customer = `Cliente Balcão ${Date.now()}`;
+      const placed = await placeOrder(platform.url, storefront, { customer });
+      const number = placed.daily_number;
+      await showFilter(page, /^Pendente/);
+      const order = row(page, number);
+      await order.getByRole("cell", { name: customer }).waitFor({ timeout: POLL_MS * 2 + 5_000 });
+      await page.getByRole("button", { name: /^Novos \(\d+\)$/ }).waitFor();
+      await page.getByTestId("header-nav").getByTestId("pending-badge").waitFor();
+
+      await showFilter(page, "Em andamento");
+      await order.getByRole("button", { name: "Preparar" }).click();
+      await order.getByText("Em preparo", { exact: true }).waitFor();
+      // No printer in a browser: the order is accepted at once and marked as not printed.
+      await order.getByRole("img", { name: "Comanda não impressa" }).waitFor();
+
+      await order.getByRole("button", { name: "Entregar" }).click();
+      const dispatch = page.getByRole("dialog", { name: `Enviar pedido ${number}` });
+      await dispatch.waitFor();
+      await dispatch.getByRole("combobox", { name: "Motoboy (opcional)" }).click();
+      const rider = page.getByRole("option").first();
+      const riderText = await rider.textContent();
+      await rider.click();
+      await dispatch.getByRole("button", { name: "Iniciar entrega" }).click();
+      await dispatch.waitFor({ state: "hidden" });
+      await order.getByText("Em entrega", { exact: true }).waitFor();
+
+      // The rider is on the order's details with a WhatsApp link.
+      await order.getByRole("cell", { name: customer }).click();
+      const details = page.getByRole("dialog", { name: `Pedido ${number}` });
+      await details.getByText(`Motoboy: ${riderText.split(" · ")[0]}`).waitFor();
+      assert.match(
+        await details.getByRole("link", { name: /\(\d\d\)/ }).getAttribute("href"),
+        /^https:\/\/wa\.me\/55\d{10,11}$/,
+      );
+      await details.getByRole("button", { name: "Fechar" }).first().click();
+
+      await order.getByRole("button", { name: "Finalizar" }).click();
+      await order.waitFor({ state: "detached" }); // delivered orders leave "Em andamento"
+      await showFilter(page, "Entregue");
+      await row(page, number).getByText("Entregue", { exact: true }).waitFor();
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("cancels an order only after its number or code was typed", async () => {
+    const { context, page } = await openBoard();
+    try {
+      const customer = `Cliente Cancelado ${Date.now()}`;
+      const placed = await placeOrder(platform.url, storefront, { customer });
+      const number = placed.daily_number;
+      const order = row(page, number);
+      await order.getByRole("cell", { name: customer }).waitFor({ timeout: POLL_MS * 2 + 5_000 });
+
+      await order.getByRole("button", { name: "Cancelar" }).click();
+      const dialog = page.getByRole("dialog", { name: "Cancelar pedido" });
+      await dialog.waitFor();
+      const confirm = dialog.getByRole("button", { name: "Cancelar pedido" });
+      await dialog.getByRole("combobox", { name: "Motivo" }).click();
+      await page.getByRole("option", { name: "Outro" }).click();
+      await dialog.getByLabel("Descrição").fill("Cliente desistiu pelo telefone");
+      const typed = dialog.getByLabel(/^Digite o número da comanda/);
+      await typed.fill(String(number + 1000));
+      assert.equal(await confirm.isDisabled(), true);
+      await typed.fill(placed.code ? ` ${placed.code.toLowerCase()} ` : ` ${number} `);
+      await confirm.click();
+      await dialog.waitFor({ state: "hidden" });
+      await order.waitFor({ state: "detached" });
+
+      await showFilter(page, "Cancelado");
+      await row(page, number).getByText("Cancelado", { exact: true }).waitFor();
+      await row(page, number).getByRole("cell", { name: customer }).click();
+      await page.getByText("Motivo do cancelamento: Outro").waitFor();
+      await page.getByText("Cliente desistiu pelo telefone").waitFor();
+    } finally {
+      await context.close();
+    }
+  });
+});

@@ -85,7 +85,7 @@ Worker& worker() {
       name_this_thread();
       w->id = std::this_thread::get_id();
       w->started.release();
-      for (;;) w->loop.run_once(timings().worker_slice);
+      for (;;) w->loop.run_once(timings().worker_slice, RunLoop::Mode::callbacks_and_work);
     }).detach();
     w->started.acquire();
     return w;
@@ -110,7 +110,7 @@ int run_on_worker(std::function<int()> block, int on_failure) {
     int result = 0;
   };
   auto handoff = std::make_shared<Handoff>();
-  w.loop.post([handoff, block = std::move(block), on_failure] {
+  w.loop.post_work([handoff, block = std::move(block), on_failure] {
     handoff->result = guarded(on_failure, block);
     handoff->done.release();
   });

@@ -5,8 +5,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <numeric>
+#include <thread>
 
 #include "printing/bluetooth/platform/address.h"
 #include "printing/bluetooth/platform/platform_layer.h"
@@ -348,21 +351,38 @@ TEST_F(PlatformLayer, WorkerThreadIsNamedAndRunsNestedBlocksInPlace) {
   EXPECT_EQ(kuvari_bt_run_on_worker(nullptr, nullptr), -1);
 }
 
+TEST_F(PlatformLayer, WriteWaitsForAConnectThatIsWaitingForItsChannel) {
+  auto device = printer();
+  device->spp_record = service("SPP", 6, {kSerialPortUuid});
+  device->answers[6] = ChannelAnswer::silent;  // the connect waits on 6, then opens 1
+  std::thread connecting([] { EXPECT_EQ(kuvari_bt_connect("00-11-22-AA-BB-CC"), 0); });
+  for (int i = 0; i < 2000 && device->attempts().empty(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_FALSE(device->attempts().empty());
+  const std::uint8_t bytes[] = {1, 2, 3};
+  EXPECT_EQ(kuvari_bt_write(bytes, sizeof bytes), 3);  // runs after the connect, never inside its wait
+  connecting.join();
+  EXPECT_THAT(device->attempts(), ElementsAre(6, 1));
+  EXPECT_THAT(device->written(), ElementsAre(1, 2, 3));
+}
+
 TEST_F(PlatformLayer, ConcurrentWritesAndConnectsDoNotOverlap) {
   auto device = printer();
   ASSERT_EQ(kuvari_bt_connect("00-11-22-AA-BB-CC"), 0);
   std::vector<std::thread> threads;
   std::vector<std::uint8_t> bytes(600, 1);
+  std::atomic<int> failed_writes{0};
   for (int i = 0; i < 4; ++i) {
     threads.emplace_back([&] {
       for (int j = 0; j < 5; ++j) {
-        kuvari_bt_write(bytes.data(), bytes.size());
+        if (kuvari_bt_write(bytes.data(), bytes.size()) != 600) ++failed_writes;
         kuvari_bt_is_connected();
         if (j == 2) kuvari_bt_connect("00-11-22-AA-BB-CC");
       }
     });
   }
   for (auto& t : threads) t.join();
+  EXPECT_EQ(failed_writes.load(), 0);
   // Every write is whole: 512 then 88, never interleaved with another.
   const auto sizes = device->write_sizes();
   ASSERT_EQ(sizes.size() % 2, 0u);

@@ -1,6 +1,7 @@
 #pragma once
-// A thread's queue of callbacks, run in bounded slices by the thread that owns
-// it (the worker's idle loop, or a wait for a completion).
+// A thread's run loop: framework callbacks, and work handed to the thread.
+// The owner runs it in bounded slices. Waiting for a completion runs the
+// callbacks only, so handed-off work never starts inside another's wait.
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -14,14 +15,19 @@ using Seconds = std::chrono::duration<double>;
 
 class RunLoop final : public CallbackQueue {
  public:
-  void post(std::function<void()> task) override;
-  // Waits at most `limit` for work, then runs everything queued so far.
-  void run_once(Seconds limit);
+  enum class Mode { callbacks, callbacks_and_work };
+
+  void post(std::function<void()> callback) override;
+  void post_work(std::function<void()> work);
+  // Waits at most `limit` for something to run in `mode`, then runs what is
+  // queued so far: the callbacks first, then (in callbacks_and_work) the work.
+  void run_once(Seconds limit, Mode mode = Mode::callbacks);
 
  private:
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<std::function<void()>> tasks_;
+  std::deque<std::function<void()>> callbacks_;
+  std::deque<std::function<void()>> work_;
 };
 
 }  // namespace kuvari::printing::bluetooth::platform

@@ -1,1 +1,40 @@
+#include "local-platform/auth/jwt.h"
+
 #include <gtest/gtest.h>
+
+#include "local-platform/auth/tokens.h"
+
+namespace kuvari::local_platform::auth {
+namespace {
+
+TEST(Jwt, SignedTokenVerifiesUntilItExpires) {
+  auto token = sign_jwt({{"sub", "u1"}, {"exp", 1000}}, "secret-0123456789-0123456789-0123");
+  auto ok = verify_jwt(token, "secret-0123456789-0123456789-0123", 999);
+  ASSERT_TRUE(ok.has_value()) << ok.error();
+  EXPECT_EQ((*ok)["sub"], "u1");
+  EXPECT_EQ(verify_jwt(token, "secret-0123456789-0123456789-0123", 1000).error(), "expired");
+}
+
+TEST(Jwt, RefusesTamperedForeignAndUnsignedTokens) {
+  const std::string secret = "secret-0123456789-0123456789-0123";
+  auto token = sign_jwt({{"sub", "u1"}, {"exp", 5000}}, secret);
+  auto dot = token.find('.');
+  auto forged_payload = base64url_encode(R"({"sub":"admin","exp":5000})");
+  auto tampered = token.substr(0, dot + 1) + forged_payload + token.substr(token.rfind('.'));
+  auto none_alg = base64url_encode(R"({"alg":"none","typ":"JWT"})") + "." + forged_payload + ".";
+  for (const auto& bad : {tampered, sign_jwt({{"sub", "u1"}, {"exp", 5000}}, "another-secret-another-secret-00"),
+                          none_alg, std::string("abc"), std::string("a.b.c.d")})
+    EXPECT_FALSE(verify_jwt(bad, secret, 10).has_value()) << bad;
+}
+
+TEST(Tokens, Base64UrlRoundTripsBinary) {
+  std::string data("\x00\xff\x10 hello\xfe", 10);
+  std::string back;
+  ASSERT_TRUE(base64url_decode(base64url_encode(data), back));
+  EXPECT_EQ(back, data);
+  EXPECT_EQ(numeric_code(6).size(), 6u);
+  EXPECT_NE(new_uuid(), new_uuid());
+}
+
+}  // namespace
+}  // namespace kuvari::local_platform::auth

@@ -1,0 +1,136 @@
+// The main road in the real app: with a serial printer as the default printer and automatic
+// acceptance on, a storefront order arrives with the poll, its ticket prints without any dialog and
+// only then the order is "Em preparo". With the printer gone, the next order goes to "Em preparo"
+// at once, marked "Comanda não impressa".
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { startDesktopApp, invokeFromPage } from "../support/desktop.mjs";
+import { expectedTicketBytes } from "../support/kitchen-ticket.mjs";
+import { appBinary, platformBinary } from "../support/paths.mjs";
+import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "../support/platform.mjs";
+import { startSerialPrinter } from "../support/serial-printer.mjs";
+import { adminGet, demoStorefront, placeOrder } from "../support/storefront-orders.mjs";
+import { enableAutoAccept, signInToBoard, waitFor, waitUntilSettled } from "../support/desktop-board.mjs";
+
+const POLL_MS = 1000;
+// The UI's built-in development key; the platform is told to accept it.
+const DESKTOP_ANON_KEY = "sb_publishable_kuvarilocaldevelopmentkey000001";
+const ready = fs.existsSync(appBinary) && fs.existsSync(platformBinary);
+const skip = ready ? false : "build kuvari-adm and kuvari-local-platform first";
+
+describe("orders in the desktop app", { skip }, () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-orders-e2e-"));
+  const dataHome = path.join(dir, "data");
+  let platform;
+  let printer;
+  let app;
+  let storefront;
+
+  before(async () => {
+    printer = await startSerialPrinter(dir);
+    // The serial printer is the default printer, as the settings screen would leave it.
+    const settings = path.join(dataHome, "app.kuvari.adm");
+    fs.mkdirSync(settings, { recursive: true });
+    fs.writeFileSync(path.join(settings, "print-prefs.json"), JSON.stringify({ autoConnect: "usb" }, null, 2));
+    fs.writeFileSync(
+      path.join(settings, "usb-preferred-printer.json"),
+      JSON.stringify({ path: printer.link, name: "Cozinha", paperWidth: 80 }, null, 2),
+    );
+    platform = await startPlatform({ demo: true, extraArgs: ["--anon-key", DESKTOP_ANON_KEY] });
+    storefront = await demoStorefront(platform.url);
+    app = await startDesktopApp({
+      platformUrl: platform.url,
+      dataHome,
+      // No system print server: the wired destination falls through to the serial port.
+      env: { CUPS_SERVER: path.join(dir, "no-cups.sock") },
+    });
+    await signInToBoard(app.client, { email: DEMO_EMAIL, password: DEMO_PASSWORD, pollMs: POLL_MS });
+    await enableAutoAccept(app.client);
+  });
+
+  after(async () => {
+    await app?.stop();
+    printer?.stop();
+    await platform?.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+
+  const orderStatus = async (id) => {
+    const orders = await adminGet(platform.url, storefront.token, `/restaurants/${storefront.restaurantId}/orders`);
+    return orders.find((order) => order.id === id);
+  };
+  const rowText = (id) =>
+    app.client.executeScript(
+      "return document.querySelector(`[data-testid=\"order-row-${arguments[0]}\"]`)?.innerText ?? null",
+      [id],
+    );
+
+  it("prints an arriving order silently and only then moves it to preparation", async () => {
+    // The start-up restore connects the preferred port with ESC @.
+    await waitFor(() => printer.bytes().length >= 2, "the printer connection");
+    assert.deepEqual(printer.bytes().slice(0, 2), [0x1b, 0x40]);
+    // Orders already pending when the switch went on are printed and accepted first.
+    const ordersPath = `/restaurants/${storefront.restaurantId}/orders`;
+    await waitUntilSettled({
+      pendingCount: async () =>
+        (await adminGet(platform.url, storefront.token, ordersPath)).filter((o) => o.status === "pending").length,
+      printedLength: () => printer.bytes().length,
+    });
+    const before = printer.bytes().length;
+
+    const placed = await placeOrder(platform.url, storefront, { customer: "Cliente da Vitrine" });
+    const listed = await orderStatus(placed.id);
+    const expected = await expectedTicketBytes(listed, 80);
+
+    // The status is read as soon as the last ticket byte is in: still pending, or just accepted.
+    let statusAtPaper = null;
+    await waitFor(async () => {
+      if (printer.bytes().length < before + expected.length) return false;
+      statusAtPaper ??= (await orderStatus(placed.id)).status;
+      return true;
+    }, "the ticket at the printer", 30_000);
+    assert.deepEqual(printer.bytes().slice(before), expected);
+    assert.equal(expected[0], 0x1b);
+    assert.equal(expected[1], 0x40);
+
+    await waitFor(async () => (await orderStatus(placed.id)).status === "preparing", "the acceptance");
+    await waitFor(async () => ((await rowText(placed.id)) ?? "").includes("Em preparo"), "Em preparo on the board");
+    assert.ok(["pending", "preparing"].includes(statusAtPaper));
+    assert.ok(!(await rowText(placed.id)).includes("Comanda não impressa"));
+    // No dialog was shown for it.
+    const dialogs = await app.client.executeScript("return document.querySelectorAll('[role=dialog]').length", []);
+    assert.equal(dialogs, 0);
+    const printed = await app.client.executeScript(
+      "const u = localStorage.getItem('kuvari.active_auth_user_id'); return Object.entries(localStorage).filter(([k]) => k.startsWith('kuvari.order_print_status.' + u + '.')).map(([, v]) => v)",
+      [],
+    );
+    assert.deepEqual(printed.map((text) => JSON.parse(text)[placed.id]), [true]);
+  });
+
+  it("without the printer moves the next order to preparation at once, marked as not printed", async () => {
+    assert.deepEqual(await invokeFromPage(app.client, "usb_disconnect", {}), { ok: true, value: null });
+    printer.stop();
+    // The board learns it at the next readiness check; showing the window again runs one now.
+    await app.client.executeScript("document.dispatchEvent(new Event('visibilitychange'))", []);
+    await waitFor(
+      async () =>
+        (await app.client.executeScript("return document.body.innerText", [])).includes(
+          "Sem impressora conectada — comandas não serão impressas.",
+        ),
+      "the printer notice",
+      20_000,
+    );
+
+    const placed = await placeOrder(platform.url, storefront, { customer: "Cliente Sem Impressora" });
+    await waitFor(async () => ((await rowText(placed.id)) ?? "").includes("Em preparo"), "Em preparo on the board", 30_000);
+    assert.equal((await orderStatus(placed.id)).status, "preparing");
+    const marker = await app.client.executeScript(
+      "return !!document.querySelector(`[data-testid=\"order-row-${arguments[0]}\"] [aria-label=\"Comanda não impressa\"]`)",
+      [placed.id],
+    );
+    assert.equal(marker, true);
+  });
+});

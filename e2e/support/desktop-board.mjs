@@ -1,0 +1,77 @@
+// Driving the orders board of the real app through WebDriver.
+
+export async function waitFor(check, what, timeoutMs = 15_000) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    if (await check()) return;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+}
+
+const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+
+async function find(client, selector) {
+  let found = null;
+  await waitFor(async () => {
+    try {
+      found = (await client.findElement("css selector", selector))[ELEMENT] ?? null;
+    } catch {
+      found = null;
+    }
+    return found !== null;
+  }, selector);
+  return found;
+}
+
+/**
+ * Signs in through the login form and opens the board, all inside the page (no reload), so that a
+ * shortened order poll set on the runtime configuration before sign-in applies to the panel.
+ */
+export async function signInToBoard(client, { email, password, pollMs }) {
+  await waitFor(async () => (await client.getUrl()).includes("/login"), "the login page", 20_000);
+  if (pollMs) {
+    await client.executeScript(
+      "window.kuvariRuntimeConfig = Object.freeze({ ...(window.kuvariRuntimeConfig ?? {}), ordersPollMs: arguments[0] })",
+      [pollMs],
+    );
+  }
+  await client.elementSendKeys(await find(client, "#login-email"), email);
+  await client.elementSendKeys(await find(client, "#login-password"), password);
+  await client.elementClick(await find(client, "button[type=submit]"));
+  await waitFor(async () => (await client.getUrl()).includes("/dashboard"), "the panel", 20_000);
+  await client.elementClick(await find(client, '[data-testid="header-nav"] a[href="/orders"]'));
+  await find(client, '[data-testid="orders-board"]');
+}
+
+/** Turns automatic acceptance on with the header's switch. */
+export async function enableAutoAccept(client) {
+  await waitFor(
+    async () =>
+      client.executeScript(
+        `const s = document.querySelector('[data-testid="auto-accept-switch"]');
+         if (s && s.getAttribute('aria-checked') !== 'true') s.click();
+         return s?.getAttribute('aria-checked') === 'true';`,
+        [],
+      ),
+    "automatic acceptance",
+  );
+}
+
+/** Waits until no order is pending and nothing reached the printer for a while. */
+export async function waitUntilSettled({ pendingCount, printedLength, quietMs = 1000, timeoutMs = 60_000 }) {
+  let length = -1;
+  let since = Date.now();
+  await waitFor(
+    async () => {
+      const now = printedLength();
+      if (now !== length) {
+        length = now;
+        since = Date.now();
+      }
+      return (await pendingCount()) === 0 && Date.now() - since >= quietMs;
+    },
+    "the queue to settle",
+    timeoutMs,
+  );
+}

@@ -49,13 +49,12 @@ std::map<std::string, std::string> device_map_from_cups() {
   return parse_device_map(common::trim(run->out).empty() ? run->err : run->out);
 }
 
-CupsPrinter printer_from_line(std::string_view line, const std::map<std::string, std::string>& devices,
-                              const CupsPaths& paths) {
+CupsPrinter printer_named(std::string name, bool accepting, const std::map<std::string, std::string>& devices,
+                          const CupsPaths& paths) {
   CupsPrinter printer;
-  auto end = line.find_first_of(" \t");
-  printer.name = std::string(line.substr(0, end));
+  printer.name = std::move(name);
   printer.display_name = display_name_of_queue(printer.name);
-  printer.accepting = line_reports_accepting(line);
+  printer.accepting = accepting;
   if (auto it = devices.find(printer.name); it != devices.end()) printer.device_uri = it->second;
   // A name with a path separator cannot be a queue; never read outside the folder.
   if (printer.name.find('/') == std::string::npos && printer.name != "." && printer.name != "..") {
@@ -172,10 +171,16 @@ Result<std::vector<CupsPrinter>> list_cups_printers_sync(const CupsPaths& paths)
     if (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) continue;
     const std::string line = common::trim(raw);
     if (line.empty()) continue;
-    printers.push_back(printer_from_line(line, devices, paths));
+    printers.push_back(printer_named(line.substr(0, line.find_first_of(" \t")), line_reports_accepting(line), devices, paths));
   }
   sort_printers(printers);
   return printers;
+}
+
+std::optional<CupsPrinter> find_queue_for_print(const CupsPaths& paths, const std::string& name) {
+  const auto devices = device_map_from_cups();
+  if (!devices.contains(name)) return std::nullopt;
+  return printer_named(name, true, devices, paths);
 }
 
 std::vector<CupsPrinter> list_cups_printers_or_empty(const CupsPaths& paths) {

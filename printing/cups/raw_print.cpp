@@ -139,10 +139,9 @@ Result<void> print_raw_cups(const RawPrintRoads& roads, const std::string& queue
   // must be a name CUPS can hold, and nothing may read as an option.
   if (queue.front() == '-') return check_queue_name(queue);
   if (auto checked = check_queue_name(trimmed); !checked) return checked;
-  const auto printers = list_cups_printers_or_empty(roads.paths);
-  auto found = std::find_if(printers.begin(), printers.end(), [&](const CupsPrinter& p) { return p.name == queue; });
-  if (found != printers.end() && found->needs_ppd_repair) (void)apply_receipt_ppd(roads.paths, queue, std::uint8_t{80});
-  if (found != printers.end() && found->device_uri && found->device_uri->starts_with("usb://"))
+  const auto found = find_queue_for_print(roads.paths, queue);
+  if (found && found->needs_ppd_repair) (void)apply_receipt_ppd(roads.paths, queue, std::uint8_t{80});
+  if (found && found->device_uri && found->device_uri->starts_with("usb://"))
     return print_through_usb(roads, queue, *found->device_uri, bytes);
   return print_through_lp(queue, bytes);
 }

@@ -270,4 +270,51 @@ describe("session in the browser", { skip }, () => {
       await context.close();
     }
   });
+
+  // Last: it changes the demo account's password.
+  test("recovers the password through the e-mailed link", async () => {
+    const { context, page } = await openPage();
+    try {
+      await page.goto(`${platform.url}/reset-password`);
+      await page
+        .getByText(
+          "Este link de recuperacao e invalido ou expirou. Solicite um novo envio.",
+        )
+        .waitFor();
+      await page
+        .getByRole("link", { name: "Recuperar senha novamente" })
+        .click();
+      await page.waitForURL(`${platform.url}/forgot-password`);
+      assert.equal(await page.title(), "Kuvari Adm | Recuperar senha");
+      await page.getByLabel("E-mail").fill(DEMO_EMAIL);
+      await page.getByRole("button", { name: "Enviar link" }).click();
+      await page.getByText(/Se o e-mail estiver cadastrado/).waitFor();
+
+      const recovery = (await readOutbox(platform.url, DEMO_EMAIL))
+        .filter((m) => m.kind === "recovery" || /recover/i.test(m.link ?? ""))
+        .at(-1);
+      assert.ok(recovery?.link, "the platform e-mailed a recovery link");
+      await page.goto(recovery.link);
+      await page.waitForURL((url) => url.pathname === "/reset-password");
+      await page.getByLabel("Nova senha").fill("nova-senha-1");
+      await page.getByLabel("Confirmar senha").fill("nova-senha-2");
+      await page.getByRole("button", { name: "Salvar senha" }).click();
+      await page.getByText("As senhas nao coincidem").waitFor();
+      await page.getByLabel("Confirmar senha").fill("nova-senha-1");
+      await page.getByRole("button", { name: "Salvar senha" }).click();
+      await page.waitForURL(`${platform.url}/dashboard`);
+
+      await page.getByTestId("sign-out").click();
+      await page.waitForURL(`${platform.url}/login`);
+      await page.getByLabel("E-mail").fill(DEMO_EMAIL);
+      await page.getByLabel("Senha").fill(DEMO_PASSWORD);
+      await page.getByRole("button", { name: "Entrar" }).click();
+      await page.getByText("E-mail ou senha invalidos.").waitFor();
+      await page.getByLabel("Senha").fill("nova-senha-1");
+      await page.getByRole("button", { name: "Entrar" }).click();
+      await page.waitForURL(`${platform.url}/dashboard`);
+    } finally {
+      await context.close();
+    }
+  });
 });

@@ -9,7 +9,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { startDesktopApp } from "../e2e/support/desktop.mjs";
-import { enableAutoAccept, signInToBoard, waitFor, waitUntilSettled } from "../e2e/support/desktop-board.mjs";
+import { cupsWithoutQueues, enableAutoAccept, signInToBoard, waitFor, waitUntilSettled } from "../e2e/support/desktop-board.mjs";
 import { expectedTicketBytes } from "../e2e/support/kitchen-ticket.mjs";
 import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "../e2e/support/platform.mjs";
 import { startSerialPrinter } from "../e2e/support/serial-printer.mjs";
@@ -18,7 +18,6 @@ import { adminGet, demoStorefront, placeOrder } from "../e2e/support/storefront-
 const ORDERS = Number(process.argv[2] ?? 20);
 const POLL_MS = Number(process.argv[3] ?? 500);
 const SERIAL_SETTLE_BEFORE_WRITE_MS = 200;
-const DESKTOP_ANON_KEY = "sb_publishable_kuvarilocaldevelopmentkey000001";
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -41,12 +40,12 @@ try {
     path.join(settings, "usb-preferred-printer.json"),
     JSON.stringify({ path: printer.link, name: "Cozinha", paperWidth: 80 }, null, 2),
   );
-  platform = await startPlatform({ demo: true, extraArgs: ["--anon-key", DESKTOP_ANON_KEY] });
+  platform = await startPlatform({ demo: true });
   const storefront = await demoStorefront(platform.url);
   app = await startDesktopApp({
     platformUrl: platform.url,
     dataHome,
-    env: { CUPS_SERVER: path.join(dir, "no-cups.sock") },
+    env: cupsWithoutQueues(dir),
   });
   const { client } = app;
   await signInToBoard(client, { email: DEMO_EMAIL, password: DEMO_PASSWORD, pollMs: POLL_MS });

@@ -13,11 +13,9 @@ import { appBinary, platformBinary } from "../support/paths.mjs";
 import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "../support/platform.mjs";
 import { startSerialPrinter } from "../support/serial-printer.mjs";
 import { adminGet, demoStorefront, placeOrder } from "../support/storefront-orders.mjs";
-import { enableAutoAccept, signInToBoard, waitFor, waitUntilSettled } from "../support/desktop-board.mjs";
+import { cupsWithoutQueues, enableAutoAccept, signInToBoard, waitFor, waitUntilSettled } from "../support/desktop-board.mjs";
 
 const POLL_MS = 1000;
-// The UI's built-in development key; the platform is told to accept it.
-const DESKTOP_ANON_KEY = "sb_publishable_kuvarilocaldevelopmentkey000001";
 const ready = fs.existsSync(appBinary) && fs.existsSync(platformBinary);
 const skip = ready ? false : "build kuvari-adm and kuvari-local-platform first";
 
@@ -39,13 +37,13 @@ describe("orders in the desktop app", { skip }, () => {
       path.join(settings, "usb-preferred-printer.json"),
       JSON.stringify({ path: printer.link, name: "Cozinha", paperWidth: 80 }, null, 2),
     );
-    platform = await startPlatform({ demo: true, extraArgs: ["--anon-key", DESKTOP_ANON_KEY] });
+    platform = await startPlatform({ demo: true });
     storefront = await demoStorefront(platform.url);
     app = await startDesktopApp({
       platformUrl: platform.url,
       dataHome,
-      // No system print server: the wired destination falls through to the serial port.
-      env: { CUPS_SERVER: path.join(dir, "no-cups.sock") },
+      // A print server without queues: the wired destination falls through to the serial port.
+      env: cupsWithoutQueues(dir),
     });
     await signInToBoard(app.client, { email: DEMO_EMAIL, password: DEMO_PASSWORD, pollMs: POLL_MS });
     await enableAutoAccept(app.client);

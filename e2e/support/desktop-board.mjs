@@ -1,4 +1,6 @@
 // Driving the orders board of the real app through WebDriver.
+import fs from "node:fs";
+import path from "node:path";
 
 export async function waitFor(check, what, timeoutMs = 15_000) {
   const deadline = Date.now() + timeoutMs;
@@ -74,4 +76,17 @@ export async function waitUntilSettled({ pendingCount, printedLength, quietMs = 
     "the queue to settle",
     timeoutMs,
   );
+}
+
+/**
+ * A folder holding an `lpstat` that answers like a print server without queues, for PATH: the
+ * wired destination asks CUPS first, and this machine may have no print server running.
+ */
+export function cupsWithoutQueues(dir) {
+  const tools = path.join(dir, "cups-tools");
+  fs.mkdirSync(tools, { recursive: true });
+  fs.writeFileSync(path.join(tools, "lpstat"), "#!/bin/sh\necho 'lpstat: No destinations added.' >&2\nexit 1\n", {
+    mode: 0o755,
+  });
+  return { PATH: `${tools}:${process.env.PATH}` };
 }

@@ -8,10 +8,10 @@ async function json(res, what) {
   return data;
 }
 
-export async function ownerToken(url, email = DEMO_EMAIL, password = DEMO_PASSWORD) {
+export async function ownerToken(url, { email = DEMO_EMAIL, password = DEMO_PASSWORD, anonKey = DEV_ANON_KEY } = {}) {
   const res = await fetch(`${url}/auth/v1/token?grant_type=password`, {
     method: "POST",
-    headers: { "Content-Type": "application/json", apikey: DEV_ANON_KEY },
+    headers: { "Content-Type": "application/json", apikey: anonKey },
     body: JSON.stringify({ email, password }),
   });
   return (await json(res, "sign-in")).access_token;
@@ -23,8 +23,8 @@ export async function adminGet(url, token, path) {
 }
 
 /** The demo restaurant and a menu to order from. */
-export async function demoStorefront(url, tradeName = "Cantina Kuvari") {
-  const token = await ownerToken(url);
+export async function demoStorefront(url, { tradeName = "Cantina Kuvari", anonKey } = {}) {
+  const token = await ownerToken(url, { anonKey });
   const restaurants = await adminGet(url, token, "/me/restaurants");
   const restaurant = restaurants.find((entry) => entry.trade_name === tradeName) ?? restaurants[0];
   const dishes = await adminGet(url, token, `/restaurants/${restaurant.id}/dishes`);

@@ -9,11 +9,25 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { startDesktopApp } from "../e2e/support/desktop.mjs";
-import { cupsWithoutQueues, enableAutoAccept, signInToBoard, waitFor, waitUntilSettled } from "../e2e/support/desktop-board.mjs";
+import {
+  cupsWithoutQueues,
+  enableAutoAccept,
+  signInToBoard,
+  waitFor,
+  waitUntilSettled,
+} from "../e2e/support/desktop-board.mjs";
 import { expectedTicketBytes } from "../e2e/support/kitchen-ticket.mjs";
-import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "../e2e/support/platform.mjs";
+import {
+  DEMO_EMAIL,
+  DEMO_PASSWORD,
+  startPlatform,
+} from "../e2e/support/platform.mjs";
 import { startSerialPrinter } from "../e2e/support/serial-printer.mjs";
-import { adminGet, demoStorefront, placeOrder } from "../e2e/support/storefront-orders.mjs";
+import {
+  adminGet,
+  demoStorefront,
+  placeOrder,
+} from "../e2e/support/storefront-orders.mjs";
 
 const ORDERS = Number(process.argv[2] ?? 20);
 const POLL_MS = Number(process.argv[3] ?? 500);
@@ -35,10 +49,17 @@ try {
   printer = await startSerialPrinter(dir);
   const settings = path.join(dataHome, "app.kuvari.adm");
   fs.mkdirSync(settings, { recursive: true });
-  fs.writeFileSync(path.join(settings, "print-prefs.json"), JSON.stringify({ autoConnect: "usb" }, null, 2));
+  fs.writeFileSync(
+    path.join(settings, "print-prefs.json"),
+    JSON.stringify({ autoConnect: "usb" }, null, 2),
+  );
   fs.writeFileSync(
     path.join(settings, "usb-preferred-printer.json"),
-    JSON.stringify({ path: printer.link, name: "Cozinha", paperWidth: 80 }, null, 2),
+    JSON.stringify(
+      { path: printer.link, name: "Cozinha", paperWidth: 80 },
+      null,
+      2,
+    ),
   );
   platform = await startPlatform({ demo: true });
   const storefront = await demoStorefront(platform.url);
@@ -48,17 +69,30 @@ try {
     env: cupsWithoutQueues(dir),
   });
   const { client } = app;
-  await signInToBoard(client, { email: DEMO_EMAIL, password: DEMO_PASSWORD, pollMs: POLL_MS });
+  await signInToBoard(client, {
+    email: DEMO_EMAIL,
+    password: DEMO_PASSWORD,
+    pollMs: POLL_MS,
+  });
   await enableAutoAccept(client);
-  await waitFor(() => printer.bytes().length >= 2, "the printer connection", 20_000);
+  await waitFor(
+    () => printer.bytes().length >= 2,
+    "the printer connection",
+    20_000,
+  );
   // The demo's own pending orders are accepted (and printed) first.
   const ordersPath = `/restaurants/${storefront.restaurantId}/orders`;
   await waitUntilSettled({
     pendingCount: async () =>
-      (await adminGet(platform.url, storefront.token, ordersPath)).filter((o) => o.status === "pending").length,
+      (await adminGet(platform.url, storefront.token, ordersPath)).filter(
+        (o) => o.status === "pending",
+      ).length,
     printedLength: () => printer.bytes().length,
   });
-  await client.executeScript("performance.setResourceTimingBufferSize(100000)", []);
+  await client.executeScript(
+    "performance.setResourceTimingBufferSize(100000)",
+    [],
+  );
 
   const pollStarts = async (from) =>
     client.executeScript(
@@ -76,30 +110,63 @@ try {
     const offset = printer.bytes().length;
     // Start just after a poll, so that the order waits for the next one.
     const postStart = Date.now();
-    const placed = await placeOrder(platform.url, storefront, { customer: `Cliente ${attempts}`, index: attempts });
+    const placed = await placeOrder(platform.url, storefront, {
+      customer: `Cliente ${attempts}`,
+      index: attempts,
+    });
     const postEnd = Date.now();
-    const listed = (await adminGet(platform.url, storefront.token, `/restaurants/${storefront.restaurantId}/orders`)).find(
-      (order) => order.id === placed.id,
-    );
+    const listed = (
+      await adminGet(
+        platform.url,
+        storefront.token,
+        `/restaurants/${storefront.restaurantId}/orders`,
+      )
+    ).find((order) => order.id === placed.id);
     const expected = await expectedTicketBytes(listed, 80);
-    await waitFor(() => printer.bytes().length >= offset + expected.length, `ticket ${attempts}`, 30_000);
+    await waitFor(
+      () => printer.bytes().length >= offset + expected.length,
+      `ticket ${attempts}`,
+      30_000,
+    );
     const lastByte = printer.arrivalOf(offset + expected.length - 1);
     const starts = await pollStarts(postStart - 1);
     // A poll that started while the order was being written may or may not have seen it.
     if (starts.some((t) => t <= postEnd)) continue;
     const pollStart = Math.min(...starts);
-    const sameBytes = printer.bytes().slice(offset, offset + expected.length).every((b, i) => b === expected[i]);
-    if (!sameBytes) throw new Error(`ticket ${attempts} differs from the encoder's bytes`);
-    samples.push({ wait: pollStart - postEnd, app: lastByte - pollStart, total: lastByte - postStart });
-    await new Promise((resolve) => setTimeout(resolve, 200 + Math.random() * POLL_MS));
+    const sameBytes = printer
+      .bytes()
+      .slice(offset, offset + expected.length)
+      .every((b, i) => b === expected[i]);
+    if (!sameBytes)
+      throw new Error(`ticket ${attempts} differs from the encoder's bytes`);
+    samples.push({
+      wait: pollStart - postEnd,
+      app: lastByte - pollStart,
+      total: lastByte - postStart,
+    });
+    await new Promise((resolve) =>
+      setTimeout(resolve, 200 + Math.random() * POLL_MS),
+    );
   }
 
-  console.log(`order → paper, ${samples.length} orders, poll every ${POLL_MS} ms, serial printer on a pseudo-terminal`);
-  console.log(`  waiting for the next poll  median ${fmt(median(samples.map((s) => s.wait)))}`);
-  console.log(`  app's share (poll → last byte)  median ${fmt(median(samples.map((s) => s.app)))}  min ${fmt(Math.min(...samples.map((s) => s.app)))}  max ${fmt(Math.max(...samples.map((s) => s.app)))}`);
-  console.log(`  of which the serial transport's fixed pause before writing: ${SERIAL_SETTLE_BEFORE_WRITE_MS} ms`);
-  console.log(`  app's share beyond that pause  median ${fmt(median(samples.map((s) => s.app)) - SERIAL_SETTLE_BEFORE_WRITE_MS)}  (goal: under 1000 ms)`);
-  console.log(`  order → last byte (total)  median ${fmt(median(samples.map((s) => s.total)))}`);
+  console.log(
+    `order → paper, ${samples.length} orders, poll every ${POLL_MS} ms, serial printer on a pseudo-terminal`,
+  );
+  console.log(
+    `  waiting for the next poll  median ${fmt(median(samples.map((s) => s.wait)))}`,
+  );
+  console.log(
+    `  app's share (poll → last byte)  median ${fmt(median(samples.map((s) => s.app)))}  min ${fmt(Math.min(...samples.map((s) => s.app)))}  max ${fmt(Math.max(...samples.map((s) => s.app)))}`,
+  );
+  console.log(
+    `  of which the serial transport's fixed pause before writing: ${SERIAL_SETTLE_BEFORE_WRITE_MS} ms`,
+  );
+  console.log(
+    `  app's share beyond that pause  median ${fmt(median(samples.map((s) => s.app)) - SERIAL_SETTLE_BEFORE_WRITE_MS)}  (goal: under 1000 ms)`,
+  );
+  console.log(
+    `  order → last byte (total)  median ${fmt(median(samples.map((s) => s.total)))}`,
+  );
 } finally {
   await app?.stop();
   printer?.stop();

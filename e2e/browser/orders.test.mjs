@@ -6,13 +6,20 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import { launchChromium } from "../support/chromium.mjs";
 import { platformBinary, uiDist } from "../support/paths.mjs";
-import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "../support/platform.mjs";
+import {
+  DEMO_EMAIL,
+  DEMO_PASSWORD,
+  startPlatform,
+} from "../support/platform.mjs";
 import { demoStorefront, placeOrder } from "../support/storefront-orders.mjs";
 
 const POLL_MS = 1500;
 const WAIT_MS = 20_000;
-const ready = fs.existsSync(platformBinary) && fs.existsSync(`${uiDist}/index.html`);
-const skip = ready ? false : "build the UI (ui/dist) and kuvari-local-platform first";
+const ready =
+  fs.existsSync(platformBinary) && fs.existsSync(`${uiDist}/index.html`);
+const skip = ready
+  ? false
+  : "build the UI (ui/dist) and kuvari-local-platform first";
 
 let platform;
 let browser;
@@ -31,7 +38,9 @@ after(async () => {
 });
 
 async function openBoard() {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 900 },
+  });
   await context.route("**/*", (route) => {
     const { hostname } = new URL(route.request().url());
     return hostname === "127.0.0.1" || hostname === "localhost"
@@ -41,7 +50,10 @@ async function openBoard() {
   // The poll is shortened so that "within one poll" fits a test run.
   await context.addInitScript(
     ({ key, pollMs }) => {
-      window.kuvariRuntimeConfig = { hostedServiceKey: key, ordersPollMs: pollMs };
+      window.kuvariRuntimeConfig = {
+        hostedServiceKey: key,
+        ordersPollMs: pollMs,
+      };
     },
     { key: platform.anonKey, pollMs: POLL_MS },
   );
@@ -52,18 +64,28 @@ async function openBoard() {
   await page.getByLabel("Senha").fill(DEMO_PASSWORD);
   await page.getByRole("button", { name: "Entrar" }).click();
   await page.waitForURL(`${platform.url}/dashboard`);
-  await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("link", { name: /Pedidos/ }).click();
+  await page
+    .getByRole("navigation", { name: "Navegação principal" })
+    .getByRole("link", { name: /Pedidos/ })
+    .click();
   await page.getByTestId("orders-board").waitFor();
   return { context, page };
 }
 
 /** The table row of the order with this number. */
 function row(page, number) {
-  return page.getByRole("row").filter({ has: page.getByRole("cell", { name: String(number), exact: true }) });
+  return page
+    .getByRole("row")
+    .filter({
+      has: page.getByRole("cell", { name: String(number), exact: true }),
+    });
 }
 
 async function showFilter(page, label) {
-  await page.getByRole("radiogroup", { name: "Filtrar por status" }).getByRole("radio", { name: label }).click();
+  await page
+    .getByRole("radiogroup", { name: "Filtrar por status" })
+    .getByRole("radio", { name: label })
+    .click();
 }
 
 describe("orders board in the browser", { skip }, () => {
@@ -79,9 +101,14 @@ describe("orders board in the browser", { skip }, () => {
       const number = placed.daily_number;
       await showFilter(page, /^Pendente/);
       const order = row(page, number);
-      await order.getByRole("cell", { name: customer }).waitFor({ timeout: POLL_MS * 2 + 5_000 });
+      await order
+        .getByRole("cell", { name: customer })
+        .waitFor({ timeout: POLL_MS * 2 + 5_000 });
       await page.getByRole("button", { name: /^Novos \(\d+\)$/ }).waitFor();
-      await page.getByTestId("header-nav").getByTestId("pending-badge").waitFor();
+      await page
+        .getByTestId("header-nav")
+        .getByTestId("pending-badge")
+        .waitFor();
 
       await showFilter(page, "Em andamento");
       await order.getByRole("button", { name: "Preparar" }).click();
@@ -90,9 +117,13 @@ describe("orders board in the browser", { skip }, () => {
       await order.getByRole("img", { name: "Comanda não impressa" }).waitFor();
 
       await order.getByRole("button", { name: "Entregar" }).click();
-      const dispatch = page.getByRole("dialog", { name: `Enviar pedido ${number}` });
+      const dispatch = page.getByRole("dialog", {
+        name: `Enviar pedido ${number}`,
+      });
       await dispatch.waitFor();
-      await dispatch.getByRole("combobox", { name: "Motoboy (opcional)" }).click();
+      await dispatch
+        .getByRole("combobox", { name: "Motoboy (opcional)" })
+        .click();
       const rider = page.getByRole("option").first();
       const riderText = await rider.textContent();
       await rider.click();
@@ -103,9 +134,13 @@ describe("orders board in the browser", { skip }, () => {
       // The rider is on the order's details with a WhatsApp link.
       await order.getByRole("cell", { name: customer }).click();
       const details = page.getByRole("dialog", { name: `Pedido ${number}` });
-      await details.getByText(`Motoboy: ${riderText.split(" · ")[0]}`).waitFor();
+      await details
+        .getByText(`Motoboy: ${riderText.split(" · ")[0]}`)
+        .waitFor();
       assert.match(
-        await details.getByRole("link", { name: /\(\d\d\)/ }).getAttribute("href"),
+        await details
+          .getByRole("link", { name: /\(\d\d\)/ })
+          .getAttribute("href"),
         /^https:\/\/wa\.me\/55\d{10,11}$/,
       );
       await details.getByRole("button", { name: "Fechar" }).first().click();
@@ -126,7 +161,9 @@ describe("orders board in the browser", { skip }, () => {
       const placed = await placeOrder(platform.url, storefront, { customer });
       const number = placed.daily_number;
       const order = row(page, number);
-      await order.getByRole("cell", { name: customer }).waitFor({ timeout: POLL_MS * 2 + 5_000 });
+      await order
+        .getByRole("cell", { name: customer })
+        .waitFor({ timeout: POLL_MS * 2 + 5_000 });
 
       await order.getByRole("button", { name: "Cancelar" }).click();
       const dialog = page.getByRole("dialog", { name: "Cancelar pedido" });
@@ -134,11 +171,15 @@ describe("orders board in the browser", { skip }, () => {
       const confirm = dialog.getByRole("button", { name: "Cancelar pedido" });
       await dialog.getByRole("combobox", { name: "Motivo" }).click();
       await page.getByRole("option", { name: "Outro" }).click();
-      await dialog.getByLabel("Descrição").fill("Cliente desistiu pelo telefone");
+      await dialog
+        .getByLabel("Descrição")
+        .fill("Cliente desistiu pelo telefone");
       const typed = dialog.getByLabel(/^Digite o número da comanda/);
       await typed.fill(String(number + 1000));
       assert.equal(await confirm.isDisabled(), true);
-      await typed.fill(placed.code ? ` ${placed.code.toLowerCase()} ` : ` ${number} `);
+      await typed.fill(
+        placed.code ? ` ${placed.code.toLowerCase()} ` : ` ${number} `,
+      );
       await confirm.click();
       await dialog.waitFor({ state: "hidden" });
       await order.waitFor({ state: "detached" });

@@ -10,10 +10,24 @@ import { after, before, describe, it } from "node:test";
 import { startDesktopApp, invokeFromPage } from "../support/desktop.mjs";
 import { expectedTicketBytes } from "../support/kitchen-ticket.mjs";
 import { appBinary, platformBinary } from "../support/paths.mjs";
-import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "../support/platform.mjs";
+import {
+  DEMO_EMAIL,
+  DEMO_PASSWORD,
+  startPlatform,
+} from "../support/platform.mjs";
 import { startSerialPrinter } from "../support/serial-printer.mjs";
-import { adminGet, demoStorefront, placeOrder } from "../support/storefront-orders.mjs";
-import { cupsWithoutQueues, enableAutoAccept, signInToBoard, waitFor, waitUntilSettled } from "../support/desktop-board.mjs";
+import {
+  adminGet,
+  demoStorefront,
+  placeOrder,
+} from "../support/storefront-orders.mjs";
+import {
+  cupsWithoutQueues,
+  enableAutoAccept,
+  signInToBoard,
+  waitFor,
+  waitUntilSettled,
+} from "../support/desktop-board.mjs";
 
 const POLL_MS = 1000;
 const ready = fs.existsSync(appBinary) && fs.existsSync(platformBinary);
@@ -32,10 +46,17 @@ describe("orders in the desktop app", { skip }, () => {
     // The serial printer is the default printer, as the settings screen would leave it.
     const settings = path.join(dataHome, "app.kuvari.adm");
     fs.mkdirSync(settings, { recursive: true });
-    fs.writeFileSync(path.join(settings, "print-prefs.json"), JSON.stringify({ autoConnect: "usb" }, null, 2));
+    fs.writeFileSync(
+      path.join(settings, "print-prefs.json"),
+      JSON.stringify({ autoConnect: "usb" }, null, 2),
+    );
     fs.writeFileSync(
       path.join(settings, "usb-preferred-printer.json"),
-      JSON.stringify({ path: printer.link, name: "Cozinha", paperWidth: 80 }, null, 2),
+      JSON.stringify(
+        { path: printer.link, name: "Cozinha", paperWidth: 80 },
+        null,
+        2,
+      ),
     );
     platform = await startPlatform({ demo: true });
     storefront = await demoStorefront(platform.url);
@@ -45,7 +66,11 @@ describe("orders in the desktop app", { skip }, () => {
       // A print server without queues: the wired destination falls through to the serial port.
       env: cupsWithoutQueues(dir),
     });
-    await signInToBoard(app.client, { email: DEMO_EMAIL, password: DEMO_PASSWORD, pollMs: POLL_MS });
+    await signInToBoard(app.client, {
+      email: DEMO_EMAIL,
+      password: DEMO_PASSWORD,
+      pollMs: POLL_MS,
+    });
     await enableAutoAccept(app.client);
   });
 
@@ -57,12 +82,16 @@ describe("orders in the desktop app", { skip }, () => {
   });
 
   const orderStatus = async (id) => {
-    const orders = await adminGet(platform.url, storefront.token, `/restaurants/${storefront.restaurantId}/orders`);
+    const orders = await adminGet(
+      platform.url,
+      storefront.token,
+      `/restaurants/${storefront.restaurantId}/orders`,
+    );
     return orders.find((order) => order.id === id);
   };
   const rowText = (id) =>
     app.client.executeScript(
-      "return document.querySelector(`[data-testid=\"order-row-${arguments[0]}\"]`)?.innerText ?? null",
+      'return document.querySelector(`[data-testid="order-row-${arguments[0]}"]`)?.innerText ?? null',
       [id],
     );
 
@@ -74,59 +103,91 @@ describe("orders in the desktop app", { skip }, () => {
     const ordersPath = `/restaurants/${storefront.restaurantId}/orders`;
     await waitUntilSettled({
       pendingCount: async () =>
-        (await adminGet(platform.url, storefront.token, ordersPath)).filter((o) => o.status === "pending").length,
+        (await adminGet(platform.url, storefront.token, ordersPath)).filter(
+          (o) => o.status === "pending",
+        ).length,
       printedLength: () => printer.bytes().length,
     });
     const before = printer.bytes().length;
 
-    const placed = await placeOrder(platform.url, storefront, { customer: "Cliente da Vitrine" });
+    const placed = await placeOrder(platform.url, storefront, {
+      customer: "Cliente da Vitrine",
+    });
     const listed = await orderStatus(placed.id);
     const expected = await expectedTicketBytes(listed, 80);
 
     // The status is read as soon as the last ticket byte is in: still pending, or just accepted.
     let statusAtPaper = null;
-    await waitFor(async () => {
-      if (printer.bytes().length < before + expected.length) return false;
-      statusAtPaper ??= (await orderStatus(placed.id)).status;
-      return true;
-    }, "the ticket at the printer", 30_000);
+    await waitFor(
+      async () => {
+        if (printer.bytes().length < before + expected.length) return false;
+        statusAtPaper ??= (await orderStatus(placed.id)).status;
+        return true;
+      },
+      "the ticket at the printer",
+      30_000,
+    );
     assert.deepEqual(printer.bytes().slice(before), expected);
     assert.equal(expected[0], 0x1b);
     assert.equal(expected[1], 0x40);
 
-    await waitFor(async () => (await orderStatus(placed.id)).status === "preparing", "the acceptance");
-    await waitFor(async () => ((await rowText(placed.id)) ?? "").includes("Em preparo"), "Em preparo on the board");
+    await waitFor(
+      async () => (await orderStatus(placed.id)).status === "preparing",
+      "the acceptance",
+    );
+    await waitFor(
+      async () => ((await rowText(placed.id)) ?? "").includes("Em preparo"),
+      "Em preparo on the board",
+    );
     assert.ok(["pending", "preparing"].includes(statusAtPaper));
     assert.ok(!(await rowText(placed.id)).includes("Comanda não impressa"));
     // No dialog was shown for it.
-    const dialogs = await app.client.executeScript("return document.querySelectorAll('[role=dialog]').length", []);
+    const dialogs = await app.client.executeScript(
+      "return document.querySelectorAll('[role=dialog]').length",
+      [],
+    );
     assert.equal(dialogs, 0);
     const printed = await app.client.executeScript(
       "const u = localStorage.getItem('kuvari.active_auth_user_id'); return Object.entries(localStorage).filter(([k]) => k.startsWith('kuvari.order_print_status.' + u + '.')).map(([, v]) => v)",
       [],
     );
-    assert.deepEqual(printed.map((text) => JSON.parse(text)[placed.id]), [true]);
+    assert.deepEqual(
+      printed.map((text) => JSON.parse(text)[placed.id]),
+      [true],
+    );
   });
 
   it("without the printer moves the next order to preparation at once, marked as not printed", async () => {
-    assert.deepEqual(await invokeFromPage(app.client, "usb_disconnect", {}), { ok: true, value: null });
+    assert.deepEqual(await invokeFromPage(app.client, "usb_disconnect", {}), {
+      ok: true,
+      value: null,
+    });
     printer.stop();
     // The board learns it at the next readiness check; showing the window again runs one now.
-    await app.client.executeScript("document.dispatchEvent(new Event('visibilitychange'))", []);
+    await app.client.executeScript(
+      "document.dispatchEvent(new Event('visibilitychange'))",
+      [],
+    );
     await waitFor(
       async () =>
-        (await app.client.executeScript("return document.body.innerText", [])).includes(
-          "Sem impressora conectada — comandas não serão impressas.",
-        ),
+        (
+          await app.client.executeScript("return document.body.innerText", [])
+        ).includes("Sem impressora conectada — comandas não serão impressas."),
       "the printer notice",
       20_000,
     );
 
-    const placed = await placeOrder(platform.url, storefront, { customer: "Cliente Sem Impressora" });
-    await waitFor(async () => ((await rowText(placed.id)) ?? "").includes("Em preparo"), "Em preparo on the board", 30_000);
+    const placed = await placeOrder(platform.url, storefront, {
+      customer: "Cliente Sem Impressora",
+    });
+    await waitFor(
+      async () => ((await rowText(placed.id)) ?? "").includes("Em preparo"),
+      "Em preparo on the board",
+      30_000,
+    );
     assert.equal((await orderStatus(placed.id)).status, "preparing");
     const marker = await app.client.executeScript(
-      "return !!document.querySelector(`[data-testid=\"order-row-${arguments[0]}\"] [aria-label=\"Comanda não impressa\"]`)",
+      'return !!document.querySelector(`[data-testid="order-row-${arguments[0]}"] [aria-label="Comanda não impressa"]`)',
       [placed.id],
     );
     assert.equal(marker, true);

@@ -17,7 +17,8 @@ async function find(client, selector) {
   let found = null;
   await waitFor(async () => {
     try {
-      found = (await client.findElement("css selector", selector))[ELEMENT] ?? null;
+      found =
+        (await client.findElement("css selector", selector))[ELEMENT] ?? null;
     } catch {
       found = null;
     }
@@ -31,7 +32,11 @@ async function find(client, selector) {
  * shortened order poll set on the runtime configuration before sign-in applies to the panel.
  */
 export async function signInToBoard(client, { email, password, pollMs }) {
-  await waitFor(async () => (await client.getUrl()).includes("/login"), "the login page", 20_000);
+  await waitFor(
+    async () => (await client.getUrl()).includes("/login"),
+    "the login page",
+    20_000,
+  );
   if (pollMs) {
     await client.executeScript(
       "window.kuvariRuntimeConfig = Object.freeze({ ...(window.kuvariRuntimeConfig ?? {}), ordersPollMs: arguments[0] })",
@@ -41,8 +46,14 @@ export async function signInToBoard(client, { email, password, pollMs }) {
   await client.elementSendKeys(await find(client, "#login-email"), email);
   await client.elementSendKeys(await find(client, "#login-password"), password);
   await client.elementClick(await find(client, "button[type=submit]"));
-  await waitFor(async () => (await client.getUrl()).includes("/dashboard"), "the panel", 20_000);
-  await client.elementClick(await find(client, '[data-testid="header-nav"] a[href="/orders"]'));
+  await waitFor(
+    async () => (await client.getUrl()).includes("/dashboard"),
+    "the panel",
+    20_000,
+  );
+  await client.elementClick(
+    await find(client, '[data-testid="header-nav"] a[href="/orders"]'),
+  );
   await find(client, '[data-testid="orders-board"]');
 }
 
@@ -61,7 +72,12 @@ export async function enableAutoAccept(client) {
 }
 
 /** Waits until no order is pending and nothing reached the printer for a while. */
-export async function waitUntilSettled({ pendingCount, printedLength, quietMs = 1000, timeoutMs = 60_000 }) {
+export async function waitUntilSettled({
+  pendingCount,
+  printedLength,
+  quietMs = 1000,
+  timeoutMs = 60_000,
+}) {
   let length = -1;
   let since = Date.now();
   await waitFor(
@@ -85,8 +101,12 @@ export async function waitUntilSettled({ pendingCount, printedLength, quietMs = 
 export function cupsWithoutQueues(dir) {
   const tools = path.join(dir, "cups-tools");
   fs.mkdirSync(tools, { recursive: true });
-  fs.writeFileSync(path.join(tools, "lpstat"), "#!/bin/sh\necho 'lpstat: No destinations added.' >&2\nexit 1\n", {
-    mode: 0o755,
-  });
+  fs.writeFileSync(
+    path.join(tools, "lpstat"),
+    "#!/bin/sh\necho 'lpstat: No destinations added.' >&2\nexit 1\n",
+    {
+      mode: 0o755,
+    },
+  );
   return { PATH: `${tools}:${process.env.PATH}` };
 }

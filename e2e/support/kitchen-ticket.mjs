@@ -17,7 +17,17 @@ export function loadTicketModule() {
         path.join(repoRoot, "ui/node_modules/.bin/tsc"),
         [
           path.join(repoRoot, "ui/printing/ticket.ts"),
-          ...["--outDir", out, "--module", "esnext", "--target", "es2022", "--lib", "es2023", "--skipLibCheck"],
+          ...[
+            "--outDir",
+            out,
+            "--module",
+            "esnext",
+            "--target",
+            "es2022",
+            "--lib",
+            "es2023",
+            "--skipLibCheck",
+          ],
         ],
         { cwd: out, stdio: ["ignore", "pipe", "inherit"] },
       );
@@ -31,12 +41,16 @@ export function loadTicketModule() {
   return loaded;
 }
 
-const bySortOrder = (list) => [...(list ?? [])].sort((a, b) => (a.sort_order ?? 0) - (b.sort_order ?? 0));
+const bySortOrder = (list) =>
+  [...(list ?? [])].sort((a, b) => (a.sort_order ?? 0) - (b.sort_order ?? 0));
 const reais = (cents) => (typeof cents === "number" ? cents / 100 : 0);
 
 /** The backend's order record as the UI maps it, in the fields the ticket reads. */
 export function ticketOrderOf(raw) {
-  const option = (entry) => ({ groupTitle: entry.group_title ?? "", optionName: entry.option_name ?? "" });
+  const option = (entry) => ({
+    groupTitle: entry.group_title ?? "",
+    optionName: entry.option_name ?? "",
+  });
   return {
     restaurantTradeName: raw.restaurant_trade_name ?? "",
     number: raw.daily_number > 0 ? raw.daily_number : raw.number,
@@ -46,7 +60,8 @@ export function ticketOrderOf(raw) {
     customerAddress: raw.customer_address ?? "",
     paymentMethodCode: raw.payment_method_code ?? "",
     paymentMethodLabel: raw.payment_method_label ?? "",
-    changeCents: typeof raw.change_cents === "number" ? raw.change_cents / 100 : null,
+    changeCents:
+      typeof raw.change_cents === "number" ? raw.change_cents / 100 : null,
     releasedAt: raw.created_at ?? "",
     deliveryFee: reais(raw.delivery_fee_cents),
     total: reais(raw.total_cents),
@@ -56,7 +71,10 @@ export function ticketOrderOf(raw) {
       lineTotal: reais(item.line_total_cents),
       note: item.note ?? "",
       choices: bySortOrder(item.choices).map(option),
-      addons: bySortOrder(item.addons).map((addon) => ({ ...option(addon), quantity: addon.quantity })),
+      addons: bySortOrder(item.addons).map((addon) => ({
+        ...option(addon),
+        quantity: addon.quantity,
+      })),
     })),
   };
 }
@@ -64,5 +82,7 @@ export function ticketOrderOf(raw) {
 /** The bytes the app must send for this backend order at this paper width. */
 export async function expectedTicketBytes(rawOrder, paperWidth = 80) {
   const { encodeTicket, ticketFromOrder } = await loadTicketModule();
-  return [...encodeTicket(ticketFromOrder(ticketOrderOf(rawOrder)), { paperWidth })];
+  return [
+    ...encodeTicket(ticketFromOrder(ticketOrderOf(rawOrder)), { paperWidth }),
+  ];
 }

@@ -13,7 +13,8 @@ export async function startSerialPrinter(dir) {
   proc.stdout.on("data", (data) => chunks.push({ at: Date.now(), data }));
   const deadline = Date.now() + 10_000;
   while (!fs.existsSync(link)) {
-    if (Date.now() > deadline) throw new Error("the virtual printer did not start");
+    if (Date.now() > deadline)
+      throw new Error("the virtual printer did not start");
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
   // Holding the slave open keeps the terminal alive between the app's open/close cycles.

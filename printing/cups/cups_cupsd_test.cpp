@@ -289,6 +289,9 @@ TEST_F(CupsdTest, RepairTrimsTheNameAndRefusesBlank) {
   EXPECT_TRUE(repaired->is_receipt_ppd);
   EXPECT_TRUE(queue_enabled("Etiqueta"));
   EXPECT_EQ(repair_printer(paths_, "   ", std::nullopt).error(), "Informe a fila CUPS.");
+  // A name that is no queue is not created by the repair.
+  EXPECT_EQ(repair_printer(paths_, "Nao_Existe", std::nullopt).error(), "Fila 'Nao_Existe' não encontrada.");
+  EXPECT_EQ(listed().size(), 1u);
 }
 
 TEST_F(CupsdTest, AddAndRepairNeedTheReceiptPpd) {

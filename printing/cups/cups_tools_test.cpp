@@ -169,7 +169,7 @@ TEST_F(ToolsTest, PrivateJobDirRefusesAFolderOthersCanReach) {
 }
 
 TEST_F(ToolsTest, LpadminFailures) {
-  tools_.add("lpstat", "exit 0");
+  tools_.add("lpstat", R"([ "$1" = -a ] && echo 'Etiqueta accepting requests since Mon'; exit 0)");
   EXPECT_EQ(add_usb_printer(paths_, "usb://X/Y", std::nullopt, std::nullopt).error(),
             "Falha ao executar lpadmin: No such file or directory");
   EXPECT_EQ(repair_printer(paths_, "Etiqueta", std::nullopt).error(),

@@ -152,6 +152,9 @@ Result<CupsPrinter> repair_printer(const CupsPaths& paths, std::string_view raw_
   const std::string queue = common::trim(raw_queue);
   if (queue.empty()) return fail("Informe a fila CUPS.");
   if (auto checked = check_queue_name(queue); !checked) return fail(checked.error());
+  // lpadmin -p on an unknown name would create an empty queue instead.
+  if (auto before = list_cups_printers_sync(paths); before && !find_named(*before, queue))
+    return fail(fmt::format("Fila '{}' não encontrada.", queue));
   if (auto applied = apply_receipt_ppd(paths, queue, width); !applied) return fail(applied.error());
   cancel_queue_jobs(queue);
   run_ignored("cupsenable", queue);

@@ -116,30 +116,35 @@ describe("orders in the desktop app", { skip }, () => {
     const listed = await orderStatus(placed.id);
     const expected = await expectedTicketBytes(listed, 80);
 
-    // The status is read as soon as the last ticket byte is in: still pending, or just accepted.
-    let statusAtPaper = null;
+    // The backend's status is sampled all along: no sample taken before the last ticket byte
+    // arrived may already say "preparing".
+    const samples = [];
     await waitFor(
       async () => {
-        if (printer.bytes().length < before + expected.length) return false;
-        statusAtPaper ??= (await orderStatus(placed.id)).status;
-        return true;
+        const at = Date.now();
+        const { status } = await orderStatus(placed.id);
+        samples.push({ at, status });
+        return (
+          status === "preparing" &&
+          printer.bytes().length >= before + expected.length
+        );
       },
-      "the ticket at the printer",
+      "the ticket at the printer and the acceptance",
       30_000,
     );
     assert.deepEqual(printer.bytes().slice(before), expected);
-    assert.equal(expected[0], 0x1b);
-    assert.equal(expected[1], 0x40);
-
-    await waitFor(
-      async () => (await orderStatus(placed.id)).status === "preparing",
-      "the acceptance",
+    assert.deepEqual(expected.slice(0, 2), [0x1b, 0x40]);
+    const lastByteAt = printer.arrivalOf(before + expected.length - 1);
+    const early = samples.filter(
+      (sample) => sample.at < lastByteAt && sample.status !== "pending",
     );
+    assert.deepEqual(early, [], "accepted before its ticket printed");
+    assert.ok(samples.some((sample) => sample.at < lastByteAt));
+
     await waitFor(
       async () => ((await rowText(placed.id)) ?? "").includes("Em preparo"),
       "Em preparo on the board",
     );
-    assert.ok(["pending", "preparing"].includes(statusAtPaper));
     assert.ok(!(await rowText(placed.id)).includes("Comanda não impressa"));
     // No dialog was shown for it.
     const dialogs = await app.client.executeScript(

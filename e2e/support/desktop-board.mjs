@@ -32,8 +32,17 @@ async function find(client, selector) {
  * shortened order poll set on the runtime configuration before sign-in applies to the panel.
  */
 export async function signInToBoard(client, { email, password, pollMs }) {
+  // The app opens its entry document; the page's own link leads on to the sign-in when the router
+  // does not know that address.
   await waitFor(
-    async () => (await client.getUrl()).includes("/login"),
+    async () => {
+      if ((await client.getUrl()).includes("/login")) return true;
+      await client.executeScript(
+        'document.querySelector(\'[data-testid="not-found"] a[href="/"]\')?.click()',
+        [],
+      );
+      return false;
+    },
     "the login page",
     20_000,
   );

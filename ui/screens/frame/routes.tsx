@@ -40,6 +40,8 @@ export const appRoutes: RouteObject[] = [
   { path: "/forgot-password", element: <ForgotPasswordPage />, errorElement: <RouteErrorPage /> },
   { path: "/reset-password", element: <ResetPasswordPage />, errorElement: <RouteErrorPage /> },
   { path: "/register", element: <RegisterPage />, errorElement: <RouteErrorPage /> },
+  // The desktop app opens its entry page by file name.
+  { path: "/index.html", element: <Navigate to="/" replace /> },
   { path: "/", element: <SignedInFrame />, errorElement: <RouteErrorPage />, children: panelRoutes },
   { path: "*", element: <NotFoundPage />, errorElement: <RouteErrorPage /> },
 ];

@@ -68,6 +68,11 @@ export function orderBody(
         (group.options ?? []).find((option) => option.available !== false)?.id,
     )
     .filter(Boolean);
+  // Enough of the dish to pass any minimum order of the demo store.
+  const quantity = Math.max(
+    1,
+    Math.ceil(3000 / Math.max(1, dish.price_cents ?? 3000)),
+  );
   return {
     restaurant_id: storefront.restaurantId,
     customer_name: customer,
@@ -80,7 +85,7 @@ export function orderBody(
     items: [
       {
         dish_id: dish.id,
-        quantity: 1,
+        quantity,
         note: "",
         choice_option_ids: choiceIds,
         addons: [],

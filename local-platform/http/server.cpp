@@ -13,6 +13,7 @@
 
 #include "local-platform/auth/tokens.h"
 #include "local-platform/http/errors.h"
+#include "local-platform/routes/order_store.h"
 #include "local-platform/routes/routes.h"
 #include "local-platform/store/migrations.h"
 
@@ -133,6 +134,13 @@ void Platform::reply(httplib::Response& res, const Json& body, int status) {
 
 Platform::Handler Platform::wrap(Handler h) {
   return [this, h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
+    // Any request that may write invalidates cached answers, whatever its outcome.
+    struct ChangeNote {
+      bool writes;
+      ~ChangeNote() {
+        if (writes) routes::note_data_changed();
+      }
+    } note{req.method != "GET"};
     try {
       h(req, res);
     } catch (const ApiError& e) {

@@ -13,7 +13,7 @@ void register_order_routes(Platform& p) {
   p.get(base, [&p](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();
     p.require_restaurant(req, rid);
-    Platform::reply(res, list_orders(p, rid, req.get_param_value("status")));
+    res.set_content(list_orders_text(p, rid, req.get_param_value("status")), "application/json; charset=utf-8");
   });
   p.post(base, [&p](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();

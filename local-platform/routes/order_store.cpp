@@ -1,7 +1,9 @@
 #include "local-platform/routes/order_store.h"
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -193,7 +195,29 @@ Json one_order(Platform& p, const std::string& rid, const std::string& oid) {
   return list[0];
 }
 
+std::atomic<std::uint64_t> g_data_version{0};
+std::mutex g_list_cache_mutex;
+std::map<std::string, std::pair<std::uint64_t, std::string>> g_list_cache;  // restaurant|status|day
+
 }  // namespace
+
+void note_data_changed() { g_data_version.fetch_add(1); }
+
+std::string list_orders_text(Platform& p, const std::string& rid, const std::string& status) {
+  // Read the version before the data: a change made meanwhile makes this answer stale at once.
+  auto version = g_data_version.load();
+  auto zone = domain::zone_or_default(restaurant_time_zone(p.db(), rid));
+  auto key = rid + "|" + status + "|" + domain::date_key(domain::local_time(p.now(), zone).date);
+  {
+    std::lock_guard lock(g_list_cache_mutex);
+    auto it = g_list_cache.find(key);
+    if (it != g_list_cache.end() && it->second.first == version) return it->second.second;
+  }
+  auto text = list_orders(p, rid, status).dump();
+  std::lock_guard lock(g_list_cache_mutex);
+  g_list_cache[key] = {version, text};
+  return text;
+}
 
 std::string format_brl(std::int64_t cents) {
   auto reais = std::to_string(cents / 100);
@@ -315,6 +339,7 @@ Json create_order(Platform& p, const std::string& rid, const Json& body, const s
              l.item["choices"].dump(), l.item["addons"].dump());
     tx.commit();
   }
+  note_data_changed();
   return one_order(p, rid, id);
 }
 
@@ -355,6 +380,7 @@ Json change_order_status(Platform& p, const std::string& rid, const std::string&
   }
   db.run("UPDATE orders SET status = ?, updated_at = ? WHERE id = ? AND status = ?", status, domain::iso_utc(now), oid,
          current);
+  note_data_changed();
   return one_order(p, rid, oid);
 }
 
@@ -378,6 +404,7 @@ Json cancel_order(Platform& p, const std::string& rid, const std::string& oid, c
                "WHERE id = ? AND status = ?",
                reason, trim(note), domain::iso_utc(p.now()), oid, current);
   }
+  note_data_changed();
   return one_order(p, rid, oid);
 }
 

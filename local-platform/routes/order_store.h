@@ -22,6 +22,11 @@ Json change_order_status(Platform& p, const std::string& restaurant_id, const st
 Json cancel_order(Platform& p, const std::string& restaurant_id, const std::string& order_id,
                   const std::string& confirmation, const std::string& reason, const std::string& note);
 
+// The same list as JSON text, answered from a cache until stored data changes.
+std::string list_orders_text(Platform& p, const std::string& restaurant_id, const std::string& status_filter);
+// Called after every change of stored data; cached answers made before it are not used again.
+void note_data_changed();
+
 // Orders matching a fixed WHERE clause (placeholders bound from params), with items and rider.
 Json query_orders(Platform& p, const std::string& where_sql, const std::vector<store::Value>& params,
                   const std::string& tail_sql = "ORDER BY o.created_ms DESC, o.number DESC");

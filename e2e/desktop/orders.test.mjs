@@ -8,7 +8,10 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { startDesktopApp, invokeFromPage } from "../support/desktop.mjs";
-import { expectedTicketBytes } from "../support/kitchen-ticket.mjs";
+import {
+  expectedTicketBytes,
+  loadTicketModule,
+} from "../support/kitchen-ticket.mjs";
 import { appBinary, platformBinary } from "../support/paths.mjs";
 import {
   DEMO_EMAIL,
@@ -72,6 +75,7 @@ describe("orders in the desktop app", { skip }, () => {
       pollMs: POLL_MS,
     });
     await enableAutoAccept(app.client);
+    await loadTicketModule();
   });
 
   after(async () => {
@@ -113,24 +117,25 @@ describe("orders in the desktop app", { skip }, () => {
     const placed = await placeOrder(platform.url, storefront, {
       customer: "Cliente da Vitrine",
     });
-    const listed = await orderStatus(placed.id);
-    const expected = await expectedTicketBytes(listed, 80);
-
-    // The backend's status is sampled all along: no sample taken before the last ticket byte
-    // arrived may already say "preparing".
+    // The backend's status is sampled from the moment the order exists: no sample taken before
+    // the last ticket byte arrived may already say "preparing".
     const samples = [];
+    let listed = null;
     await waitFor(
       async () => {
         const at = Date.now();
-        const { status } = await orderStatus(placed.id);
-        samples.push({ at, status });
-        return (
-          status === "preparing" &&
-          printer.bytes().length >= before + expected.length
-        );
+        const order = await orderStatus(placed.id);
+        listed ??= order;
+        samples.push({ at, status: order.status });
+        return order.status === "preparing";
       },
-      "the ticket at the printer and the acceptance",
+      "the acceptance",
       30_000,
+    );
+    const expected = await expectedTicketBytes(listed, 80);
+    await waitFor(
+      () => printer.bytes().length >= before + expected.length,
+      "the ticket at the printer",
     );
     assert.deepEqual(printer.bytes().slice(before), expected);
     assert.deepEqual(expected.slice(0, 2), [0x1b, 0x40]);

@@ -25,8 +25,20 @@ describe("desktop shell", () => {
     assert.equal(rect.width, 1280);
     assert.equal(rect.height, 800);
     assert.equal((await app.client.getWindowHandles()).length, 1);
-    const rendered = await app.client.executeScript(
-      "return document.getElementById('root').childElementCount > 0 && document.fonts.check('16px Roboto')",
+    // The UI renders from the embedded files alone: no server runs in this test.
+    const rendered = await app.client.executeAsyncScript(
+      `const done = arguments[0];
+       const deadline = Date.now() + 15000;
+       const check = async () => {
+         const root = document.getElementById("root");
+         if (root && root.childElementCount > 0) {
+           const faces = await document.fonts.load("16px Roboto");
+           return done(faces.length > 0);
+         }
+         if (Date.now() > deadline) return done(false);
+         setTimeout(check, 50);
+       };
+       check();`,
       [],
     );
     assert.equal(rendered, true);

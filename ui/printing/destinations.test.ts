@@ -11,7 +11,7 @@ import {
 } from "./destinations";
 import { SERIAL_UNAVAILABLE } from "./client";
 import { encodeTicket, sampleTicket, type TicketData } from "./ticket";
-import { installFakeBridge, type FakeBridge } from "./testing/fakeBridge";
+import { installFakeBridge, rejectWith, type FakeBridge } from "./testing/fakeBridge";
 
 let bridge: FakeBridge | null = null;
 const fake = (handlers: Parameters<typeof installFakeBridge>[0]) => (bridge = installFakeBridge(handlers));
@@ -106,6 +106,19 @@ describe("wired destination", () => {
     ]);
     expect(b.callsOf("usb_connect")).toEqual([{ path: "/dev/ttyUSB0", name: "Térmica", paperWidth: 58 }]);
     expect(b.callsOf("usb_print_raw")).toEqual([{ path: "/dev/ttyUSB0-real", bytes: bytesAt(58) }]);
+  });
+
+  it("still prints to the serial port when CUPS cannot list its queues", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    const b = fake({
+      cups_list_printers: rejectWith("Scheduler is not running"),
+      cups_get_preferred: () => null,
+      usb_get_preferred: () => ({ path: "/dev/ttyUSB0", name: "Térmica", paperWidth: 58 }),
+      usb_connection_status: () => ({ connected: true, path: "/dev/ttyUSB0", name: "Térmica" }),
+      usb_print_raw: () => null,
+    });
+    await printWired(ticket, {});
+    expect(b.callsOf("usb_print_raw")).toEqual([{ path: "/dev/ttyUSB0", bytes: bytesAt(58) }]);
   });
 
   it("prints to the path the connection status reports when already connected", async () => {

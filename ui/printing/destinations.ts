@@ -52,7 +52,12 @@ export async function printBluetooth(ticket: TicketData, options: PrintOptions):
 export async function printWired(ticket: TicketData, options: PrintOptions): Promise<void> {
   if (!canUseCups() && !canUseSerial()) throw new Error(SERIAL_UNAVAILABLE);
   if (canUseCups()) {
-    let queue = await restorePreferredCupsQueue();
+    // A CUPS that cannot list its queues (scheduler stopped) must not keep the
+    // ticket from the stored queue or the serial printer.
+    let queue = await restorePreferredCupsQueue().catch((error: unknown) => {
+      console.warn("[cups] restore preferred failed:", error);
+      return null;
+    });
     if (!queue?.name) queue = await cupsGetPreferred();
     if (queue?.name) {
       const paperWidth = options.paperWidth ?? normalizePaperWidth(queue.paperWidth);

@@ -2,49 +2,12 @@
 // Time to lay out and encode the ESC/POS stream of a large kitchen ticket:
 // a 100-item order with choices, add-ons and notes at 80 mm paper.
 //   node bench/ticket/encode.mjs [runs]
-// The ticket module is pure TypeScript; it is compiled on the fly with the UI's
-// own tsc into a temporary folder, so nothing here needs a bundler.
-import { execFileSync } from "node:child_process";
-import fs from "node:fs";
+// The ticket module is compiled on the fly with the UI's own tsc (see
+// e2e/support/kitchen-ticket.mjs), so nothing here needs a bundler.
 import os from "node:os";
-import path from "node:path";
-import { fileURLToPath, pathToFileURL } from "node:url";
+import { loadTicketModule } from "../../e2e/support/kitchen-ticket.mjs";
 
-const repo = path.resolve(
-  path.dirname(fileURLToPath(import.meta.url)),
-  "../..",
-);
 const runs = Number(process.argv[2] ?? 2000);
-
-async function loadTicketModule() {
-  const out = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-ticket-"));
-  const tsc = path.join(repo, "ui/node_modules/.bin/tsc");
-  // Run from the temporary folder: no tsconfig.json there to conflict with
-  // the file named on the command line.
-  execFileSync(
-    tsc,
-    [
-      path.join(repo, "ui/printing/ticket.ts"),
-      "--outDir",
-      out,
-      "--module",
-      "esnext",
-      "--target",
-      "es2022",
-      "--lib",
-      "es2023",
-      "--skipLibCheck",
-    ],
-    { cwd: out, stdio: ["ignore", "pipe", "inherit"] },
-  );
-  const compiled = path.join(out, "ticket.mjs");
-  fs.renameSync(path.join(out, "ticket.js"), compiled);
-  try {
-    return await import(pathToFileURL(compiled).href);
-  } finally {
-    fs.rmSync(out, { recursive: true, force: true });
-  }
-}
 
 function bigOrder() {
   const items = [];

@@ -58,4 +58,14 @@ Result<void> remove_settings(const std::filesystem::path& path) {
   return {};
 }
 
+Result<void> save_data_file(std::string_view file_name, const std::optional<Json>& value) {
+  auto path = settings_file_path(file_name);
+  if (!path) return fail(path.error());
+  if (!value) {
+    (void)remove_settings(*path);
+    return {};
+  }
+  return write_settings(*path, *value);
+}
+
 }  // namespace kuvari::common

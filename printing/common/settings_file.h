@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "printing/common/data_dir.h"
 #include "printing/common/result.h"
 
 namespace kuvari::common {
@@ -26,6 +27,14 @@ Result<void> write_settings(const std::filesystem::path& path, const Json& value
 // Removes the file; a missing file is fine. Error: the operating system's text.
 Result<void> remove_settings(const std::filesystem::path& path);
 
+// A record kept in one file of the per-user data folder (the preferred device
+// of a transport). Loading gives nullopt when the folder or a valid file is
+// missing; saving nullopt removes the file (a failed removal is ignored).
+template <class Record>
+std::optional<Record> load_data_file(std::string_view file_name,
+                                     const std::function<Result<Record>(const Json&)>& decode);
+Result<void> save_data_file(std::string_view file_name, const std::optional<Json>& value);
+
 // Implementation detail of read_settings.
 std::optional<Json> read_settings_json(const std::filesystem::path& path);
 
@@ -37,6 +46,14 @@ std::optional<Record> read_settings(const std::filesystem::path& path,
   auto record = decode(*json);
   if (!record) return std::nullopt;
   return std::move(*record);
+}
+
+template <class Record>
+std::optional<Record> load_data_file(std::string_view file_name,
+                                     const std::function<Result<Record>(const Json&)>& decode) {
+  auto path = settings_file_path(file_name);
+  if (!path) return std::nullopt;
+  return read_settings<Record>(*path, decode);
 }
 
 }  // namespace kuvari::common

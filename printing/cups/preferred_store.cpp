@@ -1,6 +1,5 @@
 #include "printing/cups/preferred_store.h"
 
-#include "printing/common/data_dir.h"
 #include "printing/common/settings_file.h"
 
 namespace kuvari::printing::cups {
@@ -8,19 +7,12 @@ namespace kuvari::printing::cups {
 Result<std::filesystem::path> preferred_path() { return common::settings_file_path(kPreferredFileName); }
 
 std::optional<common::CupsPreferred> load_preferred() {
-  auto path = preferred_path();
-  if (!path) return std::nullopt;
-  return common::read_settings<common::CupsPreferred>(*path, common::decode_cups_preferred);
+  return common::load_data_file<common::CupsPreferred>(kPreferredFileName, common::decode_cups_preferred);
 }
 
 Result<void> save_preferred(const std::optional<common::CupsPreferred>& preferred) {
-  auto path = preferred_path();
-  if (!path) return fail(path.error());
-  if (!preferred) {
-    (void)common::remove_settings(*path);
-    return {};
-  }
-  return common::write_settings(*path, common::to_json(*preferred));
+  return common::save_data_file(kPreferredFileName,
+                                preferred ? std::optional<Json>(common::to_json(*preferred)) : std::nullopt);
 }
 
 std::optional<common::CupsPreferred> current_preferred(CupsPrinterState& state) {

@@ -8,10 +8,8 @@ namespace kuvari::printing::prefs {
 Result<std::filesystem::path> prefs_path() { return common::settings_file_path(kPrefsFileName); }
 
 common::PrintPrefs load_prefs() {
-  auto path = prefs_path();
-  if (!path) return {};
-  auto prefs = common::read_settings<common::PrintPrefs>(*path, common::decode_print_prefs);
-  return prefs.value_or(common::PrintPrefs{});
+  return common::load_data_file<common::PrintPrefs>(kPrefsFileName, common::decode_print_prefs)
+      .value_or(common::PrintPrefs{});
 }
 
 Result<common::PrintPrefs> store_prefs(const common::PrintPrefs& prefs) {

@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import { BluetoothConnectOverlay } from "../../printing/BluetoothConnectOverlay";
 import { BluetoothPrinterProvider } from "../../printing/BluetoothPrinterProvider";
 import { PrinterStartupRestore } from "../../printing/PrinterStartupRestore";
 import { AutoAcceptSwitch } from "../orders/AutoAcceptSwitch";
@@ -21,6 +22,7 @@ export function StartupProviders({ children }: { children: ReactNode }) {
     <BluetoothPrinterProvider>
       <PrinterStartupRestore />
       {children}
+      <BluetoothConnectOverlay />
     </BluetoothPrinterProvider>
   );
 }

@@ -9,6 +9,9 @@ status=0
 echo "== Native tests"
 ctest --test-dir build/asan --output-on-failure -j "$(nproc)" || status=1
 
+echo "== UI lint"
+(cd ui && npx eslint . && npx prettier --check . --log-level warn) || status=1
+
 echo "== UI tests"
 (cd ui && npx vitest run) || status=1
 

@@ -87,7 +87,8 @@ describe("AppShell", () => {
     mount(owner);
     expect(await screen.findByText("Nenhuma loja vinculada")).toBeInTheDocument();
     expect(screen.getByText("Servidor fora do ar.")).toBeInTheDocument();
-    expect(document.title).toBe("Kuvari Adm | Sem loja");
+    // The title is set by an effect after the page renders.
+    await waitFor(() => expect(document.title).toBe("Kuvari Adm | Sem loja"));
     act(() => screen.getByRole("button", { name: "Tentar novamente" }).click());
     expect(
       await screen.findByText("Finalize o cadastro (endereço da loja) na landing para criar o restaurante."),
@@ -107,7 +108,7 @@ describe("AppShell", () => {
     await waitFor(() =>
       expect(screen.getByTestId("restaurant-switcher")).toHaveTextContent("Pizzaria Centro"),
     );
-    expect(document.title).toBe("Kuvari Adm | Painel");
+    await waitFor(() => expect(document.title).toBe("Kuvari Adm | Painel"));
     expect(screen.getByTestId("bottom-bar")).toBeInTheDocument();
     expect(screen.getAllByTestId("pending-badge").map((badge) => badge.textContent)).toEqual(["3", "3"]);
   });

@@ -2,6 +2,7 @@
 
 import { formatDistanceToNow } from "date-fns";
 import { ptBR } from "date-fns/locale";
+import { formatIssuedAt } from "../../printing/ticket";
 
 let currency: Intl.NumberFormat | undefined;
 
@@ -25,19 +26,7 @@ export function formatDay(now: Date = new Date()): string {
   return `${day}/${month}/${now.getFullYear()}`;
 }
 
-let dateTime: Intl.DateTimeFormat | undefined;
-
 /** dd/MM/yyyy HH:mm; an unparsable value is shown as it came. */
 export function formatDateTime(value: string): string {
-  const time = Date.parse(value);
-  if (Number.isNaN(time)) return value;
-  dateTime ??= new Intl.DateTimeFormat("pt-BR", {
-    day: "2-digit",
-    month: "2-digit",
-    year: "numeric",
-    hour: "2-digit",
-    minute: "2-digit",
-    hourCycle: "h23",
-  });
-  return dateTime.format(time).replace(",", "");
+  return formatIssuedAt(value).replace(",", "");
 }

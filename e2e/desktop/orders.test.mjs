@@ -27,6 +27,7 @@ import {
 import {
   cupsWithoutQueues,
   enableAutoAccept,
+  printMarks,
   signInToBoard,
   waitFor,
   waitUntilSettled,
@@ -157,14 +158,7 @@ describe("orders in the desktop app", { skip }, () => {
       [],
     );
     assert.equal(dialogs, 0);
-    const printed = await app.client.executeScript(
-      "const u = localStorage.getItem('kuvari.active_auth_user_id'); return Object.entries(localStorage).filter(([k]) => k.startsWith('kuvari.order_print_status.' + u + '.')).map(([, v]) => v)",
-      [],
-    );
-    assert.deepEqual(
-      printed.map((text) => JSON.parse(text)[placed.id]),
-      [true],
-    );
+    assert.deepEqual(await printMarks(app.client, placed.id), [true]);
   });
 
   it("without the printer moves the next order to preparation at once, marked as not printed", async () => {

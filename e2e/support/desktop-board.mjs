@@ -13,12 +13,12 @@ export async function waitFor(check, what, timeoutMs = 15_000) {
 
 const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
 
-async function find(client, selector) {
+/** Waits for an element (a CSS selector, or an XPath when `using` is "xpath"); its WebDriver id. */
+export async function find(client, selector, using = "css selector") {
   let found = null;
   await waitFor(async () => {
     try {
-      found =
-        (await client.findElement("css selector", selector))[ELEMENT] ?? null;
+      found = (await client.findElement(using, selector))[ELEMENT] ?? null;
     } catch {
       found = null;
     }
@@ -77,6 +77,17 @@ export async function enableAutoAccept(client) {
         [],
       ),
     "automatic acceptance",
+  );
+}
+
+/** What the page stored about this order's ticket (printed or not), one value per store key. */
+export function printMarks(client, orderId) {
+  return client.executeScript(
+    `const u = localStorage.getItem('kuvari.active_auth_user_id');
+     return Object.entries(localStorage)
+       .filter(([k]) => k.startsWith('kuvari.order_print_status.' + u + '.'))
+       .map(([, v]) => JSON.parse(v)[arguments[0]]);`,
+    [orderId],
   );
 }
 

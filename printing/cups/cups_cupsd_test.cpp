@@ -1,13 +1,13 @@
 // The CUPS transport against a private cupsd: real lpstat, lpinfo, lpadmin,
 // lp, cancel, cupsenable and cupsdisable, and a backend that captures jobs.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -16,6 +16,7 @@
 #include "printing/cups/cups_commands.h"
 #include "printing/cups/preferred_store.h"
 #include "printing/cups/queue_admin.h"
+#include "printing/cups/queue_device.h"
 #include "printing/cups/testing/private_cupsd.h"
 #include "printing/cups/usb_devices.h"
 #include "printing/cups/usb_direct/direct_writer.h"
@@ -95,11 +96,13 @@ class CupsdTest : public ::testing::Test {
 
   shell::CommandRegistry registry(CupsPrinterState& state, DirectWriter writer = {}) const {
     shell::CommandRegistry r;
-    register_cups_commands(r, state, CupsEnvironment{RawPrintRoads{paths_, std::move(writer)}, "https://driver.example"});
+    register_cups_commands(r, state,
+                           CupsEnvironment{RawPrintRoads{paths_, std::move(writer)}, "https://driver.example"});
     return r;
   }
 
-  static Result<Json> call(const shell::CommandRegistry& r, const std::string& name, const shell::CommandArgs& args = {}) {
+  static Result<Json> call(const shell::CommandRegistry& r, const std::string& name,
+                           const shell::CommandArgs& args = {}) {
     return (*r.find(name))(args);
   }
 
@@ -130,8 +133,9 @@ TEST_F(CupsdTest, ClassifiesQueuesByPpdUriAndState) {
   EXPECT_EQ(names, (std::vector<std::string>{"Balcao", "Etiqueta", "XP_80", "Office_Laser"}));
 
   auto xp = *queue("XP_80");
-  EXPECT_EQ(to_json(xp).dump(),
-            R"({"name":"XP_80","displayName":"XP 80","isXprinter":true,"accepting":true,"isReceiptPpd":true,"needsPpdRepair":false,"ppdModel":"Xprinter XP-80","deviceUri":"usb://Xprinter/XP-80?serial=1"})");
+  EXPECT_EQ(
+      to_json(xp).dump(),
+      R"({"name":"XP_80","displayName":"XP 80","isXprinter":true,"accepting":true,"isReceiptPpd":true,"needsPpdRepair":false,"ppdModel":"Xprinter XP-80","deviceUri":"usb://Xprinter/XP-80?serial=1"})");
   auto label = *queue("Etiqueta");
   EXPECT_TRUE(label.needs_ppd_repair);
   EXPECT_FALSE(label.is_receipt_ppd);
@@ -182,8 +186,10 @@ TEST_F(CupsdTest, PrintThroughLpDeliversBytesUnchangedAndUpdatesPreferred) {
     EXPECT_FALSE(entry.path().filename().string().starts_with("kuvari-cups-")) << entry.path();
 
   // The new queue keeps the width of the previous preference.
-  EXPECT_EQ(slurp(*preferred_path()), "{\n  \"name\": \"Cozinha_Rede\",\n  \"displayName\": \"Cozinha Rede\",\n  \"paperWidth\": 58\n}");
-  EXPECT_EQ(call(r, "cups_get_preferred")->dump(), R"({"name":"Cozinha_Rede","displayName":"Cozinha Rede","paperWidth":58})");
+  EXPECT_EQ(slurp(*preferred_path()),
+            "{\n  \"name\": \"Cozinha_Rede\",\n  \"displayName\": \"Cozinha Rede\",\n  \"paperWidth\": 58\n}");
+  EXPECT_EQ(call(r, "cups_get_preferred")->dump(),
+            R"({"name":"Cozinha_Rede","displayName":"Cozinha Rede","paperWidth":58})");
 
   // Without a queue the preferred one is used.
   shell::CommandArgs again;
@@ -222,7 +228,8 @@ TEST_F(CupsdTest, UnknownQueueReportsLpError) {
   auto printed = print_raw_cups(RawPrintRoads{paths_, {}}, "Nao_Existe", std::vector<std::uint8_t>{1, 2});
   ASSERT_FALSE(printed);
   EXPECT_TRUE(printed.error().starts_with("Falha ao enviar para a fila CUPS 'Nao_Existe': lp: ")) << printed.error();
-  EXPECT_TRUE(printed.error().ends_with(". Se a fila usar XP-420B/TSPL (etiqueta), corrija para XP-80 na aba Sistema."));
+  EXPECT_TRUE(
+      printed.error().ends_with(". Se a fila usar XP-420B/TSPL (etiqueta), corrija para XP-80 na aba Sistema."));
 }
 
 TEST_F(CupsdTest, AddCreatesReceiptQueueForUsbPrinter) {
@@ -317,8 +324,9 @@ TEST_F(CupsdTest, DriverStatusHints) {
   install_receipt_ppds();
   status = driver_status(paths_);
   EXPECT_TRUE(status.xprinter_driver_detected);
-  EXPECT_EQ(to_json(status).dump(),
-            R"({"platform":"linux","cupsAvailable":true,"xprinterDriverDetected":true,"hint":"Achamos 1 térmica USB (ex.: GEZHI) — elas não aparecem em /dev/cu.* porque são classe Printer, não serial. Use “Adicionar fila” abaixo (driver XPrinter já detectado)."})");
+  EXPECT_EQ(
+      to_json(status).dump(),
+      R"({"platform":"linux","cupsAvailable":true,"xprinterDriverDetected":true,"hint":"Achamos 1 térmica USB (ex.: GEZHI) — elas não aparecem em /dev/cu.* porque são classe Printer, não serial. Use “Adicionar fila” abaixo (driver XPrinter já detectado)."})");
   // With a queue.
   add_queue("Balcao", "capture:/counter", "receipt-XP-80.ppd");
   EXPECT_EQ(driver_status(paths_).hint,
@@ -327,11 +335,40 @@ TEST_F(CupsdTest, DriverStatusHints) {
   // Nothing detected: an empty shared folder does not count, a vendor folder does.
   fs::remove(paths_.receipt_ppd_80);
   fs::remove(paths_.receipt_ppd_58);
-  EXPECT_EQ(driver_status(paths_).hint,
-            "Driver XPrinter (net.xprinter.drv) não detectado. Instale o .pkg oficial da XPrinter (não redistribuímos o "
-            "pacote proprietário no app), depois adicione a impressora no macOS.");
+  EXPECT_EQ(
+      driver_status(paths_).hint,
+      "Driver XPrinter (net.xprinter.drv) não detectado. Instale o .pkg oficial da XPrinter (não redistribuímos o "
+      "pacote proprietário no app), depois adicione a impressora no macOS.");
   fs::create_directory(drivers_ / "vendor");
   EXPECT_TRUE(driver_status(paths_).xprinter_driver_detected);
+}
+
+TEST_F(CupsdTest, QueueDeviceLookupMatchesTheExactName) {
+  add_queue("GEZHI_USB", "usb://GEZHI/micro-printer?serial=0123", "receipt-XP-80.ppd");
+  add_queue("Cozinha", "capture:/kitchen", "receipt-XP-80.ppd");
+  struct Case {
+    std::string name;
+    std::optional<std::string> uri;  // nullopt: no such queue
+  };
+  for (const auto& c : std::vector<Case>{{"GEZHI_USB", "usb://GEZHI/micro-printer?serial=0123"},
+                                         {"Cozinha", "capture:/kitchen"},
+                                         {"gezhi_usb", std::nullopt},
+                                         {" GEZHI_USB", std::nullopt},
+                                         {"Nenhuma", std::nullopt}}) {
+    SCOPED_TRACE(c.name);
+    auto found = lookup_queue_device(c.name);
+    ASSERT_EQ(found.has_value(), c.uri.has_value());
+    if (found) {
+      EXPECT_EQ(found->device_uri, c.uri);
+    }
+  }
+
+  // A scheduler that cannot be reached knows no queue.
+  const std::string server = std::getenv("CUPS_SERVER");
+  ::setenv("CUPS_SERVER", (home_.root() / "missing.sock").c_str(), 1);
+  EXPECT_FALSE(lookup_queue_device("GEZHI_USB"));
+  ::setenv("CUPS_SERVER", server.c_str(), 1);
+  EXPECT_TRUE(lookup_queue_device("GEZHI_USB"));
 }
 
 TEST_F(CupsdTest, UsbQueueIsPausedWhileTheDirectWriterRunsAndEnabledAfter) {
@@ -357,9 +394,10 @@ TEST_F(CupsdTest, UsbQueueIsPausedWhileTheDirectWriterRunsAndEnabledAfter) {
   bus.devices_on_bus.clear();
   auto failed = print_raw_cups(RawPrintRoads{paths_, writer}, "GEZHI_USB", bytes);
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(),
-            "Impressora USB 'usb://GEZHI/micro-printer?serial=0123' não encontrada via libusb. Neste Mac, prefira Loja > "
-            "Impressão > Bluetooth para a GEZHI. Recomendado: Loja > Impressão > Bluetooth (conectar) e imprimir por lá.");
+  EXPECT_EQ(
+      failed.error(),
+      "Impressora USB 'usb://GEZHI/micro-printer?serial=0123' não encontrada via libusb. Neste Mac, prefira Loja > "
+      "Impressão > Bluetooth para a GEZHI. Recomendado: Loja > Impressão > Bluetooth (conectar) e imprimir por lá.");
   EXPECT_TRUE(queue_enabled("GEZHI_USB"));
 }
 

@@ -7,6 +7,7 @@
 #include "printing/common/settings_file.h"
 #include "printing/common/text.h"
 #include "printing/common/tool_runner.h"
+#include "printing/cups/queue_device.h"
 #include "printing/cups/text_lines.h"
 
 namespace kuvari::printing::cups {
@@ -39,7 +40,9 @@ std::optional<std::string> ppd_model_of(std::string_view text) {
 
 Result<common::ToolOutput> run_lpstat_a() {
   auto run = common::run_tool("lpstat", {"-a"});
-  if (!run) return fail(fmt::format("CUPS/lpstat indisponível ({}). No macOS, o serviço de impressão precisa estar ativo.", run.error()));
+  if (!run)
+    return fail(fmt::format("CUPS/lpstat indisponível ({}). No macOS, o serviço de impressão precisa estar ativo.",
+                            run.error()));
   return run;
 }
 
@@ -131,8 +134,8 @@ PpdFacts ppd_facts_from_text(std::string_view text) {
   const std::string lowered = common::to_lower(text);
   facts.needs_repair =
       common::contains_any(lowered, {"tspl", "rastertosnailtspl", "xp-420", "xp-423", "labelgaps", "cmd:tspl"});
-  facts.receipt = !facts.needs_repair &&
-                  common::contains_any(lowered, {"rastertosnailep", "xp-80", "xp-58", "esc/pos", "escpos"});
+  facts.receipt =
+      !facts.needs_repair && common::contains_any(lowered, {"rastertosnailep", "xp-80", "xp-58", "esc/pos", "escpos"});
   return facts;
 }
 
@@ -159,7 +162,8 @@ Result<std::vector<CupsPrinter>> list_cups_printers_sync(const CupsPaths& paths)
   if (!run) return fail(run.error());
   if (!run->success()) {
     const std::string combined = run->out + run->err;
-    if (common::contains_any(common::to_lower(combined), {"no destinations", "nenhum destino", "no default destination"}))
+    if (common::contains_any(common::to_lower(combined),
+                             {"no destinations", "nenhum destino", "no default destination"}))
       return std::vector<CupsPrinter>{};
     if (!common::trim(combined).empty()) return fail(fmt::format("Falha ao listar impressoras CUPS: {}", run->err));
     return std::vector<CupsPrinter>{};
@@ -171,15 +175,18 @@ Result<std::vector<CupsPrinter>> list_cups_printers_sync(const CupsPaths& paths)
     if (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) continue;
     const std::string line = common::trim(raw);
     if (line.empty()) continue;
-    printers.push_back(printer_named(line.substr(0, line.find_first_of(" \t")), line_reports_accepting(line), devices, paths));
+    printers.push_back(
+        printer_named(line.substr(0, line.find_first_of(" \t")), line_reports_accepting(line), devices, paths));
   }
   sort_printers(printers);
   return printers;
 }
 
 std::optional<CupsPrinter> find_queue_for_print(const CupsPaths& paths, const std::string& name) {
-  const auto devices = device_map_from_cups();
-  if (!devices.contains(name)) return std::nullopt;
+  auto device = lookup_queue_device(name);
+  if (!device) return std::nullopt;
+  std::map<std::string, std::string> devices;
+  if (device->device_uri) devices.emplace(name, *device->device_uri);
   return printer_named(name, true, devices, paths);
 }
 

@@ -55,9 +55,8 @@ void sort_printers(std::vector<CupsPrinter>& printers);
 // Asks CUPS every time; nothing is cached.
 Result<std::vector<CupsPrinter>> list_cups_printers_sync(const CupsPaths& paths);
 
-// One queue as the raw print needs it (device URI and PPD flags), from
-// `lpstat -v` alone: every CUPS queue has a device line, so this finds the
-// same queues as the full listing with one tool run instead of two.
+// One queue as the raw print needs it (device URI and PPD flags): the same
+// facts the listing gives for that queue, asked of the scheduler directly.
 std::optional<CupsPrinter> find_queue_for_print(const CupsPaths& paths, const std::string& name);
 
 // The listing with any failure read as "no queue".

@@ -44,8 +44,9 @@ class ToolsTest : public ::testing::Test {
 TEST_F(ToolsTest, LpstatThatCannotStart) {
   auto listed = list_cups_printers_sync(paths_);
   ASSERT_FALSE(listed);
-  EXPECT_EQ(listed.error(),
-            "CUPS/lpstat indisponível (No such file or directory). No macOS, o serviço de impressão precisa estar ativo.");
+  EXPECT_EQ(
+      listed.error(),
+      "CUPS/lpstat indisponível (No such file or directory). No macOS, o serviço de impressão precisa estar ativo.");
   auto status = driver_status(paths_);
   EXPECT_FALSE(status.cups_available);
   EXPECT_EQ(status.hint, "CUPS não está disponível neste sistema.");
@@ -91,19 +92,6 @@ esac)");
   EXPECT_EQ((*listed)[1].name, "Outra");
   EXPECT_FALSE((*listed)[1].accepting);
   EXPECT_EQ((*listed)[1].device_uri, "socket://printer.local:9100");
-
-  // The Portuguese device line sends a USB queue down the USB road.
-  quiet_tools();
-  std::string written_uri;
-  DirectWriter writer = [&](const std::string& uri, std::span<const std::uint8_t>) -> Result<void> {
-    written_uri = uri;
-    return {};
-  };
-  ASSERT_TRUE(print_raw_cups(RawPrintRoads{paths_, writer}, "XP_80", std::vector<std::uint8_t>{1}));
-  EXPECT_EQ(written_uri, "usb://Xprinter/XP-80?serial=1");
-  auto calls = tools_.calls();
-  std::erase_if(calls, [](const std::string& c) { return c.starts_with("lpstat"); });
-  EXPECT_EQ(calls, (std::vector<std::string>{"cancel -a XP_80", "cupsdisable XP_80", "cupsenable XP_80"}));
 }
 
 TEST_F(ToolsTest, DeviceListFromStderrWhenStdoutIsBlank) {
@@ -132,7 +120,9 @@ TEST_F(ToolsTest, LpFailuresAndTheJobFileIsAlwaysRemoved) {
   auto no_lp = print_raw_cups(RawPrintRoads{paths_, {}}, "Cozinha", bytes);
   EXPECT_EQ(no_lp.error(), "Falha ao executar lp: No such file or directory");
   // The stand-in lp records what it was given and whether the file held the bytes.
-  tools_.add("lp", R"(eval last=\${$#}; od -An -tu1 "$last" | tr -s ' ' > "$(dirname "$0")/job.txt"; ls -l "$last" | cut -c1-10 >> "$(dirname "$0")/job.txt"
+  tools_.add(
+      "lp",
+      R"(eval last=\${$#}; od -An -tu1 "$last" | tr -s ' ' > "$(dirname "$0")/job.txt"; ls -l "$last" | cut -c1-10 >> "$(dirname "$0")/job.txt"
 echo 'lp: The printer or class does not exist.' >&2; exit 1)");
   auto failed = print_raw_cups(RawPrintRoads{paths_, {}}, " Cozinha ", bytes);
   EXPECT_EQ(failed.error(),
@@ -164,8 +154,10 @@ TEST_F(ToolsTest, PrivateJobDirRefusesAFolderOthersCanReach) {
   EXPECT_EQ(fs::status(*dir).permissions() & fs::perms(077), fs::perms::none);
   fs::permissions(open_dir, fs::perms(0700));
   EXPECT_EQ(*private_job_dir(), open_dir);
-  if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
-  else ::unsetenv("XDG_RUNTIME_DIR");
+  if (old)
+    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  else
+    ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(ToolsTest, LpadminFailures) {
@@ -175,9 +167,10 @@ TEST_F(ToolsTest, LpadminFailures) {
   EXPECT_EQ(repair_printer(paths_, "Etiqueta", std::nullopt).error(),
             "Falha ao executar lpadmin: No such file or directory");
   tools_.add("lpadmin", "echo 'lpadmin: Forbidden' >&2; exit 1");
-  EXPECT_EQ(add_usb_printer(paths_, "usb://X/Y", std::nullopt, std::nullopt).error(),
-            "Não foi possível criar a fila CUPS 'X_Y': lpadmin: Forbidden\n. Tente em Ajustes > Impressoras (Use → Select "
-            "Software → Xprinter XP-80).");
+  EXPECT_EQ(
+      add_usb_printer(paths_, "usb://X/Y", std::nullopt, std::nullopt).error(),
+      "Não foi possível criar a fila CUPS 'X_Y': lpadmin: Forbidden\n. Tente em Ajustes > Impressoras (Use → Select "
+      "Software → Xprinter XP-80).");
   EXPECT_EQ(repair_printer(paths_, "Etiqueta", std::nullopt).error(),
             "Não foi possível aplicar PPD de recibo (XP-80/58) em 'Etiqueta': lpadmin: Forbidden\n");
   const std::string ppd80 = paths_.receipt_ppd_80.string();
@@ -214,14 +207,15 @@ TEST_F(ToolsTest, CupsNotRunningIsNotAvailable) {
 TEST_F(ToolsTest, OpeningPages) {
   EXPECT_EQ(open_driver_page(paths_, "https://driver.example").error(),
             "Falha ao abrir o navegador: No such file or directory");
-  paths_.system_printer_settings = {{"settings-a", {"one"}}, {"settings-b", {"two"}}, {"xdg-open", {"http://localhost:631/"}}};
+  paths_.system_printer_settings = {
+      {"settings-a", {"one"}}, {"settings-b", {"two"}}, {"xdg-open", {"http://localhost:631/"}}};
   EXPECT_EQ(open_system_printers(paths_).error(), "No such file or directory");
   tools_.add("settings-a", "exit 3");
   tools_.add("xdg-open", "exit 4");  // any exit status of the last one is fine
   EXPECT_TRUE(open_system_printers(paths_));
   EXPECT_TRUE(open_driver_page(paths_, "https://driver.example"));
   EXPECT_EQ(tools_.calls(), (std::vector<std::string>{"settings-a one", "xdg-open http://localhost:631/",
-                                                       "xdg-open https://driver.example"}));
+                                                      "xdg-open https://driver.example"}));
   tools_.add("settings-b", "exit 0");
   EXPECT_TRUE(open_system_printers(paths_));
   EXPECT_EQ(tools_.calls().back(), "settings-b two");

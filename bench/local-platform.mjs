@@ -1,6 +1,10 @@
 // Latency of the local platform under 20 concurrent clients for 10 s each:
 // GET orders of a restaurant with 200 orders of the day, and the password sign-in grant.
 // Uses the binary in $KUVARI_BUILD_DIR (default build/app); builds nothing.
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { startPlatform, readOutbox, placeStorefrontOrder, DEV_ANON_KEY } from "../e2e/support/platform.mjs";
 
 const CLIENTS = Number(process.env.BENCH_CLIENTS ?? 20);
@@ -68,26 +72,32 @@ async function setUp(url) {
   return { ordersUrl: `${base}/orders`, headers: h, email, password };
 }
 
-async function load(name, request) {
-  const latencies = [];
-  const end = performance.now() + SECONDS * 1000;
-  let errors = 0;
-  await Promise.all(
-    Array.from({ length: CLIENTS }, async () => {
-      while (performance.now() < end) {
-        const t0 = performance.now();
-        const ok = await request().catch(() => false);
-        latencies.push(performance.now() - t0);
-        if (!ok) errors++;
-      }
-    }),
+// wrk drives the load: a node client would take one of the machine's cores from the server.
+function wrk(name, url, { headers = {}, method = "GET", body = null } = {}) {
+  const dir = mkdtempSync(join(tmpdir(), "kuvari-bench-"));
+  const script = join(dir, "request.lua");
+  writeFileSync(
+    script,
+    [
+      `wrk.method = ${JSON.stringify(method)}`,
+      body === null ? "" : `wrk.body = ${JSON.stringify(body)}`,
+      ...Object.entries(headers).map(([k, v]) => `wrk.headers[${JSON.stringify(k)}] = ${JSON.stringify(v)}`),
+      "done = function(summary, latency, requests)",
+      '  io.write(string.format("RESULT %d %d %d %.3f %.3f\\n", summary.requests, summary.errors.status + summary.errors.connect + summary.errors.read + summary.errors.write + summary.errors.timeout, summary.duration, latency:percentile(50) / 1000, latency:percentile(99) / 1000))',
+      "end",
+    ].join("\n"),
   );
-  latencies.sort((a, b) => a - b);
-  const at = (q) => latencies[Math.min(latencies.length - 1, Math.floor(q * latencies.length))];
-  console.log(
-    `${name}: ${latencies.length} requests in ${SECONDS}s (${(latencies.length / SECONDS).toFixed(0)}/s), ` +
-      `median ${at(0.5).toFixed(2)} ms, p99 ${at(0.99).toFixed(2)} ms, errors ${errors}`,
-  );
+  try {
+    const out = execFileSync("wrk", ["-t2", `-c${CLIENTS}`, `-d${SECONDS}s`, "--timeout", "60s", "-s", script, url], { encoding: "utf8" });
+    const [requests, errors, micros, median, p99] = out.match(/^RESULT (.*)$/m)[1].split(" ").map(Number);
+    const seconds = micros / 1e6;
+    console.log(
+      `${name}: ${requests} requests in ${seconds.toFixed(1)}s (${(requests / seconds).toFixed(0)}/s), ` +
+        `median ${median.toFixed(2)} ms, p99 ${p99.toFixed(2)} ms, errors ${errors}`,
+    );
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 const platform = await startPlatform();
@@ -95,20 +105,11 @@ try {
   const s = await setUp(platform.url);
   const count = (await json(s.ordersUrl, { headers: s.headers })).length;
   console.log(`local platform ${platform.url}, ${CLIENTS} concurrent clients, ${count} orders in the list`);
-  await load("GET orders (200 orders)", async () => {
-    const res = await fetch(s.ordersUrl, { headers: s.headers });
-    await res.arrayBuffer();
-    return res.ok;
-  });
-  const body = JSON.stringify({ email: s.email, password: s.password });
-  await load("sign-in grant (argon2id)", async () => {
-    const res = await fetch(`${platform.url}/auth/v1/token?grant_type=password`, {
-      method: "POST",
-      headers: { "Content-Type": "application/json", apikey: DEV_ANON_KEY },
-      body,
-    });
-    await res.arrayBuffer();
-    return res.ok;
+  wrk("GET orders (200 orders)", s.ordersUrl, { headers: s.headers });
+  wrk("sign-in grant (argon2id)", `${platform.url}/auth/v1/token?grant_type=password`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", apikey: DEV_ANON_KEY },
+    body: JSON.stringify({ email: s.email, password: s.password }),
   });
 } finally {
   await platform.stop();

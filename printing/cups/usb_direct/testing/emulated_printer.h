@@ -1,0 +1,40 @@
+#pragma once
+// An emulated USB receipt printer for code that runs under umockdev-wrapper:
+// umockdev supplies the sysfs device and its descriptors (GEZHI
+// micro-printer, serial 0123, 28e9:0289, one Printer-class interface with
+// bulk OUT 0x01 and bulk IN 0x82), and a usbdevfs ioctl handler answers
+// capabilities, string descriptors, claim and release, halt clearing and
+// bulk OUT URBs. The handler runs on umockdev's own thread.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kuvari::printing::cups::usb_direct::testing {
+
+class EmulatedPrinter {
+ public:
+  static constexpr const char* kUri = "usb://GEZHI/micro-printer?serial=0123";
+
+  EmulatedPrinter();
+  ~EmulatedPrinter();
+  EmulatedPrinter(const EmulatedPrinter&) = delete;
+  EmulatedPrinter& operator=(const EmulatedPrinter&) = delete;
+
+  // Empty when the device is ready; otherwise why it could not be set up.
+  const std::string& setup_error() const;
+
+  std::vector<std::uint8_t> received() const;
+  std::chrono::steady_clock::time_point last_byte_at() const;
+  int claimed() const;
+  int string_reads() const;
+  void clear();
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace kuvari::printing::cups::usb_direct::testing

@@ -22,7 +22,10 @@ import {
   DEMO_PASSWORD,
   startPlatform,
 } from "../e2e/support/platform.mjs";
-import { startSerialPrinter } from "../e2e/support/serial-printer.mjs";
+import {
+  preferSerialPrinter,
+  startSerialPrinter,
+} from "../e2e/support/serial-printer.mjs";
 import {
   adminGet,
   demoStorefront,
@@ -47,20 +50,7 @@ let printer;
 let app;
 try {
   printer = await startSerialPrinter(dir);
-  const settings = path.join(dataHome, "app.kuvari.adm");
-  fs.mkdirSync(settings, { recursive: true });
-  fs.writeFileSync(
-    path.join(settings, "print-prefs.json"),
-    JSON.stringify({ autoConnect: "usb" }, null, 2),
-  );
-  fs.writeFileSync(
-    path.join(settings, "usb-preferred-printer.json"),
-    JSON.stringify(
-      { path: printer.link, name: "Cozinha", paperWidth: 80 },
-      null,
-      2,
-    ),
-  );
+  preferSerialPrinter(dataHome, printer);
   platform = await startPlatform({ demo: true });
   const storefront = await demoStorefront(platform.url);
   app = await startDesktopApp({

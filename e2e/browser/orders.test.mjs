@@ -3,9 +3,8 @@
 // with the typed confirmation.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import { launchChromium } from "../support/chromium.mjs";
-import { platformBinary, uiDist } from "../support/paths.mjs";
+import { missingBuild, uiDist } from "../support/paths.mjs";
 import {
   DEMO_EMAIL,
   DEMO_PASSWORD,
@@ -15,11 +14,7 @@ import { demoStorefront, placeOrder } from "../support/storefront-orders.mjs";
 
 const POLL_MS = 1500;
 const WAIT_MS = 20_000;
-const ready =
-  fs.existsSync(platformBinary) && fs.existsSync(`${uiDist}/index.html`);
-const skip = ready
-  ? false
-  : "build the UI (ui/dist) and kuvari-local-platform first";
+const skip = missingBuild({ ui: true });
 
 let platform;
 let browser;

@@ -3,9 +3,8 @@
 // keys, and the narrow-window bottom bar.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
 import { launchChromium } from "../support/chromium.mjs";
-import { uiDist, platformBinary } from "../support/paths.mjs";
+import { missingBuild, uiDist } from "../support/paths.mjs";
 import {
   DEMO_EMAIL,
   DEMO_PASSWORD,
@@ -14,11 +13,7 @@ import {
 } from "../support/platform.mjs";
 
 const WAIT_MS = 20_000;
-const ready =
-  fs.existsSync(platformBinary) && fs.existsSync(`${uiDist}/index.html`);
-const skip = ready
-  ? false
-  : "build the UI (ui/dist) and kuvari-local-platform first";
+const skip = missingBuild({ ui: true });
 
 let platform;
 let browser;

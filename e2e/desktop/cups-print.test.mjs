@@ -18,7 +18,7 @@ import {
   loadTicketModule,
   ticketOrderOf,
 } from "../support/kitchen-ticket.mjs";
-import { appBinary, platformBinary } from "../support/paths.mjs";
+import { missingBuild } from "../support/paths.mjs";
 import {
   DEMO_EMAIL,
   DEMO_PASSWORD,
@@ -33,8 +33,7 @@ import {
 
 const QUEUE = "Cozinha_Rede";
 const PAPER_WIDTH = 58;
-const ready = fs.existsSync(appBinary) && fs.existsSync(platformBinary);
-const skip = ready ? false : "build kuvari-adm and kuvari-local-platform first";
+const skip = missingBuild({ app: true });
 
 // The print dialog, told apart from the order details under it by its title.
 const PRINT_DIALOG =

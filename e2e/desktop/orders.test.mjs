@@ -12,13 +12,16 @@ import {
   expectedTicketBytes,
   loadTicketModule,
 } from "../support/kitchen-ticket.mjs";
-import { appBinary, platformBinary } from "../support/paths.mjs";
+import { missingBuild } from "../support/paths.mjs";
 import {
   DEMO_EMAIL,
   DEMO_PASSWORD,
   startPlatform,
 } from "../support/platform.mjs";
-import { startSerialPrinter } from "../support/serial-printer.mjs";
+import {
+  preferSerialPrinter,
+  startSerialPrinter,
+} from "../support/serial-printer.mjs";
 import {
   adminGet,
   demoStorefront,
@@ -34,8 +37,7 @@ import {
 } from "../support/desktop-board.mjs";
 
 const POLL_MS = 1000;
-const ready = fs.existsSync(appBinary) && fs.existsSync(platformBinary);
-const skip = ready ? false : "build kuvari-adm and kuvari-local-platform first";
+const skip = missingBuild({ app: true });
 
 describe("orders in the desktop app", { skip }, () => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-orders-e2e-"));
@@ -47,21 +49,7 @@ describe("orders in the desktop app", { skip }, () => {
 
   before(async () => {
     printer = await startSerialPrinter(dir);
-    // The serial printer is the default printer, as the settings screen would leave it.
-    const settings = path.join(dataHome, "app.kuvari.adm");
-    fs.mkdirSync(settings, { recursive: true });
-    fs.writeFileSync(
-      path.join(settings, "print-prefs.json"),
-      JSON.stringify({ autoConnect: "usb" }, null, 2),
-    );
-    fs.writeFileSync(
-      path.join(settings, "usb-preferred-printer.json"),
-      JSON.stringify(
-        { path: printer.link, name: "Cozinha", paperWidth: 80 },
-        null,
-        2,
-      ),
-    );
+    preferSerialPrinter(dataHome, printer);
     platform = await startPlatform({ demo: true });
     storefront = await demoStorefront(platform.url);
     app = await startDesktopApp({

@@ -40,3 +40,21 @@ export async function startSerialPrinter(dir) {
     },
   };
 }
+
+// Leaves the serial printer as the default printer, as the settings screen would.
+export function preferSerialPrinter(dataHome, printer) {
+  const settings = path.join(dataHome, "app.kuvari.adm");
+  fs.mkdirSync(settings, { recursive: true });
+  fs.writeFileSync(
+    path.join(settings, "print-prefs.json"),
+    JSON.stringify({ autoConnect: "usb" }, null, 2),
+  );
+  fs.writeFileSync(
+    path.join(settings, "usb-preferred-printer.json"),
+    JSON.stringify(
+      { path: printer.link, name: "Cozinha", paperWidth: 80 },
+      null,
+      2,
+    ),
+  );
+}

@@ -1,4 +1,4 @@
-import type { ComponentProps } from "react";
+import type { ComponentProps, ReactNode } from "react";
 import { cn } from "./cn";
 
 const fieldClass =
@@ -24,4 +24,35 @@ export function Label({ className, ...props }: ComponentProps<"label">) {
 export function FieldMessage({ className, ...props }: ComponentProps<"p">) {
   if (!props.children) return null;
   return <p role="alert" className={cn("text-xs text-red-600", className)} {...props} />;
+}
+
+/** A labelled control with its message underneath; `aside` sits at the end of the label's row. */
+export function Field({
+  id,
+  label,
+  error,
+  aside,
+  children,
+}: {
+  id: string;
+  label: string;
+  error?: string | null;
+  aside?: ReactNode;
+  children: ReactNode;
+}) {
+  const labelNode = <Label htmlFor={id}>{label}</Label>;
+  return (
+    <div className="flex flex-col gap-1.5">
+      {aside ? (
+        <div className="flex items-center justify-between">
+          {labelNode}
+          {aside}
+        </div>
+      ) : (
+        labelNode
+      )}
+      {children}
+      <FieldMessage>{error}</FieldMessage>
+    </div>
+  );
 }

@@ -9,7 +9,7 @@ import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
 import { ErrorAlert } from "../../components/error-alert";
 import { ErrorPanel } from "../../components/error-panel";
-import { FieldMessage, Input, Label } from "../../components/input";
+import { Field, Input, Label } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { maskWhatsapp } from "../../session/masks";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
@@ -86,18 +86,15 @@ export function RestaurantsPage() {
           noValidate
           className="grid gap-4 rounded-lg border border-slate-200 bg-white p-4 sm:grid-cols-3"
         >
-          <div className="flex flex-col gap-1.5">
-            <Label htmlFor="new-restaurant-name">Nome da loja</Label>
+          <Field id="new-restaurant-name" label="Nome da loja" error={errors.name?.message}>
             <Input
               id="new-restaurant-name"
               placeholder="Ex.: Pizzaria Centro"
               aria-invalid={errors.name ? true : undefined}
               {...register("name")}
             />
-            <FieldMessage>{errors.name?.message}</FieldMessage>
-          </div>
-          <div className="flex flex-col gap-1.5">
-            <Label htmlFor="new-restaurant-email">E-mail</Label>
+          </Field>
+          <Field id="new-restaurant-email" label="E-mail" error={errors.email?.message}>
             <Input
               id="new-restaurant-email"
               type="email"
@@ -105,8 +102,7 @@ export function RestaurantsPage() {
               aria-invalid={errors.email ? true : undefined}
               {...register("email")}
             />
-            <FieldMessage>{errors.email?.message}</FieldMessage>
-          </div>
+          </Field>
           <div className="flex flex-col gap-1.5">
             <Label htmlFor="new-restaurant-phone">Telefone</Label>
             <Input

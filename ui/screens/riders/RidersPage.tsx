@@ -8,7 +8,7 @@ import { Badge } from "../../components/badge";
 import { Button } from "../../components/button";
 import { ErrorAlert } from "../../components/error-alert";
 import { ErrorPanel } from "../../components/error-panel";
-import { FieldMessage, Input, Label } from "../../components/input";
+import { Field, Input } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { formatPhone, nationalDigits } from "./phone";
@@ -204,8 +204,7 @@ function NewRiderForm({
       className="grid gap-3 rounded-lg border border-slate-200 bg-white p-4 sm:grid-cols-2"
       noValidate
     >
-      <div className="grid gap-1.5">
-        <Label htmlFor="rider-name">Nome</Label>
+      <Field id="rider-name" label="Nome" error={errors.name}>
         <Input
           id="rider-name"
           placeholder="João"
@@ -213,10 +212,8 @@ function NewRiderForm({
           aria-invalid={Boolean(errors.name)}
           onChange={(event) => setName(event.target.value)}
         />
-        <FieldMessage>{errors.name}</FieldMessage>
-      </div>
-      <div className="grid gap-1.5">
-        <Label htmlFor="rider-phone">WhatsApp</Label>
+      </Field>
+      <Field id="rider-phone" label="WhatsApp" error={errors.phone}>
         <Input
           id="rider-phone"
           placeholder="(11) 99999-9999"
@@ -225,8 +222,7 @@ function NewRiderForm({
           aria-invalid={Boolean(errors.phone)}
           onChange={(event) => setPhone(formatPhone(event.target.value))}
         />
-        <FieldMessage>{errors.phone}</FieldMessage>
-      </div>
+      </Field>
       <div className="flex justify-end gap-2 sm:col-span-2">
         <Button
           variant="outline"

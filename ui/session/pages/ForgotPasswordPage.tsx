@@ -4,7 +4,7 @@ import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { z } from "zod";
 import { Button } from "../../components/button";
-import { FieldMessage, Input, Label } from "../../components/input";
+import { Field, Input } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { useDocumentTitle } from "../../components/document-title";
 import { AuthPageLayout, FormError } from "../AuthPageLayout";
@@ -53,8 +53,7 @@ export function ForgotPasswordPage() {
           </p>
         ) : (
           <form onSubmit={onSubmit} noValidate className="flex flex-col gap-5">
-            <div className="flex flex-col gap-1.5">
-              <Label htmlFor="forgot-email">E-mail</Label>
+            <Field id="forgot-email" label="E-mail" error={errors.email?.message}>
               <Input
                 id="forgot-email"
                 type="email"
@@ -63,8 +62,7 @@ export function ForgotPasswordPage() {
                 aria-invalid={errors.email ? true : undefined}
                 {...register("email")}
               />
-              <FieldMessage>{errors.email?.message}</FieldMessage>
-            </div>
+            </Field>
             <FormError message={message} />
             <Button type="submit" disabled={isSubmitting} className="w-full">
               {isSubmitting && <Spinner />}

@@ -4,7 +4,7 @@ import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { z } from "zod";
 import { Button } from "../../components/button";
-import { FieldMessage, Input, Label } from "../../components/input";
+import { Field, Input } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { useDocumentTitle } from "../../components/document-title";
 import { isCustomerAccount, safeNextPath } from "../account";
@@ -91,8 +91,7 @@ export function LoginPage() {
             Use o e-mail e a senha do restaurante para acessar o painel.
           </p>
         </div>
-        <div className="flex flex-col gap-1.5">
-          <Label htmlFor="login-email">E-mail</Label>
+        <Field id="login-email" label="E-mail" error={errors.email?.message}>
           <Input
             id="login-email"
             type="email"
@@ -101,15 +100,17 @@ export function LoginPage() {
             aria-invalid={errors.email ? true : undefined}
             {...register("email")}
           />
-          <FieldMessage>{errors.email?.message}</FieldMessage>
-        </div>
-        <div className="flex flex-col gap-1.5">
-          <div className="flex items-center justify-between">
-            <Label htmlFor="login-password">Senha</Label>
+        </Field>
+        <Field
+          id="login-password"
+          label="Senha"
+          error={errors.password?.message}
+          aside={
             <Link to="/forgot-password" className="text-sm text-brand hover:underline">
               Esqueceu a senha?
             </Link>
-          </div>
+          }
+        >
           <Input
             id="login-password"
             type="password"
@@ -118,8 +119,7 @@ export function LoginPage() {
             aria-invalid={errors.password ? true : undefined}
             {...register("password")}
           />
-          <FieldMessage>{errors.password?.message}</FieldMessage>
-        </div>
+        </Field>
         <FormError message={message} />
         <Button type="submit" disabled={isSubmitting} className="w-full">
           {isSubmitting && <Spinner />}

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import { Link, useNavigate } from "react-router";
 import { useForm, useWatch } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
@@ -10,7 +10,7 @@ import { completeRegistration } from "../../api/registration";
 import { lookupPostalCode } from "../../api/postalCode";
 import { buildSettings } from "../../config/buildSettings";
 import { Button } from "../../components/button";
-import { FieldMessage, Input, Label } from "../../components/input";
+import { Field, Input, Label } from "../../components/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import { Spinner } from "../../components/spinner";
 import { useDocumentTitle } from "../../components/document-title";
@@ -443,26 +443,6 @@ function StartStep({
   );
 }
 
-function Field({
-  id,
-  label,
-  error,
-  children,
-}: {
-  id: string;
-  label: string;
-  error?: string;
-  children: ReactNode;
-}) {
-  return (
-    <div className="flex flex-col gap-1.5">
-      <Label htmlFor={id}>{label}</Label>
-      {children}
-      <FieldMessage>{error}</FieldMessage>
-    </div>
-  );
-}
-
 function ConfirmStep({
   email,
   notice: initialNotice,
@@ -549,8 +529,7 @@ function ConfirmStep({
         </p>
       </div>
       <FormNotice message={notice} />
-      <div className="flex flex-col gap-1.5">
-        <Label htmlFor="register-code">Código de confirmação</Label>
+      <Field id="register-code" label="Código de confirmação" error={codeError}>
         <Input
           id="register-code"
           inputMode="numeric"
@@ -561,8 +540,7 @@ function ConfirmStep({
           aria-invalid={codeError ? true : undefined}
           onChange={(event) => setCode(onlyDigits(event.target.value).slice(0, 8))}
         />
-        <FieldMessage>{codeError}</FieldMessage>
-      </div>
+      </Field>
       <FormError message={message} />
       <div className="flex flex-col gap-2 sm:flex-row">
         <Button type="submit" disabled={confirming} className="sm:flex-1">
@@ -693,8 +671,7 @@ function AddressStep({
     <form onSubmit={(event) => void onSubmit(event)} noValidate className="flex flex-col gap-5">
       <h1 className="text-2xl font-semibold text-slate-900">Onde está a sua loja?</h1>
       <div className="grid gap-4 sm:grid-cols-2">
-        <div className="flex flex-col gap-1.5">
-          <Label htmlFor="register-cep">CEP</Label>
+        <Field id="register-cep" label="CEP" error={errors.cep?.message}>
           <div className="relative">
             <Input
               id="register-cep"
@@ -707,10 +684,8 @@ function AddressStep({
             />
             {looking && <Spinner className="absolute top-3 right-3 text-slate-500" label="Buscando CEP" />}
           </div>
-          <FieldMessage>{errors.cep?.message}</FieldMessage>
-        </div>
-        <div className="flex flex-col gap-1.5">
-          <Label htmlFor="register-state">UF</Label>
+        </Field>
+        <Field id="register-state" label="UF" error={errors.state?.message}>
           <Select
             value={uf}
             onValueChange={(value) => setValue("state", value, { shouldValidate: true })}
@@ -727,8 +702,7 @@ function AddressStep({
               ))}
             </SelectContent>
           </Select>
-          <FieldMessage>{errors.state?.message}</FieldMessage>
-        </div>
+        </Field>
         <Field id="register-city" label="Cidade" error={errors.city?.message}>
           <Input
             id="register-city"

@@ -4,7 +4,7 @@ import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { z } from "zod";
 import { Button } from "../../components/button";
-import { FieldMessage, Input, Label } from "../../components/input";
+import { Field, Input } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { useDocumentTitle } from "../../components/document-title";
 import { AuthPageLayout, FormError } from "../AuthPageLayout";
@@ -90,8 +90,7 @@ export function ResetPasswordPage() {
         ) : (
           <form onSubmit={onSubmit} noValidate className="flex flex-col gap-5">
             <p className="text-sm text-slate-600">Escolha uma nova senha para acessar o painel.</p>
-            <div className="flex flex-col gap-1.5">
-              <Label htmlFor="reset-password">Nova senha</Label>
+            <Field id="reset-password" label="Nova senha" error={errors.password?.message}>
               <Input
                 id="reset-password"
                 type="password"
@@ -101,10 +100,8 @@ export function ResetPasswordPage() {
                 aria-invalid={errors.password ? true : undefined}
                 {...register("password")}
               />
-              <FieldMessage>{errors.password?.message}</FieldMessage>
-            </div>
-            <div className="flex flex-col gap-1.5">
-              <Label htmlFor="reset-confirm">Confirmar senha</Label>
+            </Field>
+            <Field id="reset-confirm" label="Confirmar senha" error={errors.confirm?.message}>
               <Input
                 id="reset-confirm"
                 type="password"
@@ -114,8 +111,7 @@ export function ResetPasswordPage() {
                 aria-invalid={errors.confirm ? true : undefined}
                 {...register("confirm")}
               />
-              <FieldMessage>{errors.confirm?.message}</FieldMessage>
-            </div>
+            </Field>
             <FormError message={message} />
             <Button type="submit" disabled={disabled || isSubmitting} className="w-full">
               {(isSubmitting || linkState === "checking") && <Spinner />}

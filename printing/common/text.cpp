@@ -1,6 +1,7 @@
 #include "printing/common/text.h"
 
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
@@ -40,12 +41,33 @@ bool contains_any(std::string_view lowered, std::initializer_list<std::string_vi
   return false;
 }
 
+namespace {
+
+bool is_white_space(UChar32 c) { return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE); }
+
+}  // namespace
+
 std::string trim(std::string_view text) {
-  const char* spaces = " \t\r\n\v\f";
-  auto begin = text.find_first_not_of(spaces);
-  if (begin == std::string_view::npos) return {};
-  auto end = text.find_last_not_of(spaces);
-  return std::string(text.substr(begin, end - begin + 1));
+  // Unicode White_Space, not only ASCII: a no-break space pasted into a name is still a blank.
+  const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
+  const auto length = static_cast<std::int32_t>(text.size());
+  std::int32_t begin = 0;
+  while (begin < length) {
+    std::int32_t next = begin;
+    UChar32 c = 0;
+    U8_NEXT(data, next, length, c);
+    if (!is_white_space(c)) break;
+    begin = next;
+  }
+  std::int32_t end = length;
+  while (end > begin) {
+    std::int32_t previous = end;
+    UChar32 c = 0;
+    U8_PREV(data, begin, previous, c);
+    if (!is_white_space(c)) break;
+    end = previous;
+  }
+  return std::string(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
 }
 
 }  // namespace kuvari::common

@@ -52,13 +52,13 @@ std::map<std::string, std::string> device_map_from_cups() {
   return parse_device_map(common::trim(run->out).empty() ? run->err : run->out);
 }
 
-CupsPrinter printer_named(std::string name, bool accepting, const std::map<std::string, std::string>& devices,
+CupsPrinter printer_named(std::string name, bool accepting, std::optional<std::string> device_uri,
                           const CupsPaths& paths) {
   CupsPrinter printer;
   printer.name = std::move(name);
   printer.display_name = display_name_of_queue(printer.name);
   printer.accepting = accepting;
-  if (auto it = devices.find(printer.name); it != devices.end()) printer.device_uri = it->second;
+  printer.device_uri = std::move(device_uri);
   // A name with a path separator cannot be a queue; never read outside the folder.
   if (printer.name.find('/') == std::string::npos && printer.name != "." && printer.name != "..") {
     if (auto facts = read_ppd_facts(paths.ppd_dir / (printer.name + ".ppd"))) {
@@ -175,8 +175,10 @@ Result<std::vector<CupsPrinter>> list_cups_printers_sync(const CupsPaths& paths)
     if (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) continue;
     const std::string line = common::trim(raw);
     if (line.empty()) continue;
-    printers.push_back(
-        printer_named(line.substr(0, line.find_first_of(" \t")), line_reports_accepting(line), devices, paths));
+    std::string name = line.substr(0, line.find_first_of(" \t"));
+    auto device = devices.find(name);
+    auto uri = device == devices.end() ? std::nullopt : std::optional<std::string>(device->second);
+    printers.push_back(printer_named(std::move(name), line_reports_accepting(line), std::move(uri), paths));
   }
   sort_printers(printers);
   return printers;
@@ -185,9 +187,7 @@ Result<std::vector<CupsPrinter>> list_cups_printers_sync(const CupsPaths& paths)
 std::optional<CupsPrinter> find_queue_for_print(const CupsPaths& paths, const std::string& name) {
   auto device = lookup_queue_device(name);
   if (!device) return std::nullopt;
-  std::map<std::string, std::string> devices;
-  if (device->device_uri) devices.emplace(name, *device->device_uri);
-  return printer_named(name, true, devices, paths);
+  return printer_named(name, true, std::move(device->device_uri), paths);
 }
 
 std::vector<CupsPrinter> list_cups_printers_or_empty(const CupsPaths& paths) {

@@ -1,6 +1,6 @@
 import { act, render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { useEffect } from "react";
+import { useLayoutEffect } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   BluetoothPrinterProvider,
@@ -31,7 +31,8 @@ afterEach(() => {
 let latest: BluetoothPrinterState | null = null;
 function Probe() {
   const state = useBluetoothPrinter();
-  useEffect(() => {
+  // Layout effect: `latest` is up to date as soon as the rendered phase is.
+  useLayoutEffect(() => {
     latest = state;
   });
   return <span data-testid="phase">{state.phase}</span>;
@@ -86,9 +87,10 @@ describe("Bluetooth printer state", () => {
       bt_get_preferred: () => ({ id: "AA", name: "Térmica" }),
       bt_connection_status: () => notConnected,
     });
-    await waitFor(() => expect(b.callsOf("bt_connection_status")).toHaveLength(1), { timeout: 2000 });
+    // The status call comes before its result reaches the state: wait for the state.
+    await waitFor(() => expect(latest?.deviceName).toBe("Térmica"), { timeout: 2000 });
+    expect(b.callsOf("bt_connection_status")).toHaveLength(1);
     expect(phase()).toBe("idle");
-    expect(latest?.deviceName).toBe("Térmica");
     first.unmount();
     renderProvider();
     await new Promise((resolve) => setTimeout(resolve, 300));

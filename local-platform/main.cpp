@@ -1,10 +1,10 @@
 // kuvari-local-platform: the restaurant platform and sign-in service on this machine.
+#include <fmt/format.h>
+
 #include <csignal>
 #include <iostream>
 #include <memory>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "local-platform/demo/demo_data.h"
 #include "local-platform/demo/demo_orders.h"
@@ -36,8 +36,9 @@ int main(int argc, char** argv) {
       auto rid = demo::seed_demo(platform, options->demo_account);
       if (rid) {
         bool default_password = options->demo_account.password == demo::DemoOptions{}.password;
-        platform.log(fmt::format("[demo] conta: {} senha: {}", options->demo_account.email,
-                                 default_password ? options->demo_account.password : "(a informada em --demo-password)"));
+        platform.log(
+            fmt::format("[demo] conta: {} senha: {}", options->demo_account.email,
+                        default_password ? options->demo_account.password : "(a informada em --demo-password)"));
         orders = std::make_unique<demo::DemoOrders>(platform, *rid, options->demo_order_every);
       } else {
         platform.log("[demo] a pasta de dados já tem outras contas; nada foi criado");

@@ -1,8 +1,8 @@
 #include "local-platform/options.h"
 
-#include <cstdlib>
-
 #include <fmt/format.h>
+
+#include <cstdlib>
 
 namespace kuvari::local_platform {
 
@@ -49,21 +49,58 @@ Result<Options> parse_options(int argc, char** argv) {
       return to_int(flag, *v, min, max);
     };
     Result<void> ok;
-    if (flag == "--help" || flag == "-h") o.help = true;
-    else if (flag == "--demo") o.demo = true;
-    else if (flag == "--quiet") o.config.quiet = true;
-    else if (flag == "--host") { auto v = value(); if (!v) return fail(v.error()); o.config.host = *v; }
-    else if (flag == "--port") { auto v = number(0, 65535); if (!v) return fail(v.error()); o.config.port = *v; }
-    else if (flag == "--data-dir") { auto v = value(); if (!v) return fail(v.error()); o.config.data_dir = *v; }
-    else if (flag == "--ui-dir") { auto v = value(); if (!v) return fail(v.error()); o.config.ui_dir = *v; }
-    else if (flag == "--anon-key") { auto v = value(); if (!v) return fail(v.error()); o.config.anon_key = *v; }
-    else if (flag == "--allow-origin") { auto v = value(); if (!v) return fail(v.error()); o.config.extra_origins.push_back(*v); }
-    else if (flag == "--token-ttl") { auto v = number(60, 86400 * 7); if (!v) return fail(v.error()); o.config.token_ttl_seconds = *v; }
-    else if (flag == "--email-min-interval") { auto v = number(0, 86400); if (!v) return fail(v.error()); o.config.email_min_interval_seconds = *v; }
-    else if (flag == "--demo-email") { auto v = value(); if (!v) return fail(v.error()); o.demo_account.email = *v; }
-    else if (flag == "--demo-password") { auto v = value(); if (!v) return fail(v.error()); o.demo_account.password = *v; }
-    else if (flag == "--demo-order-every") { auto v = number(0, 86400); if (!v) return fail(v.error()); o.demo_order_every = *v; }
-    else return fail("opção desconhecida: " + flag);
+    if (flag == "--help" || flag == "-h")
+      o.help = true;
+    else if (flag == "--demo")
+      o.demo = true;
+    else if (flag == "--quiet")
+      o.config.quiet = true;
+    else if (flag == "--host") {
+      auto v = value();
+      if (!v) return fail(v.error());
+      o.config.host = *v;
+    } else if (flag == "--port") {
+      auto v = number(0, 65535);
+      if (!v) return fail(v.error());
+      o.config.port = *v;
+    } else if (flag == "--data-dir") {
+      auto v = value();
+      if (!v) return fail(v.error());
+      o.config.data_dir = *v;
+    } else if (flag == "--ui-dir") {
+      auto v = value();
+      if (!v) return fail(v.error());
+      o.config.ui_dir = *v;
+    } else if (flag == "--anon-key") {
+      auto v = value();
+      if (!v) return fail(v.error());
+      o.config.anon_key = *v;
+    } else if (flag == "--allow-origin") {
+      auto v = value();
+      if (!v) return fail(v.error());
+      o.config.extra_origins.push_back(*v);
+    } else if (flag == "--token-ttl") {
+      auto v = number(60, 86400 * 7);
+      if (!v) return fail(v.error());
+      o.config.token_ttl_seconds = *v;
+    } else if (flag == "--email-min-interval") {
+      auto v = number(0, 86400);
+      if (!v) return fail(v.error());
+      o.config.email_min_interval_seconds = *v;
+    } else if (flag == "--demo-email") {
+      auto v = value();
+      if (!v) return fail(v.error());
+      o.demo_account.email = *v;
+    } else if (flag == "--demo-password") {
+      auto v = value();
+      if (!v) return fail(v.error());
+      o.demo_account.password = *v;
+    } else if (flag == "--demo-order-every") {
+      auto v = number(0, 86400);
+      if (!v) return fail(v.error());
+      o.demo_order_every = *v;
+    } else
+      return fail("opção desconhecida: " + flag);
   }
   if (!o.help && o.config.data_dir.empty()) return fail("informe --data-dir");
   if (o.demo_account.password.size() < 6) return fail("--demo-password precisa de pelo menos 6 caracteres");

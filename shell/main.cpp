@@ -5,8 +5,8 @@
 #include <string>
 
 #include "shell/app/app_context.h"
-#include "shell/build_settings.h"
 #include "shell/bridge/dispatcher.h"
+#include "shell/build_settings.h"
 #include "shell/runtime/worker_pool.h"
 #include "shell/webview/web_shell.h"
 

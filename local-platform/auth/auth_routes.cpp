@@ -61,17 +61,16 @@ void register_auth_routes(Platform& p) {
     Platform::reply(res, {{"name", "kuvari-local-platform"}, {"description", "Local sign-in service"}});
   });
   p.get("/auth/v1/settings", [](const httplib::Request&, httplib::Response& res) {
-    Platform::reply(res, {{"external", {{"email", true}, {"phone", false}}},
-                          {"disable_signup", false},
-                          {"mailer_autoconfirm", false}});
+    Platform::reply(
+        res,
+        {{"external", {{"email", true}, {"phone", false}}}, {"disable_signup", false}, {"mailer_autoconfirm", false}});
   });
 
   p.post("/auth/v1/token", [&p](const httplib::Request& req, httplib::Response& res) {
     auto grant = req.get_param_value("grant_type");
     auto body = body_of(req);
     if (grant == "password") {
-      if (str(body, "email").empty())
-        throw AuthError(400, "validation_failed", "missing email or phone");
+      if (str(body, "email").empty()) throw AuthError(400, "validation_failed", "missing email or phone");
       Platform::reply(res, p.auth().password_grant(str(body, "email"), str(body, "password")));
     } else if (grant == "refresh_token") {
       Platform::reply(res, p.auth().refresh_grant(str(body, "refresh_token")));

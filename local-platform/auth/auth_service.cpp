@@ -1,9 +1,9 @@
 #include "local-platform/auth/auth_service.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <regex>
-
-#include <fmt/format.h>
 
 #include "local-platform/auth/jwt.h"
 #include "local-platform/auth/tokens.h"
@@ -16,7 +16,9 @@ namespace {
 constexpr const char* kInvalidCredentials = "Invalid login credentials";
 constexpr int kMaxCodeAttempts = 5;
 
-AuthError invalid_otp() { return {403, "otp_expired", "Token has expired or is invalid"}; }
+AuthError invalid_otp() {
+  return {403, "otp_expired", "Token has expired or is invalid"};
+}
 
 std::string kind_subject(const std::string& kind) {
   if (kind == "recovery") return "Redefinição de senha Kuvari";
@@ -39,8 +41,7 @@ bool is_valid_email(const std::string& email) {
   return email.size() <= 254 && std::regex_match(email, re);
 }
 
-AuthService::AuthService(store::Db& db, Outbox& outbox, domain::Clock clock, AuthSettings settings,
-                         LinkBuilder links)
+AuthService::AuthService(store::Db& db, Outbox& outbox, domain::Clock clock, AuthSettings settings, LinkBuilder links)
     : db_(db), outbox_(outbox), clock_(std::move(clock)), settings_(std::move(settings)), links_(std::move(links)) {
   dummy_hash_ = hash_password(random_token(16), settings_.hash_cost);
 }
@@ -64,17 +65,17 @@ Json AuthService::user_json(const std::string& user_id) {
   auto last = s.is_null(4) ? Json(nullptr) : Json(s.text(4));
   auto meta = Json::parse(s.text(2), nullptr, false);
   if (!meta.is_object()) meta = Json::object();
-  Json identity = {{"identity_id", user_id},
-                   {"id", user_id},
-                   {"user_id", user_id},
-                   {"identity_data",
-                    {{"email", s.text(0)}, {"email_verified", !confirmed.is_null()}, {"phone_verified", false},
-                     {"sub", user_id}}},
-                   {"provider", "email"},
-                   {"last_sign_in_at", last},
-                   {"created_at", s.text(5)},
-                   {"updated_at", s.text(6)},
-                   {"email", s.text(0)}};
+  Json identity = {
+      {"identity_id", user_id},
+      {"id", user_id},
+      {"user_id", user_id},
+      {"identity_data",
+       {{"email", s.text(0)}, {"email_verified", !confirmed.is_null()}, {"phone_verified", false}, {"sub", user_id}}},
+      {"provider", "email"},
+      {"last_sign_in_at", last},
+      {"created_at", s.text(5)},
+      {"updated_at", s.text(6)},
+      {"email", s.text(0)}};
   return {{"id", user_id},
           {"aud", "authenticated"},
           {"role", "authenticated"},
@@ -145,10 +146,11 @@ void AuthService::send_one_time(const std::string& user_id, const std::string& e
     std::lock_guard lock(db_.mutex());
     store::Transaction tx(db_);
     db_.run("UPDATE one_time_tokens SET used = 1 WHERE user_id = ? AND kind = ?", user_id, kind);
-    db_.run("INSERT INTO one_time_tokens (user_id, kind, code_hash, link_hash, redirect_to, expires_ms) "
-            "VALUES (?, ?, ?, ?, ?, ?)",
-            user_id, kind, sha256_hex(user_id + ":" + code), sha256_hex(link_token), redirect_to,
-            now_ms + std::int64_t{settings_.otp_ttl_seconds} * 1000);
+    db_.run(
+        "INSERT INTO one_time_tokens (user_id, kind, code_hash, link_hash, redirect_to, expires_ms) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        user_id, kind, sha256_hex(user_id + ":" + code), sha256_hex(link_token), redirect_to,
+        now_ms + std::int64_t{settings_.otp_ttl_seconds} * 1000);
     tx.commit();
   }
   auto link = links_(kind, link_token, redirect_to);
@@ -163,8 +165,7 @@ Json AuthService::sign_up(const std::string& raw_email, const std::string& passw
   auto email = normalize_email(raw_email);
   if (!is_valid_email(email))
     throw AuthError(400, "validation_failed", "Unable to validate email address: invalid format");
-  if (password.size() < 6)
-    throw AuthError(422, "weak_password", "Password should be at least 6 characters.");
+  if (password.size() < 6) throw AuthError(422, "weak_password", "Password should be at least 6 characters.");
   if (auto existing = user_id_by_email(email)) {
     auto user = user_json(*existing);
     if (!user["email_confirmed_at"].is_null()) throw AuthError(422, "user_already_exists", "User already registered");
@@ -188,9 +189,10 @@ Json AuthService::sign_up(const std::string& raw_email, const std::string& passw
   auto now = domain::iso_utc(clock_());
   {
     std::lock_guard lock(db_.mutex());
-    db_.run("INSERT INTO users (id, email, password_hash, user_metadata, created_at, updated_at) "
-            "VALUES (?, ?, ?, ?, ?, ?)",
-            id, email, hash, (metadata.is_object() ? metadata : Json::object()).dump(), now, now);
+    db_.run(
+        "INSERT INTO users (id, email, password_hash, user_metadata, created_at, updated_at) "
+        "VALUES (?, ?, ?, ?, ?, ?)",
+        id, email, hash, (metadata.is_object() ? metadata : Json::object()).dump(), now, now);
   }
   send_one_time(id, email, "signup", redirect_to);
   return user_json(id);
@@ -203,9 +205,10 @@ std::string AuthService::create_confirmed_user(const std::string& raw_email, con
   auto id = new_uuid();
   auto now = domain::iso_utc(clock_());
   std::lock_guard lock(db_.mutex());
-  db_.run("INSERT INTO users (id, email, password_hash, email_confirmed_at, user_metadata, created_at, updated_at) "
-          "VALUES (?, ?, ?, ?, ?, ?, ?)",
-          id, email, hash, now, metadata.dump(), now, now);
+  db_.run(
+      "INSERT INTO users (id, email, password_hash, email_confirmed_at, user_metadata, created_at, updated_at) "
+      "VALUES (?, ?, ?, ?, ?, ?, ?)",
+      id, email, hash, now, metadata.dump(), now, now);
   return id;
 }
 
@@ -238,14 +241,15 @@ Json AuthService::refresh_grant(const std::string& refresh_token) {
     std::lock_guard lock(db_.mutex());
     store::Transaction tx(db_);
     auto s = db_.prepare(
-        "SELECT r.session_id, r.revoked, s.revoked, s.user_id FROM refresh_tokens r JOIN sessions s ON s.id = r.session_id "
+        "SELECT r.session_id, r.revoked, s.revoked, s.user_id FROM refresh_tokens r JOIN sessions s ON s.id = "
+        "r.session_id "
         "WHERE r.token_hash = ?");
     s.bind_all(sha256_hex(refresh_token));
-    if (!s.step())
-      throw AuthError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
+    if (!s.step()) throw AuthError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
     session_id = s.text(0);
     user_id = s.text(3);
-    if (s.integer(2) != 0) throw AuthError(400, "session_not_found", "Session from session_id claim in JWT does not exist");
+    if (s.integer(2) != 0)
+      throw AuthError(400, "session_not_found", "Session from session_id claim in JWT does not exist");
     if (s.integer(1) != 0) {
       // A rotated token used again: someone may hold a copy, so the whole session ends.
       db_.run("UPDATE sessions SET revoked = 1 WHERE id = ?", session_id);
@@ -261,11 +265,16 @@ Json AuthService::refresh_grant(const std::string& refresh_token) {
 Json AuthService::verify_code(const std::string& type, const std::string& raw_email, const std::string& code) {
   auto email = normalize_email(raw_email);
   std::vector<std::string> kinds;
-  if (type == "signup") kinds = {"signup"};
-  else if (type == "email" || type == "magiclink") kinds = {"signup", "email"};
-  else if (type == "recovery") kinds = {"recovery"};
-  else throw AuthError(400, "validation_failed", "Verify requires a verification type");
-  if (email.empty() || code.empty()) throw AuthError(400, "validation_failed", "Verify requires either a token or a token hash");
+  if (type == "signup")
+    kinds = {"signup"};
+  else if (type == "email" || type == "magiclink")
+    kinds = {"signup", "email"};
+  else if (type == "recovery")
+    kinds = {"recovery"};
+  else
+    throw AuthError(400, "validation_failed", "Verify requires a verification type");
+  if (email.empty() || code.empty())
+    throw AuthError(400, "validation_failed", "Verify requires either a token or a token hash");
   auto id = user_id_by_email(email);
   if (!id) throw invalid_otp();
   auto now_ms = domain::epoch_ms(clock_());
@@ -302,7 +311,8 @@ Json AuthService::verify_link(const std::string& type, const std::string& token,
     std::lock_guard lock(db_.mutex());
     store::Transaction tx(db_);
     auto s = db_.prepare(
-        "SELECT id, user_id, kind, redirect_to FROM one_time_tokens WHERE link_hash = ? AND used = 0 AND expires_ms > ?");
+        "SELECT id, user_id, kind, redirect_to FROM one_time_tokens WHERE link_hash = ? AND used = 0 AND expires_ms > "
+        "?");
     s.bind_all(sha256_hex(token), domain::epoch_ms(clock_()));
     if (!s.step()) throw invalid_otp();
     auto kind = s.text(2);
@@ -342,8 +352,7 @@ void AuthService::recover(const std::string& raw_email, const std::string& redir
 
 Caller AuthService::authenticate(const std::string& access_token) {
   auto claims = verify_jwt(access_token, settings_.jwt_secret, domain::epoch_ms(clock_()) / 1000);
-  if (!claims)
-    throw AuthError(403, "bad_jwt", "invalid JWT: unable to parse or verify signature, " + claims.error());
+  if (!claims) throw AuthError(403, "bad_jwt", "invalid JWT: unable to parse or verify signature, " + claims.error());
   Caller c{claims->value("sub", ""), claims->value("email", ""), claims->value("session_id", "")};
   std::lock_guard lock(db_.mutex());
   auto s = db_.prepare("SELECT 1 FROM sessions WHERE id = ? AND user_id = ? AND revoked = 0");
@@ -360,7 +369,9 @@ std::optional<Caller> AuthService::try_authenticate(const std::string& access_to
   }
 }
 
-Json AuthService::get_user(const Caller& caller) { return user_json(caller.user_id); }
+Json AuthService::get_user(const Caller& caller) {
+  return user_json(caller.user_id);
+}
 
 Json AuthService::update_user(const Caller& caller, const Json& attrs) {
   if (attrs.contains("email") && attrs["email"].is_string() &&
@@ -395,10 +406,12 @@ Json AuthService::update_user(const Caller& caller, const Json& attrs) {
 
 void AuthService::logout(const Caller& caller, const std::string& scope) {
   std::lock_guard lock(db_.mutex());
-  if (scope == "local") db_.run("UPDATE sessions SET revoked = 1 WHERE id = ?", caller.session_id);
+  if (scope == "local")
+    db_.run("UPDATE sessions SET revoked = 1 WHERE id = ?", caller.session_id);
   else if (scope == "others")
     db_.run("UPDATE sessions SET revoked = 1 WHERE user_id = ? AND id <> ?", caller.user_id, caller.session_id);
-  else db_.run("UPDATE sessions SET revoked = 1 WHERE user_id = ?", caller.user_id);
+  else
+    db_.run("UPDATE sessions SET revoked = 1 WHERE user_id = ?", caller.user_id);
 }
 
 }  // namespace kuvari::local_platform::auth

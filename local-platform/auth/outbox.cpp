@@ -10,12 +10,13 @@ void Outbox::send(const Mail& m) {
   auto now = clock_();
   {
     std::lock_guard lock(db_.mutex());
-    db_.run("INSERT INTO outbox (created_at, created_ms, recipient, kind, subject, code, link, body) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-            domain::iso_utc(now), domain::epoch_ms(now), m.recipient, m.kind, m.subject, m.code, m.link, m.body);
+    db_.run(
+        "INSERT INTO outbox (created_at, created_ms, recipient, kind, subject, code, link, body) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        domain::iso_utc(now), domain::epoch_ms(now), m.recipient, m.kind, m.subject, m.code, m.link, m.body);
   }
-  log_(fmt::format("[outbox] para={} assunto=\"{}\"{}{}", m.recipient, m.subject,
-                   m.code ? " codigo=" + *m.code : "", m.link ? " link=" + *m.link : ""));
+  log_(fmt::format("[outbox] para={} assunto=\"{}\"{}{}", m.recipient, m.subject, m.code ? " codigo=" + *m.code : "",
+                   m.link ? " link=" + *m.link : ""));
 }
 
 int Outbox::recent_count(const std::string& recipient, int seconds) {

@@ -24,7 +24,7 @@ class Outbox {
   void send(const Mail& mail);
   // Messages of the last sends for one recipient within the given seconds.
   int recent_count(const std::string& recipient, int seconds);
-  Json list(const std::string& recipient = "") ;
+  Json list(const std::string& recipient = "");
 
  private:
   store::Db& db_;

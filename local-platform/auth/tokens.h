@@ -6,7 +6,7 @@
 namespace kuvari::local_platform::auth {
 
 std::string random_bytes(std::size_t n);
-std::string new_uuid();                           // version-4 UUID, lower case
+std::string new_uuid();                            // version-4 UUID, lower case
 std::string random_token(std::size_t bytes = 32);  // base64url without padding
 std::string numeric_code(int digits = 6);
 std::string sha256_hex(std::string_view data);

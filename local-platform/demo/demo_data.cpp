@@ -1,9 +1,9 @@
 #include "local-platform/demo/demo_data.h"
 
+#include <fmt/format.h>
+
 #include <random>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
@@ -26,9 +26,9 @@ Json ingredient(const std::string& name, double amount, const std::string& unit,
 }
 Json dish(const std::string& name, const std::string& category, int price, int cost, Json ingredients,
           Json choices = Json::array(), Json addons = Json::array()) {
-  return {{"name", name},          {"category", category},       {"price_cents", price},
-          {"cost_cents", cost},    {"available", true},          {"status", "published"},
-          {"ingredients", ingredients}, {"choice_groups", choices}, {"addon_groups", addons}};
+  return {{"name", name},          {"category", category},  {"price_cents", price},       {"cost_cents", cost},
+          {"available", true},     {"status", "published"}, {"ingredients", ingredients}, {"choice_groups", choices},
+          {"addon_groups", addons}};
 }
 
 std::vector<Json> menu() {
@@ -52,21 +52,22 @@ std::vector<Json> menu() {
                         {"options", {addon("Granola", 200), addon("Leite em pó", 200), addon("Banana", 250)}}}};
   return {
       dish("X-Burguer", "hamburger", 2890, 1100,
-           {ingredient("Pão brioche", 1, "un"), ingredient("Carne bovina", 160, "g"), ingredient("Queijo prato", 2, "un"),
-            ingredient("Alface", 20, "g", false)},
+           {ingredient("Pão brioche", 1, "un"), ingredient("Carne bovina", 160, "g"),
+            ingredient("Queijo prato", 2, "un"), ingredient("Alface", 20, "g", false)},
            ponto, extras),
       dish("X-Salada", "hamburger", 2590, 950,
            {ingredient("Pão brioche", 1, "un"), ingredient("Carne bovina", 120, "g"), ingredient("Tomate", 30, "g")},
            ponto, extras),
-      dish("Espaguete à bolonhesa", "pasta", 3490, 1200, {ingredient("Espaguete", 250, "g"), ingredient("Molho de carne", 150, "g")},
-           tamanho),
-      dish("Lasanha da casa", "pasta", 3990, 1500, {ingredient("Massa de lasanha", 200, "g"), ingredient("Queijo", 100, "g")}),
+      dish("Espaguete à bolonhesa", "pasta", 3490, 1200,
+           {ingredient("Espaguete", 250, "g"), ingredient("Molho de carne", 150, "g")}, tamanho),
+      dish("Lasanha da casa", "pasta", 3990, 1500,
+           {ingredient("Massa de lasanha", 200, "g"), ingredient("Queijo", 100, "g")}),
       dish("Batata frita", "portion", 1990, 600, {ingredient("Batata", 300, "g")}, porcao, molhos),
-      dish("Picanha na chapa", "steak", 7990, 3800, {ingredient("Picanha", 400, "g"), ingredient("Farofa", 100, "g", false)},
-           ponto),
+      dish("Picanha na chapa", "steak", 7990, 3800,
+           {ingredient("Picanha", 400, "g"), ingredient("Farofa", 100, "g", false)}, ponto),
       dish("Feijão tropeiro", "mineiro", 3290, 1100, {ingredient("Feijão", 200, "g"), ingredient("Torresmo", 80, "g")}),
-      dish("Combo X-Burguer + refri", "combo", 3790, 1500, {ingredient("X-Burguer", 1, "un"), ingredient("Refrigerante", 350, "ml")},
-           bebida),
+      dish("Combo X-Burguer + refri", "combo", 3790, 1500,
+           {ingredient("X-Burguer", 1, "un"), ingredient("Refrigerante", 350, "ml")}, bebida),
       dish("Temaki de salmão", "japoneses", 3190, 1300, {ingredient("Salmão", 90, "g"), ingredient("Arroz", 80, "g")}),
       dish("Refrigerante lata", "soda", 690, 300, {ingredient("Lata", 350, "ml")}, sabor),
       dish("Cerveja long neck", "beer", 1190, 550, {ingredient("Long neck", 355, "ml")}),
@@ -149,8 +150,11 @@ void seed_history(Platform& p, const std::string& rid, const std::vector<std::st
         Json choices = Json::array();
         for (const auto& ch : d.choice) {
           extras += ch["option"]["additional_price_cents"].get<std::int64_t>();
-          choices.push_back({{"id", auth::new_uuid()}, {"option_id", ch["option"]["id"]}, {"group_title", ch["group"]},
-                             {"option_name", ch["option"]["name"]}, {"amount", ch["option"]["amount"]},
+          choices.push_back({{"id", auth::new_uuid()},
+                             {"option_id", ch["option"]["id"]},
+                             {"group_title", ch["group"]},
+                             {"option_name", ch["option"]["name"]},
+                             {"amount", ch["option"]["amount"]},
                              {"unit", ch["option"]["unit"]},
                              {"additional_price_cents", ch["option"]["additional_price_cents"]},
                              {"sort_order", choices.size()}});
@@ -158,30 +162,32 @@ void seed_history(Platform& p, const std::string& rid, const std::vector<std::st
         auto line_total = (d.price + extras) * qty;
         subtotal += line_total;
         cost += d.cost * qty;
-        db.run("INSERT INTO order_items (id, order_id, dish_id, dish_name, quantity, unit_price_cents, unit_cost_cents, "
-               "line_total_cents, note, sort_order, choices, addons) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, '[]')",
-               auth::new_uuid(), id, d.id, d.name, qty, d.price, d.cost, line_total, l, choices.dump());
+        db.run(
+            "INSERT INTO order_items (id, order_id, dish_id, dish_name, quantity, unit_price_cents, unit_cost_cents, "
+            "line_total_cents, note, sort_order, choices, addons) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, '[]')",
+            auth::new_uuid(), id, d.id, d.name, qty, d.price, d.cost, line_total, l, choices.dump());
       }
       bool rider = status == "delivered" || status == "delivering";
       auto delivered_at = created + std::chrono::minutes(pick(25, 55));
       static const char* kPayments[] = {"PIX", "CASH", "CREDIT_CARD", "DEBIT_CARD"};
       std::string payment = kPayments[pick(0, 3)];
-      db.run("INSERT INTO orders (id, restaurant_id, number, daily_number, local_date, code, status, source, "
-             "customer_name, customer_phone, customer_address, customer_neighborhood, customer_city, "
-             "payment_method_code, payment_method_label, change_cents, subtotal_cents, delivery_fee_cents, total_cents, "
-             "cost_cents, cancel_reason, motoboy_id, created_at, created_ms, updated_at, delivered_ms, "
-             "delivered_local_date) VALUES (?, ?, ?, ?, ?, ?, ?, 'storefront', ?, ?, ?, ?, 'São Paulo', ?, ?, NULL, ?, "
-             "500, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             id, rid, number, i + 1, domain::date_key(day), fmt::format("D{:05}", number), status, c.name, c.phone,
-             fmt::format("{}, {} - São Paulo/SP", c.street, c.neighborhood), c.neighborhood, payment,
-             routes::payment_label(payment), subtotal, subtotal + 500, cost,
-             status == "canceled" ? "customer_unavailable" : "",
-             rider ? std::optional<std::string>(riders[static_cast<std::size_t>(pick(0, 2))]) : std::nullopt,
-             domain::iso_utc(created), domain::epoch_ms(created), domain::iso_utc(created),
-             status == "delivered" ? std::optional<std::int64_t>(domain::epoch_ms(delivered_at)) : std::nullopt,
-             status == "delivered"
-                 ? std::optional<std::string>(domain::date_key(domain::local_time(delivered_at, zone).date))
-                 : std::nullopt);
+      db.run(
+          "INSERT INTO orders (id, restaurant_id, number, daily_number, local_date, code, status, source, "
+          "customer_name, customer_phone, customer_address, customer_neighborhood, customer_city, "
+          "payment_method_code, payment_method_label, change_cents, subtotal_cents, delivery_fee_cents, total_cents, "
+          "cost_cents, cancel_reason, motoboy_id, created_at, created_ms, updated_at, delivered_ms, "
+          "delivered_local_date) VALUES (?, ?, ?, ?, ?, ?, ?, 'storefront', ?, ?, ?, ?, 'São Paulo', ?, ?, NULL, ?, "
+          "500, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+          id, rid, number, i + 1, domain::date_key(day), fmt::format("D{:05}", number), status, c.name, c.phone,
+          fmt::format("{}, {} - São Paulo/SP", c.street, c.neighborhood), c.neighborhood, payment,
+          routes::payment_label(payment), subtotal, subtotal + 500, cost,
+          status == "canceled" ? "customer_unavailable" : "",
+          rider ? std::optional<std::string>(riders[static_cast<std::size_t>(pick(0, 2))]) : std::nullopt,
+          domain::iso_utc(created), domain::epoch_ms(created), domain::iso_utc(created),
+          status == "delivered" ? std::optional<std::int64_t>(domain::epoch_ms(delivered_at)) : std::nullopt,
+          status == "delivered"
+              ? std::optional<std::string>(domain::date_key(domain::local_time(delivered_at, zone).date))
+              : std::nullopt);
       ++number;
     }
   }
@@ -194,8 +200,9 @@ void seed_history(Platform& p, const std::string& rid, const std::vector<std::st
 std::optional<std::string> seed_demo(Platform& p, const DemoOptions& o) {
   {
     std::lock_guard lock(p.db().mutex());
-    auto s = p.db().prepare("SELECT r.id FROM restaurants r JOIN owners w ON w.id = r.owner_id JOIN users u ON "
-                            "u.id = w.auth_user_id WHERE u.email = ? ORDER BY r.created_at LIMIT 1");
+    auto s = p.db().prepare(
+        "SELECT r.id FROM restaurants r JOIN owners w ON w.id = r.owner_id JOIN users u ON "
+        "u.id = w.auth_user_id WHERE u.email = ? ORDER BY r.created_at LIMIT 1");
     s.bind_all(auth::normalize_email(o.email));
     if (s.step()) return s.text(0);
     auto any = p.db().prepare("SELECT COUNT(*) FROM users");
@@ -206,9 +213,11 @@ std::optional<std::string> seed_demo(Platform& p, const DemoOptions& o) {
   auto owner_id = auth::new_uuid();
   {
     std::lock_guard lock(p.db().mutex());
-    p.db().run("INSERT INTO owners (id, auth_user_id, name, email, document, whatsapp, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-               owner_id, user_id, "Cantina Kuvari", auth::normalize_email(o.email), "12345678000190", "11987654321",
-               domain::iso_utc(p.now()));
+    p.db().run(
+        "INSERT INTO owners (id, auth_user_id, name, email, document, whatsapp, created_at) VALUES (?, ?, ?, ?, ?, ?, "
+        "?)",
+        owner_id, user_id, "Cantina Kuvari", auth::normalize_email(o.email), "12345678000190", "11987654321",
+        domain::iso_utc(p.now()));
   }
   routes::NewRestaurant r;
   r.owner_id = owner_id;
@@ -217,8 +226,9 @@ std::optional<std::string> seed_demo(Platform& p, const DemoOptions& o) {
   r.phone = "11987654321";
   r.cnpj = "12345678000190";
   r.slug = "cantina-kuvari";
-  r.address = {{"cep", "01310-100"}, {"street", "Avenida Paulista"}, {"number", "1000"}, {"complement", "Loja 2"},
-               {"neighborhood", "Bela Vista"}, {"city", "São Paulo"}, {"state", "SP"}, {"country", "BR"}};
+  r.address = {
+      {"cep", "01310-100"},           {"street", "Avenida Paulista"}, {"number", "1000"}, {"complement", "Loja 2"},
+      {"neighborhood", "Bela Vista"}, {"city", "São Paulo"},          {"state", "SP"},    {"country", "BR"}};
   auto rid = routes::create_restaurant(p.db(), r, p.now());
   Json hours = Json::array();
   for (int d = 0; d < 7; ++d) hours.push_back({{"day_of_week", d}, {"opens_at", "00:00"}, {"closes_at", "23:59:59"}});
@@ -231,12 +241,13 @@ std::optional<std::string> seed_demo(Platform& p, const DemoOptions& o) {
     neighborhoods.push_back({{"neighborhood_name", n}, {"city", "São Paulo"}, {"state", "SP"}, {"fee_cents", 500}});
   {
     std::lock_guard lock(p.db().mutex());
-    p.db().run("UPDATE restaurants SET about = ?, business_hours = ?, payments = ?, pix_key = ?, segments = ?, "
-               "delivery_radius_meters = 5000, min_order_cents = 2000, delivery_fee_mode = 'fixed', "
-               "fixed_delivery_fee_cents = 500, estimated_delivery_time = '30-45 min', delivery_neighborhoods = ? "
-               "WHERE id = ?",
-               "Cozinha caseira com hambúrgueres, massas e pratos mineiros.", hours.dump(), payments.dump(),
-               "pix@cantina-kuvari.local", segments.dump(), neighborhoods.dump(), rid);
+    p.db().run(
+        "UPDATE restaurants SET about = ?, business_hours = ?, payments = ?, pix_key = ?, segments = ?, "
+        "delivery_radius_meters = 5000, min_order_cents = 2000, delivery_fee_mode = 'fixed', "
+        "fixed_delivery_fee_cents = 500, estimated_delivery_time = '30-45 min', delivery_neighborhoods = ? "
+        "WHERE id = ?",
+        "Cozinha caseira com hambúrgueres, massas e pratos mineiros.", hours.dump(), payments.dump(),
+        "pix@cantina-kuvari.local", segments.dump(), neighborhoods.dump(), rid);
   }
   routes::sync_store_status(p.db(), rid, p.now());
   for (const auto& d : menu()) routes::create_dish(p, rid, d);
@@ -247,18 +258,27 @@ std::optional<std::string> seed_demo(Platform& p, const DemoOptions& o) {
     for (auto [name, phone] : {std::pair{"João Pereira", "11991234567"}, std::pair{"Marcos Silva", "11992345678"},
                                std::pair{"Rafael Costa", "11993456789"}}) {
       riders.push_back(auth::new_uuid());
-      p.db().run("INSERT INTO motoboys (id, restaurant_id, name, phone, active, created_at, updated_at) VALUES (?, ?, ?, ?, 1, ?, ?)",
-                 riders.back(), rid, name, phone, now, now);
+      p.db().run(
+          "INSERT INTO motoboys (id, restaurant_id, name, phone, active, created_at, updated_at) VALUES (?, ?, ?, ?, "
+          "1, ?, ?)",
+          riders.back(), rid, name, phone, now, now);
     }
     for (const auto& c : kCustomers) {
       std::string digits;
       for (const char* ch = c.phone; *ch; ++ch)
         if (*ch >= '0' && *ch <= '9') digits += *ch;
-      Json address = {{"cep", "01310-100"}, {"street", c.street}, {"number", "s/n"}, {"complement", nullptr},
-                      {"neighborhood", c.neighborhood}, {"city", "São Paulo"}, {"state", "SP"}, {"country", "BR"}};
-      p.db().run("INSERT INTO customers (id, restaurant_id, name, whatsapp, whatsapp_digits, address, created_at) "
-                 "VALUES (?, ?, ?, ?, ?, ?, ?)",
-                 auth::new_uuid(), rid, c.name, c.phone, digits, address.dump(), now);
+      Json address = {{"cep", "01310-100"},
+                      {"street", c.street},
+                      {"number", "s/n"},
+                      {"complement", nullptr},
+                      {"neighborhood", c.neighborhood},
+                      {"city", "São Paulo"},
+                      {"state", "SP"},
+                      {"country", "BR"}};
+      p.db().run(
+          "INSERT INTO customers (id, restaurant_id, name, whatsapp, whatsapp_digits, address, created_at) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?)",
+          auth::new_uuid(), rid, c.name, c.phone, digits, address.dump(), now);
     }
   }
   seed_history(p, rid, riders);
@@ -278,8 +298,11 @@ std::string random_order_body(Platform& p, const std::string& rid) {
     for (const auto& ch : d.choice) ids.push_back(ch["option"]["id"]);
     int qty = pick(1, 2);
     subtotal += d.price * qty;
-    items.push_back({{"dish_id", d.id}, {"quantity", qty}, {"note", pick(0, 4) == 0 ? "Sem cebola" : ""},
-                     {"choice_option_ids", ids}, {"addons", Json::array()}});
+    items.push_back({{"dish_id", d.id},
+                     {"quantity", qty},
+                     {"note", pick(0, 4) == 0 ? "Sem cebola" : ""},
+                     {"choice_option_ids", ids},
+                     {"addons", Json::array()}});
   }
   static const char* kPayments[] = {"PIX", "CASH", "CREDIT_CARD", "DEBIT_CARD"};
   std::string payment = kPayments[pick(0, 3)];

@@ -1,8 +1,8 @@
 #include "local-platform/domain/local_time.h"
 
-#include <regex>
-
 #include <fmt/format.h>
+
+#include <regex>
 
 namespace kuvari::local_platform::domain {
 

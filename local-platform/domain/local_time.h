@@ -1,10 +1,10 @@
 #pragma once
 // Instants in UTC text and in a restaurant's own time zone.
-#include <optional>
-#include <string>
-
 #include <date/date.h>
 #include <date/tz.h>
+
+#include <optional>
+#include <string>
 
 #include "local-platform/domain/clock.h"
 

@@ -9,7 +9,9 @@
 namespace kuvari::local_platform::domain {
 namespace {
 
-TimePoint utc(const std::string& iso) { return *parse_iso(iso); }
+TimePoint utc(const std::string& iso) {
+  return *parse_iso(iso);
+}
 
 TEST(LocalTime, EndOfLocalDayIsTheNextLocalMidnightInUtc) {
   struct Case {
@@ -19,9 +21,9 @@ TEST(LocalTime, EndOfLocalDayIsTheNextLocalMidnightInUtc) {
   } cases[] = {
       {"America/Sao_Paulo", "2026-03-31T02:59:00.000Z", "2026-03-31T03:00:00.000Z"},  // 23:59 local on the 30th
       {"America/Sao_Paulo", "2026-01-31T23:30:00.000Z", "2026-02-01T03:00:00.000Z"},
-      {"Europe/Lisbon", "2026-03-28T23:30:00.000Z", "2026-03-29T00:00:00.000Z"},        // DST starts 29 March
+      {"Europe/Lisbon", "2026-03-28T23:30:00.000Z", "2026-03-29T00:00:00.000Z"},  // DST starts 29 March
       {"Europe/Lisbon", "2026-03-29T12:00:00.000Z", "2026-03-29T23:00:00.000Z"},
-      {"Not/AZone", "2026-01-31T23:30:00.000Z", "2026-02-01T03:00:00.000Z"},            // falls back to São Paulo
+      {"Not/AZone", "2026-01-31T23:30:00.000Z", "2026-02-01T03:00:00.000Z"},  // falls back to São Paulo
   };
   for (const auto& c : cases)
     EXPECT_EQ(iso_utc(end_of_local_day(utc(c.now), zone_or_default(c.zone))), c.expected) << c.zone << " " << c.now;
@@ -40,7 +42,8 @@ TEST(LocalTime, ParsesOffsetsAndRejectsNonsense) {
 
 TEST(Slug, RulesAndNames) {
   EXPECT_TRUE(is_valid_slug("pao-de-acucar"));
-  for (const std::string& bad : std::vector<std::string>{"ab", "-abc", "abc-", "a--b", "Abc", "ação", std::string(81, 'a')})
+  for (const std::string& bad :
+       std::vector<std::string>{"ab", "-abc", "abc-", "a--b", "Abc", "ação", std::string(81, 'a')})
     EXPECT_FALSE(is_valid_slug(bad)) << bad;
   EXPECT_TRUE(is_reserved_slug("admin"));
   EXPECT_EQ(slug_from_name("Pão de Açúcar!"), "pao-de-acucar");

@@ -41,9 +41,12 @@ StoreStatus sync_status(StoreStatus s, const Json& business_hours, TimePoint now
     if (s.status_code == "PAUSED") s.status_code = "ACTIVE";  // the day's pause is over
   }
   if (s.force_open_until && !is_future(s.force_open_until, now)) s.force_open_until.reset();
-  if (s.force_open_until) s.is_open = true;
-  else if (s.status_code == "PAUSED") s.is_open = false;
-  else s.is_open = compute_phase(business_hours, now, zone).name == "open";
+  if (s.force_open_until)
+    s.is_open = true;
+  else if (s.status_code == "PAUSED")
+    s.is_open = false;
+  else
+    s.is_open = compute_phase(business_hours, now, zone).name == "open";
   return s;
 }
 

@@ -15,7 +15,9 @@ const Json kHours = Json::parse(R"([
   {"day_of_week": 2, "opens_at": "11:00", "closes_at": "15:00:00"},
   {"day_of_week": 3, "opens_at": "11:00", "closes_at": "15:00"}])");
 
-const date::time_zone* sp() { return zone_or_default("America/Sao_Paulo"); }
+const date::time_zone* sp() {
+  return zone_or_default("America/Sao_Paulo");
+}
 
 TEST(StorePhase, FollowsTheWindowsOfTheLocalDay) {
   struct Case {
@@ -23,9 +25,13 @@ TEST(StorePhase, FollowsTheWindowsOfTheLocalDay) {
     const char* phase;
     std::optional<int> until;
   } cases[] = {
-      {10, 10, 0, 0, "before_open", 3600},  {10, 11, 0, 0, "open", 0},      {10, 15, 0, 0, "open", 0},
-      {10, 15, 0, 1, "before_open", 10799}, {10, 16, 30, 0, "before_open", 5400},
-      {10, 23, 30, 0, "after_close", {}},   {8, 12, 0, 0, "closed_today", {}},
+      {10, 10, 0, 0, "before_open", 3600},
+      {10, 11, 0, 0, "open", 0},
+      {10, 15, 0, 0, "open", 0},
+      {10, 15, 0, 1, "before_open", 10799},
+      {10, 16, 30, 0, "before_open", 5400},
+      {10, 23, 30, 0, "after_close", {}},
+      {8, 12, 0, 0, "closed_today", {}},
   };
   for (const auto& c : cases) {
     auto p = compute_phase(kHours, testing::sao_paulo(c.day, c.h, c.m, c.s), sp());

@@ -11,9 +11,15 @@ struct ApiError : std::runtime_error {
   ApiError(int s, const std::string& message) : std::runtime_error(message), status(s) {}
 };
 
-inline ApiError bad_request(const std::string& m) { return {400, m}; }
-inline ApiError not_found(const std::string& m) { return {404, m}; }
-inline ApiError conflict(const std::string& m) { return {409, m}; }
+inline ApiError bad_request(const std::string& m) {
+  return {400, m};
+}
+inline ApiError not_found(const std::string& m) {
+  return {404, m};
+}
+inline ApiError conflict(const std::string& m) {
+  return {409, m};
+}
 
 inline const char* kUnauthorized = "Sessão expirada ou ausente. Entre novamente para continuar.";
 inline const char* kForbiddenRestaurant = "Você não tem permissão para acessar este restaurante.";

@@ -29,14 +29,17 @@ std::string digits_of(const std::string& s) {
 }
 
 namespace {
-[[noreturn]] void invalid(const char* label) { throw bad_request(fmt::format("Campo {} inválido.", label)); }
+[[noreturn]] void invalid(const char* label) {
+  throw bad_request(fmt::format("Campo {} inválido.", label));
+}
 }  // namespace
 
 std::optional<std::string> opt_string(const Json& o, const char* key, const char* label, std::size_t max_len) {
   if (!o.contains(key) || o[key].is_null()) return std::nullopt;
   if (!o[key].is_string()) invalid(label);
   auto v = trim(o[key].get<std::string>());
-  if (v.size() > max_len) throw bad_request(fmt::format("Campo {} longo demais (máximo {} caracteres).", label, max_len));
+  if (v.size() > max_len)
+    throw bad_request(fmt::format("Campo {} longo demais (máximo {} caracteres).", label, max_len));
   return v;
 }
 
@@ -51,10 +54,12 @@ std::optional<std::int64_t> opt_int(const Json& o, const char* key, const char* 
   if (!o.contains(key) || o[key].is_null()) return std::nullopt;
   const auto& v = o[key];
   std::int64_t n;
-  if (v.is_number_integer()) n = v.get<std::int64_t>();
+  if (v.is_number_integer())
+    n = v.get<std::int64_t>();
   else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<std::int64_t>(v.get<double>())))
     n = static_cast<std::int64_t>(v.get<double>());
-  else invalid(label);
+  else
+    invalid(label);
   if (n < min || n > max) invalid(label);
   return n;
 }

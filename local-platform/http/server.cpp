@@ -1,6 +1,7 @@
 #include "local-platform/http/server.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,8 +9,6 @@
 #include <fstream>
 #include <iostream>
 #include <regex>
-
-#include <fmt/format.h>
 
 #include "local-platform/auth/tokens.h"
 #include "local-platform/http/errors.h"
@@ -44,7 +43,9 @@ std::string load_or_create_secret(const fs::path& path) {
   return secret;
 }
 
-bool starts_with(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+bool starts_with(const std::string& s, const char* prefix) {
+  return s.rfind(prefix, 0) == 0;
+}
 
 bool is_api_path(const std::string& path) {
   return starts_with(path, "/v1/") || starts_with(path, "/auth/") || starts_with(path, "/__dev/") ||
@@ -59,13 +60,20 @@ void auth_error_body(httplib::Response& res, int status, const std::string& code
 
 std::string default_message(int status) {
   switch (status) {
-    case 400: return "Requisição inválida.";
-    case 401: return http::kUnauthorized;
-    case 403: return "Acesso negado.";
-    case 404: return "Recurso não encontrado.";
-    case 405: return "Método não permitido.";
-    case 413: return http::kTooLarge;
-    default: return http::kInternal;
+    case 400:
+      return "Requisição inválida.";
+    case 401:
+      return http::kUnauthorized;
+    case 403:
+      return "Acesso negado.";
+    case 404:
+      return "Recurso não encontrado.";
+    case 405:
+      return "Método não permitido.";
+    case 413:
+      return http::kTooLarge;
+    default:
+      return http::kInternal;
   }
 }
 
@@ -98,7 +106,9 @@ Platform::Platform(Config config) : config_(std::move(config)), cors_(http::defa
   install_routes();
 }
 
-Platform::~Platform() { stop(); }
+Platform::~Platform() {
+  stop();
+}
 
 int Platform::bind() {
   int port = config_.port == 0 ? server_.bind_to_any_port(config_.host)
@@ -111,7 +121,9 @@ int Platform::bind() {
   return port;
 }
 
-void Platform::run() { server_.listen_after_bind(); }
+void Platform::run() {
+  server_.listen_after_bind();
+}
 void Platform::stop() {
   if (server_.is_running()) server_.stop();
 }
@@ -149,16 +161,26 @@ Platform::Handler Platform::wrap(Handler h) {
       auth_error_body(res, e.status, e.code, e.what());
     } catch (const std::exception& e) {
       log(fmt::format("[erro] {} {}: {}", req.method, req.path, e.what()));
-      if (starts_with(req.path, "/auth/")) auth_error_body(res, 500, "unexpected_failure", "Unexpected failure");
-      else reply(res, {{"error", http::kInternal}}, 500);
+      if (starts_with(req.path, "/auth/"))
+        auth_error_body(res, 500, "unexpected_failure", "Unexpected failure");
+      else
+        reply(res, {{"error", http::kInternal}}, 500);
     }
   };
 }
 
-void Platform::get(const std::string& p, Handler h) { server_.Get(p, wrap(std::move(h))); }
-void Platform::post(const std::string& p, Handler h) { server_.Post(p, wrap(std::move(h))); }
-void Platform::put(const std::string& p, Handler h) { server_.Put(p, wrap(std::move(h))); }
-void Platform::del(const std::string& p, Handler h) { server_.Delete(p, wrap(std::move(h))); }
+void Platform::get(const std::string& p, Handler h) {
+  server_.Get(p, wrap(std::move(h)));
+}
+void Platform::post(const std::string& p, Handler h) {
+  server_.Post(p, wrap(std::move(h)));
+}
+void Platform::put(const std::string& p, Handler h) {
+  server_.Put(p, wrap(std::move(h)));
+}
+void Platform::del(const std::string& p, Handler h) {
+  server_.Delete(p, wrap(std::move(h)));
+}
 
 void Platform::install_hooks() {
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
@@ -199,20 +221,21 @@ void Platform::install_hooks() {
     }
     return httplib::Server::HandlerResponse::Unhandled;
   });
-  server_.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request& req,
-                                                                     httplib::Response& res) {
-    if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-    if (starts_with(req.path, "/auth/")) {
-      auth_error_body(res, res.status, res.status == 404 ? "not_found" : "request_failed",
-                      res.status == 413 ? "Request body too large" : res.status == 404 ? "Not found" : "Request failed");
-    } else {
-      reply(res, {{"error", default_message(res.status)}}, res.status);
-    }
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+  server_.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
+        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+        if (starts_with(req.path, "/auth/")) {
+          auth_error_body(res, res.status, res.status == 404 ? "not_found" : "request_failed",
+                          res.status == 413   ? "Request body too large"
+                          : res.status == 404 ? "Not found"
+                                              : "Request failed");
+        } else {
+          reply(res, {{"error", default_message(res.status)}}, res.status);
+        }
+        return httplib::Server::HandlerResponse::Handled;
+      }));
   server_.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    if (req.method != "GET" || res.status >= 400)
-      log(fmt::format("[http] {} {} {}", req.method, req.path, res.status));
+    if (req.method != "GET" || res.status >= 400) log(fmt::format("[http] {} {} {}", req.method, req.path, res.status));
   });
 }
 
@@ -265,8 +288,7 @@ std::optional<std::string> Platform::owner_id_of(const Caller& caller) {
 void Platform::require_restaurant(const httplib::Request& req, const std::string& restaurant_id) {
   auto caller = require_caller(req);
   std::lock_guard lock(db_->mutex());
-  auto s = db_->prepare(
-      "SELECT o.auth_user_id FROM restaurants r JOIN owners o ON o.id = r.owner_id WHERE r.id = ?");
+  auto s = db_->prepare("SELECT o.auth_user_id FROM restaurants r JOIN owners o ON o.id = r.owner_id WHERE r.id = ?");
   s.bind_all(restaurant_id);
   if (!s.step()) throw ApiError(404, "Restaurante não encontrado.");
   if (s.text(0) != caller.user_id) throw ApiError(403, http::kForbiddenRestaurant);

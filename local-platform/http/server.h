@@ -1,5 +1,7 @@
 #pragma once
 // The local platform: one HTTP server with the sign-in service, the backend, media, the dev tools and the UI.
+#include <httplib.h>
+
 #include <atomic>
 #include <filesystem>
 #include <functional>
@@ -8,8 +10,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <httplib.h>
 
 #include "local-platform/auth/auth_service.h"
 #include "local-platform/auth/outbox.h"

@@ -34,12 +34,23 @@ TEST(ApiAccess, AnotherOwnersRestaurantIsForbidden) {
   struct Case {
     const char* method;
     std::string path;
-  } cases[] = {{"GET", "/profile"},        {"PUT", "/profile/about"},   {"POST", "/status"},
-               {"POST", "/status/sync"},   {"GET", "/dashboard"},       {"GET", "/orders"},
-               {"POST", "/orders"},        {"GET", "/dishes"},          {"POST", "/dishes"},
-               {"POST", "/media/presign"}, {"DELETE", "/media"},        {"GET", "/motoboys"},
-               {"GET", "/motoboys/stats"}, {"POST", "/motoboys"},       {"GET", "/customers"},
-               {"POST", "/customers"},     {"PUT", "/profile/business-hours"}};
+  } cases[] = {{"GET", "/profile"},
+               {"PUT", "/profile/about"},
+               {"POST", "/status"},
+               {"POST", "/status/sync"},
+               {"GET", "/dashboard"},
+               {"GET", "/orders"},
+               {"POST", "/orders"},
+               {"GET", "/dishes"},
+               {"POST", "/dishes"},
+               {"POST", "/media/presign"},
+               {"DELETE", "/media"},
+               {"GET", "/motoboys"},
+               {"GET", "/motoboys/stats"},
+               {"POST", "/motoboys"},
+               {"GET", "/customers"},
+               {"POST", "/customers"},
+               {"PUT", "/profile/business-hours"}};
   for (const auto& c : cases) {
     auto r = t.call(c.method, base + c.path, Json::object(), bia);
     EXPECT_EQ(r.status, 403) << c.method << " " << c.path;
@@ -57,9 +68,10 @@ TEST(ApiAccess, CorsAllowsTheAppsOriginsOnly) {
   httplib::Client c(t.url());
   for (const std::string& origin :
        std::vector<std::string>{"kuvari://app", "http://127.0.0.1:5173", "http://localhost:5173", t.url()}) {
-    auto r = c.Options("/v1/admin/me/restaurants",
-                       {{"Origin", origin}, {"Access-Control-Request-Method", "GET"},
-                        {"Access-Control-Request-Headers", "authorization, x-correlation-id"}});
+    auto r =
+        c.Options("/v1/admin/me/restaurants", {{"Origin", origin},
+                                               {"Access-Control-Request-Method", "GET"},
+                                               {"Access-Control-Request-Headers", "authorization, x-correlation-id"}});
     ASSERT_TRUE(r);
     EXPECT_EQ(r->status, 204);
     EXPECT_EQ(r->get_header_value("Access-Control-Allow-Origin"), origin);

@@ -21,14 +21,20 @@ TEST(ApiMenu, DishesAreValidatedLikeTheEditor) {
       {{{"category", "hamburger"}, {"price_cents", 100}}, "Campo nome do prato obrigatório."},
       {{{"name", "X"}, {"category", "pizza"}, {"price_cents", 100}}, "Categoria do prato desconhecida."},
       {{{"name", "X"}, {"category", "hamburger"}, {"price_cents", -1}}, "Campo preço inválido."},
-      {{{"name", "X"}, {"category", "hamburger"}, {"price_cents", 100},
+      {{{"name", "X"},
+        {"category", "hamburger"},
+        {"price_cents", 100},
         {"choice_groups", {{{"title", "Ponto"}, {"options", {{{"name", "Único"}}}}}}}},
        "Preencha o título e pelo menos 2 opções em cada grupo de escolha."},
-      {{{"name", "X"}, {"category", "hamburger"}, {"price_cents", 100},
+      {{{"name", "X"},
+        {"category", "hamburger"},
+        {"price_cents", 100},
         {"addon_groups", {{{"title", "Extras"}, {"min_select", 0}, {"max_select", 1}, {"options", {addon_option}}}}}},
        "No grupo \"Extras\", a soma dos máximos dos itens (2) não pode ser maior que o máximo do grupo (1). Aumente o "
        "máximo do grupo ou reduza o máximo de algum item."},
-      {{{"name", "X"}, {"category", "hamburger"}, {"price_cents", 100},
+      {{{"name", "X"},
+        {"category", "hamburger"},
+        {"price_cents", 100},
         {"addon_groups", {{{"title", "Extras"}, {"min_select", 2}, {"max_select", 1}, {"options", {addon_option}}}}}},
        "No grupo \"Extras\", o máximo do grupo (1) precisa ser maior ou igual ao mínimo (2)."},
   };
@@ -44,7 +50,10 @@ TEST(ApiMenu, CreateUpdatePauseAndDelete) {
   auto [token, rid] = t.new_owner("ana@example.com", "loja-da-ana");
   const std::string base = "/v1/admin/restaurants/" + rid + "/dishes";
   auto created = t.call("POST", base,
-                        {{"name", " Açaí "}, {"category", "acai"}, {"price_cents", 1990}, {"cost_cents", 700},
+                        {{"name", " Açaí "},
+                         {"category", "acai"},
+                         {"price_cents", 1990},
+                         {"cost_cents", 700},
                          {"available", true},
                          {"ingredients", {{{"name", "Açaí"}, {"amount", 0}, {"unit", ""}, {"mandatory", true}}}}},
                         token);
@@ -73,10 +82,12 @@ TEST(ApiMenu, ImagesGoThroughPresignedUploads) {
   TestPlatform t(sao_paulo(10, 12, 0));
   auto [token, rid] = t.new_owner("ana@example.com", "loja-da-ana");
   const std::string base = "/v1/admin/restaurants/" + rid;
-  EXPECT_EQ(t.call("POST", base + "/media/presign", {{"purpose", "dish"}, {"content_type", "image/gif"}}, token).status, 400);
+  EXPECT_EQ(t.call("POST", base + "/media/presign", {{"purpose", "dish"}, {"content_type", "image/gif"}}, token).status,
+            400);
   auto presign = [&] {
-    return t.call("POST", base + "/media/presign",
-                  {{"purpose", "dish"}, {"content_type", "image/png"}, {"filename", "x.png"}}, token)
+    return t
+        .call("POST", base + "/media/presign",
+              {{"purpose", "dish"}, {"content_type", "image/png"}, {"filename", "x.png"}}, token)
         .body;
   };
   auto first = presign();
@@ -84,7 +95,7 @@ TEST(ApiMenu, ImagesGoThroughPresignedUploads) {
   httplib::Client c(t.url());
   auto upload_path = first["upload_url"].get<std::string>().substr(t.url().size());
   EXPECT_EQ(c.Put(upload_path, std::string("GIF89a"), "image/png")->status, 400);  // not a PNG
-  EXPECT_EQ(c.Put(upload_path, png, "image/jpeg")->status, 400);                    // wrong type
+  EXPECT_EQ(c.Put(upload_path, png, "image/jpeg")->status, 400);                   // wrong type
   EXPECT_EQ(c.Put("/storage/v1/upload?token=forged", png, "image/png")->status, 403);
   ASSERT_EQ(c.Put(upload_path, png, "image/png")->status, 200);
   auto read = c.Get(first["read_url"].get<std::string>().substr(t.url().size()));
@@ -99,7 +110,8 @@ TEST(ApiMenu, ImagesGoThroughPresignedUploads) {
   // A saved image survives a discard; an unsaved one does not.
   auto second = presign();
   c.Put(second["upload_url"].get<std::string>().substr(t.url().size()), png, "image/png");
-  auto discard = t.call("DELETE", base + "/media", {{"storage_keys", {first["storage_key"], second["storage_key"]}}}, token);
+  auto discard =
+      t.call("DELETE", base + "/media", {{"storage_keys", {first["storage_key"], second["storage_key"]}}}, token);
   EXPECT_EQ(discard.body["deleted"], 1);
   EXPECT_EQ(c.Get(first["read_url"].get<std::string>().substr(t.url().size()))->status, 200);
   EXPECT_EQ(c.Get(second["read_url"].get<std::string>().substr(t.url().size()))->status, 404);
@@ -108,7 +120,8 @@ TEST(ApiMenu, ImagesGoThroughPresignedUploads) {
   EXPECT_EQ(c.Get(first["read_url"].get<std::string>().substr(t.url().size()))->status, 404);
 
   auto logo = presign();
-  EXPECT_EQ(t.call("PUT", base + "/profile", {{"new_logo", {{"storage_key", logo["storage_key"]}}}}, token).status, 400);
+  EXPECT_EQ(t.call("PUT", base + "/profile", {{"new_logo", {{"storage_key", logo["storage_key"]}}}}, token).status,
+            400);
 }
 
 }  // namespace

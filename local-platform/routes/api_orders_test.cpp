@@ -24,14 +24,21 @@ Shop open_shop(TestPlatform& t) {
   t.call("PUT", base + "/profile/delivery",
          {{"min_order_cents", 2000}, {"delivery_fee_mode", "fixed"}, {"fixed_delivery_fee_cents", 500}}, s.token);
   auto burger = t.call("POST", base + "/dishes",
-                       {{"name", "X-Burguer"}, {"category", "hamburger"}, {"price_cents", 2500}, {"cost_cents", 1000},
-                        {"status", "published"}, {"available", true},
+                       {{"name", "X-Burguer"},
+                        {"category", "hamburger"},
+                        {"price_cents", 2500},
+                        {"cost_cents", 1000},
+                        {"status", "published"},
+                        {"available", true},
                         {"choice_groups",
                          {{{"title", "Ponto"},
-                           {"options", {{{"name", "Ao ponto"}, {"is_default", true}},
-                                        {{"name", "Bem passada"}, {"additional_price_cents", 100}}}}}}},
+                           {"options",
+                            {{{"name", "Ao ponto"}, {"is_default", true}},
+                             {{"name", "Bem passada"}, {"additional_price_cents", 100}}}}}}},
                         {"addon_groups",
-                         {{{"title", "Extras"}, {"min_select", 0}, {"max_select", 3},
+                         {{{"title", "Extras"},
+                           {"min_select", 0},
+                           {"max_select", 3},
                            {"options", {{{"name", "Bacon"}, {"additional_price_cents", 400}, {"max_select", 2}}}}}}}},
                        s.token);
   s.burger_dish = burger.body;
@@ -45,13 +52,24 @@ Shop open_shop(TestPlatform& t) {
 Json order_body(const Shop& s, int burgers = 2) {
   auto well_done = s.burger_dish["choice_groups"][0]["options"][1]["id"];
   auto bacon = s.burger_dish["addon_groups"][0]["options"][0]["id"];
-  return {{"customer_name", "Carla"}, {"customer_phone", "(11) 97777-6666"}, {"customer_address", "Rua C, 3"},
-          {"customer_neighborhood", "Centro"}, {"customer_city", "São Paulo"}, {"payment_method_code", "CASH"},
+  return {{"customer_name", "Carla"},
+          {"customer_phone", "(11) 97777-6666"},
+          {"customer_address", "Rua C, 3"},
+          {"customer_neighborhood", "Centro"},
+          {"customer_city", "São Paulo"},
+          {"payment_method_code", "CASH"},
           {"change_cents", 10000},
-          {"items", {{{"dish_id", s.burger}, {"quantity", burgers}, {"note", "sem cebola"},
-                      {"choice_option_ids", {well_done}}, {"addons", {{{"option_id", bacon}, {"quantity", 2}}}}},
-                     {{"dish_id", s.soda}, {"quantity", 1}, {"note", ""}, {"choice_option_ids", Json::array()},
-                      {"addons", Json::array()}}}}};
+          {"items",
+           {{{"dish_id", s.burger},
+             {"quantity", burgers},
+             {"note", "sem cebola"},
+             {"choice_option_ids", {well_done}},
+             {"addons", {{{"option_id", bacon}, {"quantity", 2}}}}},
+            {{"dish_id", s.soda},
+             {"quantity", 1},
+             {"note", ""},
+             {"choice_option_ids", Json::array()},
+             {"addons", Json::array()}}}}};
 }
 
 TEST(ApiOrders, CounterOrderIsPricedAndNumberedPerLocalDay) {
@@ -93,11 +111,18 @@ TEST(ApiOrders, InvalidOrdersAreRefusedWithAReason) {
     std::function<void(Json&)> change;
     const char* message;
   } cases[] = {
-      {"below minimum", [](Json& b) { b["items"] = Json::array({b["items"][1]}); }, "Pedido mínimo de R$ 20,00. Adicione mais itens."},
+      {"below minimum", [](Json& b) { b["items"] = Json::array({b["items"][1]}); },
+       "Pedido mínimo de R$ 20,00. Adicione mais itens."},
       {"no items", [](Json& b) { b["items"] = Json::array(); }, "Adicione pelo menos um item ao pedido."},
-      {"payment", [](Json& b) { b["payment_method_code"] = "CREDIT_CARD"; }, "Forma de pagamento não aceita por esta loja."},
-      {"no choice", [](Json& b) { b["items"][0]["choice_option_ids"] = Json::array(); }, "Escolha uma opção em \"Ponto\" para X-Burguer."},
-      {"too much bacon", [&](Json& b) { b["items"][0]["addons"] = {{{"option_id", bacon}, {"quantity", 3}}}; }, "No máximo 2 de Bacon."},
+      {"payment", [](Json& b) { b["payment_method_code"] = "CREDIT_CARD"; },
+       "Forma de pagamento não aceita por esta loja."},
+      {"no choice", [](Json& b) { b["items"][0]["choice_option_ids"] = Json::array(); },
+       "Escolha uma opção em \"Ponto\" para X-Burguer."},
+      {"too much bacon",
+       [&](Json& b) {
+         b["items"][0]["addons"] = {{{"option_id", bacon}, {"quantity", 3}}};
+       },
+       "No máximo 2 de Bacon."},
       {"unknown dish", [](Json& b) { b["items"][0]["dish_id"] = "nope"; }, "Prato não encontrado no cardápio."},
   };
   for (const auto& c : cases) {
@@ -156,8 +181,8 @@ TEST(ApiOrders, StatusesMoveOneStepAndCancellationNeedsAConfirmation) {
                  {" " + lower_code + " ", "other", "cliente desistiu", 200},
                  {"1", "customer_unavailable", "", 409}};
   for (const auto& c : cancels) {
-    auto r = t.call("POST", path + "/cancel", {{"confirmation", c.confirmation}, {"reason", c.reason}, {"note", c.note}},
-                    s.token);
+    auto r = t.call("POST", path + "/cancel",
+                    {{"confirmation", c.confirmation}, {"reason", c.reason}, {"note", c.note}}, s.token);
     EXPECT_EQ(r.status, c.status) << c.confirmation << " " << c.reason;
     if (r.status == 200) {
       EXPECT_EQ(r.body["status"], "canceled");
@@ -197,7 +222,8 @@ TEST(ApiOrders, RiderActivityCountsDeliveriesByPeriod) {
   EXPECT_EQ(custom["period"]["custom"], true);
   EXPECT_EQ(custom["period"]["delivered_count"], 2);
   EXPECT_EQ(t.call("GET", activity + "?from=2026-03-10", nullptr, s.token).status, 400);
-  auto inactive = t.call("PUT", base + "/motoboys/" + rider["id"].get<std::string>(), {{"active", false}}, s.token).body;
+  auto inactive =
+      t.call("PUT", base + "/motoboys/" + rider["id"].get<std::string>(), {{"active", false}}, s.token).body;
   EXPECT_EQ(inactive["active"], false);
   EXPECT_EQ(inactive["name"], "João");
   EXPECT_TRUE(t.call("GET", base + "/motoboys?active=true", nullptr, s.token).body.empty());
@@ -207,9 +233,15 @@ TEST(ApiOrders, CustomersAreUniquePerWhatsApp) {
   TestPlatform t(sao_paulo(10, 12, 0));
   auto s = open_shop(t);
   const std::string base = "/v1/admin/restaurants/" + s.rid + "/customers";
-  Json body = {{"name", "Carla"}, {"whatsapp", "(11) 97777-6666"},
-               {"address", {{"cep", "01310-100"}, {"street", "Rua C"}, {"number", "3"}, {"neighborhood", "Centro"},
-                            {"city", "São Paulo"}, {"state", "SP"}}}};
+  Json body = {{"name", "Carla"},
+               {"whatsapp", "(11) 97777-6666"},
+               {"address",
+                {{"cep", "01310-100"},
+                 {"street", "Rua C"},
+                 {"number", "3"},
+                 {"neighborhood", "Centro"},
+                 {"city", "São Paulo"},
+                 {"state", "SP"}}}};
   auto created = t.call("POST", base, body, s.token);
   ASSERT_EQ(created.status, 201) << created.body.dump();
   EXPECT_EQ(created.body["address"]["country"], "BR");

@@ -15,10 +15,17 @@ TEST(ApiRestaurant, RegistrationNeedsAConfirmedEmailAndIsRepeatable) {
   ASSERT_EQ(up.status, 200);
   auto [token, rid] = t.new_owner("dono@example.com", "casa-do-dono");
   auto again = t.call("POST", "/v1/admin/register/complete",
-                      {{"trade_name", "Casa"}, {"document", "12345678901"}, {"whatsapp", "11988887777"},
+                      {{"trade_name", "Casa"},
+                       {"document", "12345678901"},
+                       {"whatsapp", "11988887777"},
                        {"slug", "casa-do-dono"},
-                       {"address", {{"cep", "01310100"}, {"street", "Rua A"}, {"number", "1"}, {"neighborhood", "Centro"},
-                                    {"city", "São Paulo"}, {"state", "sp"}}}},
+                       {"address",
+                        {{"cep", "01310100"},
+                         {"street", "Rua A"},
+                         {"number", "1"},
+                         {"neighborhood", "Centro"},
+                         {"city", "São Paulo"},
+                         {"state", "sp"}}}},
                       token);
   EXPECT_EQ(again.status, 200);
   EXPECT_EQ(again.body["restaurant_id"], rid);
@@ -29,8 +36,12 @@ TEST(ApiRestaurant, RegistrationNeedsAConfirmedEmailAndIsRepeatable) {
   EXPECT_EQ(profile["is_open"], false);  // no opening hours yet
 
   auto created = t.call("POST", "/v1/admin/restaurants",
-                        {{"owner_id", profile["owner_id"]}, {"trade_name", "Casa do Dono"}, {"email", "x@example.com"},
-                         {"phone", ""}, {"legal_name", ""}, {"cnpj", ""}},
+                        {{"owner_id", profile["owner_id"]},
+                         {"trade_name", "Casa do Dono"},
+                         {"email", "x@example.com"},
+                         {"phone", ""},
+                         {"legal_name", ""},
+                         {"cnpj", ""}},
                         token);
   ASSERT_EQ(created.status, 201);
   EXPECT_EQ(created.body["slug"], "casa-do-dono-2");
@@ -94,8 +105,11 @@ TEST(ApiRestaurant, ProfileSectionsAnswerTheWholeProfile) {
   EXPECT_EQ(seg["segments"][1]["periods"], Json({"morning", "afternoon", "night"}));
 
   auto delivery = t.call("PUT", base + "/delivery",
-                         {{"delivery_radius_meters", 2500}, {"min_order_cents", 2000}, {"delivery_fee_mode", "zone"},
-                          {"fixed_delivery_fee_cents", 700}, {"estimated_delivery_time", "30-45 min"}},
+                         {{"delivery_radius_meters", 2500},
+                          {"min_order_cents", 2000},
+                          {"delivery_fee_mode", "zone"},
+                          {"fixed_delivery_fee_cents", 700},
+                          {"estimated_delivery_time", "30-45 min"}},
                          token)
                       .body;
   EXPECT_EQ(delivery["delivery_fee_mode"], "zone");
@@ -112,15 +126,21 @@ TEST(ApiRestaurant, ProfileSectionsAnswerTheWholeProfile) {
   EXPECT_EQ(negative.body["error"], "Taxas de zona devem ser zero ou positivas.");
 
   auto loc = t.call("PUT", base + "/location",
-                    {{"cep", "20040-020"}, {"street", "Rua B"}, {"number", "2"}, {"complement", nullptr},
-                     {"neighborhood", "Centro"}, {"city", "Rio de Janeiro"}, {"state", "RJ"}, {"country", "BR"}},
+                    {{"cep", "20040-020"},
+                     {"street", "Rua B"},
+                     {"number", "2"},
+                     {"complement", nullptr},
+                     {"neighborhood", "Centro"},
+                     {"city", "Rio de Janeiro"},
+                     {"state", "RJ"},
+                     {"country", "BR"}},
                     token);
   EXPECT_EQ(loc.body["address"]["city"], "Rio de Janeiro");
   EXPECT_EQ(t.call("PUT", base + "/location", {{"cep", "123"}}, token).status, 400);
 
-  auto overnight = t.call("PUT", base + "/business-hours",
-                          {{"business_hours", {{{"day_of_week", 2}, {"opens_at", "18:00"}, {"closes_at", "02:00"}}}}},
-                          token);
+  auto overnight =
+      t.call("PUT", base + "/business-hours",
+             {{"business_hours", {{{"day_of_week", 2}, {"opens_at", "18:00"}, {"closes_at", "02:00"}}}}}, token);
   EXPECT_EQ(overnight.status, 400);
 }
 
@@ -144,13 +164,17 @@ TEST(ApiRestaurant, StatusSyncFollowsTheHoursInTheRestaurantsZone) {
     EXPECT_EQ(p["is_open"], s.open) << s.h << ":" << s.m;
   }
   t.set_now(sao_paulo(10, 12, 0));
-  auto closed = t.call("POST", base + "/status", {{"status_code", "PAUSED"}, {"reason", "Loja fechada pelo painel apenas para hoje"}}, token).body;
+  auto closed = t.call("POST", base + "/status",
+                       {{"status_code", "PAUSED"}, {"reason", "Loja fechada pelo painel apenas para hoje"}}, token)
+                    .body;
   EXPECT_EQ(closed["is_open"], false);
   EXPECT_EQ(closed["paused_until"], "2026-03-11T03:00:00.000Z");
   t.set_now(sao_paulo(10, 19, 0));
   EXPECT_EQ(t.call("POST", base + "/status/sync", nullptr, token).body["is_open"], false);
   t.set_now(sao_paulo(10, 23, 40));
-  auto forced = t.call("POST", base + "/status", {{"status_code", "ACTIVE"}, {"reason", "Loja aberta pelo painel para hoje"}}, token).body;
+  auto forced = t.call("POST", base + "/status",
+                       {{"status_code", "ACTIVE"}, {"reason", "Loja aberta pelo painel para hoje"}}, token)
+                    .body;
   EXPECT_EQ(forced["is_open"], true);
   EXPECT_EQ(forced["paused_until"], nullptr);
   EXPECT_EQ(forced["force_open_until"], "2026-03-11T03:00:00.000Z");

@@ -29,12 +29,16 @@ void register_customer_routes(Platform& p) {
     p.require_restaurant(req, rid);
     std::lock_guard lock(p.db().mutex());
     auto s = p.db().prepare(
-        "SELECT id, name, whatsapp, address, created_at FROM customers WHERE restaurant_id = ? ORDER BY name COLLATE NOCASE, id");
+        "SELECT id, name, whatsapp, address, created_at FROM customers WHERE restaurant_id = ? ORDER BY name COLLATE "
+        "NOCASE, id");
     s.bind_all(rid);
     Json out = Json::array();
     while (s.step())
-      out.push_back({{"id", s.text(0)}, {"name", s.text(1)}, {"whatsapp", s.text(2)},
-                     {"address", Json::parse(s.text(3))}, {"created_at", s.text(4)}});
+      out.push_back({{"id", s.text(0)},
+                     {"name", s.text(1)},
+                     {"whatsapp", s.text(2)},
+                     {"address", Json::parse(s.text(3))},
+                     {"created_at", s.text(4)}});
     Platform::reply(res, out);
   });
 
@@ -53,11 +57,12 @@ void register_customer_routes(Platform& p) {
     auto exists = p.db().prepare("SELECT 1 FROM customers WHERE restaurant_id = ? AND whatsapp_digits = ?");
     exists.bind_all(rid, key);
     if (exists.step()) throw conflict("Já existe um cliente com este WhatsApp.");
-    p.db().run("INSERT INTO customers (id, restaurant_id, name, whatsapp, whatsapp_digits, address, created_at) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?)",
-               id, rid, name, whatsapp, key, address.dump(), now);
-    Platform::reply(res, {{"id", id}, {"name", name}, {"whatsapp", whatsapp}, {"address", address}, {"created_at", now}},
-                    201);
+    p.db().run(
+        "INSERT INTO customers (id, restaurant_id, name, whatsapp, whatsapp_digits, address, created_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        id, rid, name, whatsapp, key, address.dump(), now);
+    Platform::reply(
+        res, {{"id", id}, {"name", name}, {"whatsapp", whatsapp}, {"address", address}, {"created_at", now}}, 201);
   });
 }
 

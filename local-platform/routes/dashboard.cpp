@@ -1,11 +1,11 @@
 #include "local-platform/routes/dashboard.h"
 
-#include <cmath>
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <map>
-
-#include <fmt/format.h>
 
 #include "local-platform/domain/local_time.h"
 
@@ -14,8 +14,8 @@ namespace kuvari::local_platform::routes {
 namespace {
 
 struct Range {
-  std::string from, to;                    // local dates, inclusive
-  std::int64_t before_ms = INT64_MAX;      // orders created before this instant only
+  std::string from, to;                // local dates, inclusive
+  std::int64_t before_ms = INT64_MAX;  // orders created before this instant only
 };
 
 struct Figures {

@@ -22,13 +22,15 @@ struct Fixture {
     auto& db = t.platform().db();
     std::lock_guard lock(db.mutex());
     auto id = auth::new_uuid();
-    db.run("INSERT INTO orders (id, restaurant_id, number, daily_number, local_date, code, status, source, customer_name, "
-           "payment_method_code, subtotal_cents, delivery_fee_cents, total_cents, cost_cents, created_at, created_ms, "
-           "updated_at) VALUES (?, ?, 1, 1, ?, 'C', ?, 'counter', 'x', 'PIX', ?, 0, ?, ?, '', ?, '')",
-           id, rid, local_date, status, total, total, cost, created_ms);
-    db.run("INSERT INTO order_items (id, order_id, dish_id, dish_name, quantity, unit_price_cents, line_total_cents, "
-           "sort_order) VALUES (?, ?, 'd', ?, ?, 0, 0, 0)",
-           auth::new_uuid(), id, dish, qty);
+    db.run(
+        "INSERT INTO orders (id, restaurant_id, number, daily_number, local_date, code, status, source, customer_name, "
+        "payment_method_code, subtotal_cents, delivery_fee_cents, total_cents, cost_cents, created_at, created_ms, "
+        "updated_at) VALUES (?, ?, 1, 1, ?, 'C', ?, 'counter', 'x', 'PIX', ?, 0, ?, ?, '', ?, '')",
+        id, rid, local_date, status, total, total, cost, created_ms);
+    db.run(
+        "INSERT INTO order_items (id, order_id, dish_id, dish_name, quantity, unit_price_cents, line_total_cents, "
+        "sort_order) VALUES (?, ?, 'd', ?, ?, 0, 0, 0)",
+        auth::new_uuid(), id, dish, qty);
   }
 };
 
@@ -45,7 +47,7 @@ TEST(Dashboard, MonthFiguresAndChangesAgainstTheSameStretchOfLastMonth) {
 
   auto d = dashboard_summary(f.t.platform().db(), f.rid, "America/Sao_Paulo", sao_paulo(10, 12, 0));
   EXPECT_EQ(d["revenue_month_cents"], 15000);
-  EXPECT_EQ(d["revenue_month_change_pct"], 100.0);      // 15000 vs 7500
+  EXPECT_EQ(d["revenue_month_change_pct"], 100.0);  // 15000 vs 7500
   EXPECT_EQ(d["gross_profit_month_cents"], 10000);
   EXPECT_EQ(d["gross_profit_month_change_pct"], 122.22);  // 10000 vs 4500
   EXPECT_EQ(d["gross_margin_month_pct"], 66.67);

@@ -1,8 +1,8 @@
 #include "local-platform/routes/dish_store.h"
 
-#include <set>
-
 #include <fmt/format.h>
+
+#include <set>
 
 #include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
@@ -17,9 +17,8 @@ using namespace http;
 
 namespace {
 
-const std::set<std::string> kCategories = {"combo",    "hamburger", "pasta", "portion", "steak",
-                                           "mineiro",  "japoneses", "seafood", "soda",  "beer",
-                                           "icecream", "acai",      "dessert", "coffee"};
+const std::set<std::string> kCategories = {"combo",   "hamburger", "pasta", "portion",  "steak", "mineiro", "japoneses",
+                                           "seafood", "soda",      "beer",  "icecream", "acai",  "dessert", "coffee"};
 constexpr std::int64_t kMaxCents = 100000000;
 
 struct ImageContext {
@@ -131,8 +130,8 @@ Json read_addon_groups(ImageContext& ctx, const Json& list) {
     if (gmin < 0) throw bad_request(fmt::format("No {}, o mínimo do grupo não pode ser negativo.", G));
     if (gmax < 1) throw bad_request(fmt::format("No {}, o máximo do grupo precisa ser pelo menos 1.", G));
     if (gmax < gmin)
-      throw bad_request(fmt::format("No {}, o máximo do grupo ({}) precisa ser maior ou igual ao mínimo ({}).", G,
-                                    gmax, gmin));
+      throw bad_request(
+          fmt::format("No {}, o máximo do grupo ({}) precisa ser maior ou igual ao mínimo ({}).", G, gmax, gmin));
     Json group = {{"id", entry_id(g)}, {"title", title}, {"min_select", gmin}, {"max_select", gmax}};
     group["available"] = opt_bool(g, "available", "disponível").value_or(true);
     group["unavailable_until"] = opt_instant(g, "unavailable_until", "pausado até").value_or("");
@@ -146,13 +145,12 @@ Json read_addon_groups(ImageContext& ctx, const Json& list) {
         if (name.empty()) continue;
         auto omin = opt_int(o, "min_select", "mínimo do item", -1000, 1000).value_or(0);
         auto omax = opt_int(o, "max_select", "máximo do item", -1000, 1000).value_or(1);
-        if (omin < 0)
-          throw bad_request(fmt::format("No {}, o mínimo do item \"{}\" não pode ser negativo.", G, name));
+        if (omin < 0) throw bad_request(fmt::format("No {}, o mínimo do item \"{}\" não pode ser negativo.", G, name));
         if (omax < 1)
           throw bad_request(fmt::format("No {}, o máximo do item \"{}\" precisa ser pelo menos 1.", G, name));
         if (omax < omin)
-          throw bad_request(fmt::format(
-              "No {}, o item \"{}\" precisa ter máximo ({}) maior ou igual ao mínimo ({}).", G, name, omax, omin));
+          throw bad_request(fmt::format("No {}, o item \"{}\" precisa ter máximo ({}) maior ou igual ao mínimo ({}).",
+                                        G, name, omax, omin));
         if (omax > 99) throw bad_request(fmt::format("No {}, o máximo do item \"{}\" não pode passar de 99.", G, name));
         sum_min += omin;
         sum_max += omax;
@@ -164,8 +162,7 @@ Json read_addon_groups(ImageContext& ctx, const Json& list) {
         e["sort_order"] = options.size();
         options.push_back(e);
       }
-    if (options.empty())
-      throw bad_request(fmt::format("O {} precisa de pelo menos 1 item com nome preenchido.", G));
+    if (options.empty()) throw bad_request(fmt::format("O {} precisa de pelo menos 1 item com nome preenchido.", G));
     if (sum_min > gmin)
       throw bad_request(fmt::format(
           "No {}, a soma dos mínimos dos itens ({}) não pode ser maior que o mínimo do grupo ({}). Aumente o mínimo "
@@ -255,25 +252,30 @@ void apply(ImageContext& ctx, const Json& body, Json& dish, bool creating) {
 }
 
 void persist(Platform& p, const Json& d, bool creating) {
-  Json comp = {{"ingredients", d["ingredients"]}, {"choice_groups", d["choice_groups"]}, {"addon_groups", d["addon_groups"]}};
+  Json comp = {
+      {"ingredients", d["ingredients"]}, {"choice_groups", d["choice_groups"]}, {"addon_groups", d["addon_groups"]}};
   auto now = domain::iso_utc(p.now());
-  auto opt = [](const Json& v) { return v.is_string() ? std::optional<std::string>(v.get<std::string>()) : std::nullopt; };
+  auto opt = [](const Json& v) {
+    return v.is_string() ? std::optional<std::string>(v.get<std::string>()) : std::nullopt;
+  };
   std::lock_guard lock(p.db().mutex());
   if (creating)
-    p.db().run("INSERT INTO dishes (id, restaurant_id, name, category, price_cents, cost_cents, available, status, "
-               "unavailable_until, image_media_id, image_url, composition, created_at, updated_at) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-               d["id"].get<std::string>(), d["restaurant_id"].get<std::string>(), d["name"].get<std::string>(),
-               d["category"].get<std::string>(), d["price_cents"].get<std::int64_t>(),
-               d["cost_cents"].get<std::int64_t>(), d["available"].get<bool>(), d["status"].get<std::string>(),
-               opt(d["unavailable_until"]), opt(d["image_media_id"]), opt(d["image_url"]), comp.dump(), now, now);
+    p.db().run(
+        "INSERT INTO dishes (id, restaurant_id, name, category, price_cents, cost_cents, available, status, "
+        "unavailable_until, image_media_id, image_url, composition, created_at, updated_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        d["id"].get<std::string>(), d["restaurant_id"].get<std::string>(), d["name"].get<std::string>(),
+        d["category"].get<std::string>(), d["price_cents"].get<std::int64_t>(), d["cost_cents"].get<std::int64_t>(),
+        d["available"].get<bool>(), d["status"].get<std::string>(), opt(d["unavailable_until"]),
+        opt(d["image_media_id"]), opt(d["image_url"]), comp.dump(), now, now);
   else
-    p.db().run("UPDATE dishes SET name = ?, category = ?, price_cents = ?, cost_cents = ?, available = ?, status = ?, "
-               "unavailable_until = ?, image_media_id = ?, image_url = ?, composition = ?, updated_at = ? WHERE id = ?",
-               d["name"].get<std::string>(), d["category"].get<std::string>(), d["price_cents"].get<std::int64_t>(),
-               d["cost_cents"].get<std::int64_t>(), d["available"].get<bool>(), d["status"].get<std::string>(),
-               opt(d["unavailable_until"]), opt(d["image_media_id"]), opt(d["image_url"]), comp.dump(), now,
-               d["id"].get<std::string>());
+    p.db().run(
+        "UPDATE dishes SET name = ?, category = ?, price_cents = ?, cost_cents = ?, available = ?, status = ?, "
+        "unavailable_until = ?, image_media_id = ?, image_url = ?, composition = ?, updated_at = ? WHERE id = ?",
+        d["name"].get<std::string>(), d["category"].get<std::string>(), d["price_cents"].get<std::int64_t>(),
+        d["cost_cents"].get<std::int64_t>(), d["available"].get<bool>(), d["status"].get<std::string>(),
+        opt(d["unavailable_until"]), opt(d["image_media_id"]), opt(d["image_url"]), comp.dump(), now,
+        d["id"].get<std::string>());
 }
 
 }  // namespace
@@ -308,9 +310,17 @@ std::optional<Json> find_dish(Platform& p, const std::string& rid, const std::st
 
 Json create_dish(Platform& p, const std::string& rid, const Json& body) {
   ImageContext ctx{p, rid, {}, {}};
-  Json d = {{"id", auth::new_uuid()}, {"restaurant_id", rid}, {"cost_cents", 0}, {"available", true},
-            {"status", "draft"}, {"unavailable_until", nullptr}, {"image_media_id", nullptr}, {"image_url", nullptr},
-            {"ingredients", Json::array()}, {"choice_groups", Json::array()}, {"addon_groups", Json::array()}};
+  Json d = {{"id", auth::new_uuid()},
+            {"restaurant_id", rid},
+            {"cost_cents", 0},
+            {"available", true},
+            {"status", "draft"},
+            {"unavailable_until", nullptr},
+            {"image_media_id", nullptr},
+            {"image_url", nullptr},
+            {"ingredients", Json::array()},
+            {"choice_groups", Json::array()},
+            {"addon_groups", Json::array()}};
   apply(ctx, body, d, true);
   persist(p, d, true);
   return *find_dish(p, rid, d["id"].get<std::string>());

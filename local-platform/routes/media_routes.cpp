@@ -1,8 +1,8 @@
 // Image uploads through presigned addresses on this server, serving them, and discarding unsaved ones.
+#include <fmt/format.h>
+
 #include <filesystem>
 #include <fstream>
-
-#include <fmt/format.h>
 
 #include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
@@ -63,9 +63,10 @@ void register_media_routes(Platform& p) {
     auto expires = domain::epoch_ms(now) + kUploadWindowMs;
     {
       std::lock_guard lock(p.db().mutex());
-      p.db().run("INSERT INTO media (storage_key, restaurant_id, purpose, content_type, filename, upload_token_hash, "
-                 "expires_ms, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                 key, rid, purpose, type, filename, auth::sha256_hex(token), expires, domain::iso_utc(now));
+      p.db().run(
+          "INSERT INTO media (storage_key, restaurant_id, purpose, content_type, filename, upload_token_hash, "
+          "expires_ms, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+          key, rid, purpose, type, filename, auth::sha256_hex(token), expires, domain::iso_utc(now));
     }
     Platform::reply(res, {{"upload_url", p.base_url() + "/storage/v1/upload?token=" + token},
                           {"storage_key", key},
@@ -81,7 +82,8 @@ void register_media_routes(Platform& p) {
     {
       std::lock_guard lock(p.db().mutex());
       auto s = p.db().prepare(
-          "SELECT storage_key, content_type FROM media WHERE upload_token_hash = ? AND expires_ms > ? AND attached = 0");
+          "SELECT storage_key, content_type FROM media WHERE upload_token_hash = ? AND expires_ms > ? AND attached = "
+          "0");
       s.bind_all(auth::sha256_hex(token), domain::epoch_ms(p.now()));
       if (token.empty() || !s.step()) throw ApiError(403, "Endereço de upload inválido ou expirado.");
       key = s.text(0);

@@ -7,7 +7,9 @@
 
 namespace kuvari::local_platform::routes {
 
-std::string media_url(Platform& p, const std::string& key) { return p.base_url() + "/media/" + key; }
+std::string media_url(Platform& p, const std::string& key) {
+  return p.base_url() + "/media/" + key;
+}
 
 std::string attach_media(Platform& p, const std::string& rid, const std::string& key) {
   auto& db = p.db();

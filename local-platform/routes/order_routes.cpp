@@ -26,8 +26,8 @@ void register_order_routes(Platform& p) {
     auto body = parse_object(req.body);
     auto rider = opt_string(body, "motoboy_id", "motoboy", 64);
     if (rider && rider->empty()) rider.reset();
-    Platform::reply(res, change_order_status(p, rid, req.matches[2].str(), req_string(body, "status", "status", 20),
-                                             rider));
+    Platform::reply(res,
+                    change_order_status(p, rid, req.matches[2].str(), req_string(body, "status", "status", 20), rider));
   });
   p.post(base + "/([^/]+)/cancel", [&p](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();

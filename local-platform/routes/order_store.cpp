@@ -1,11 +1,11 @@
 #include "local-platform/routes/order_store.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
-
-#include <fmt/format.h>
 
 #include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
@@ -82,7 +82,8 @@ Line price_line(Platform& p, const std::string& rid, const Json& in, std::size_t
       bool on = group_on && offered(o, now_iso);
       any_offered = any_offered || on;
       if (std::find(chosen.begin(), chosen.end(), o["id"].get<std::string>()) == chosen.end()) continue;
-      if (!on) throw bad_request(fmt::format("A opção {} de {} não está disponível.", o["name"].get<std::string>(), name));
+      if (!on)
+        throw bad_request(fmt::format("A opção {} de {} não está disponível.", o["name"].get<std::string>(), name));
       if (pick) throw bad_request(fmt::format("Escolha só uma opção em \"{}\".", g["title"].get<std::string>()));
       pick = &o;
       ++used;
@@ -91,9 +92,14 @@ Line price_line(Platform& p, const std::string& rid, const Json& in, std::size_t
       throw bad_request(fmt::format("Escolha uma opção em \"{}\" para {}.", g["title"].get<std::string>(), name));
     if (!pick) continue;
     extras += (*pick)["additional_price_cents"].get<std::int64_t>();
-    choices.push_back({{"id", auth::new_uuid()}, {"option_id", (*pick)["id"]}, {"group_title", g["title"]},
-                       {"option_name", (*pick)["name"]}, {"amount", (*pick)["amount"]}, {"unit", (*pick)["unit"]},
-                       {"additional_price_cents", (*pick)["additional_price_cents"]}, {"sort_order", choices.size()}});
+    choices.push_back({{"id", auth::new_uuid()},
+                       {"option_id", (*pick)["id"]},
+                       {"group_title", g["title"]},
+                       {"option_name", (*pick)["name"]},
+                       {"amount", (*pick)["amount"]},
+                       {"unit", (*pick)["unit"]},
+                       {"additional_price_cents", (*pick)["additional_price_cents"]},
+                       {"sort_order", choices.size()}});
   }
   if (used != chosen.size()) throw bad_request(fmt::format("Opção inválida para o prato {}.", name));
 
@@ -117,13 +123,18 @@ Line price_line(Platform& p, const std::string& rid, const Json& in, std::size_t
       if (!group_on || !offered(o, now_iso))
         throw bad_request(fmt::format("O adicional {} não está disponível.", o["name"].get<std::string>()));
       if (it->second > o["max_select"].get<std::int64_t>())
-        throw bad_request(fmt::format("No máximo {} de {}.", o["max_select"].get<std::int64_t>(),
-                                      o["name"].get<std::string>()));
+        throw bad_request(
+            fmt::format("No máximo {} de {}.", o["max_select"].get<std::int64_t>(), o["name"].get<std::string>()));
       sum += it->second;
       extras += it->second * o["additional_price_cents"].get<std::int64_t>();
-      addons.push_back({{"id", auth::new_uuid()}, {"option_id", o["id"]}, {"group_title", g["title"]},
-                        {"option_name", o["name"]}, {"amount", o["amount"]}, {"unit", o["unit"]},
-                        {"additional_price_cents", o["additional_price_cents"]}, {"quantity", it->second},
+      addons.push_back({{"id", auth::new_uuid()},
+                        {"option_id", o["id"]},
+                        {"group_title", g["title"]},
+                        {"option_name", o["name"]},
+                        {"amount", o["amount"]},
+                        {"unit", o["unit"]},
+                        {"additional_price_cents", o["additional_price_cents"]},
+                        {"quantity", it->second},
                         {"sort_order", addons.size()}});
     }
     if (sum > g["max_select"].get<std::int64_t>())
@@ -139,10 +150,17 @@ Line price_line(Platform& p, const std::string& rid, const Json& in, std::size_t
   Line line;
   line.line_total = (price + extras) * qty;
   line.cost = (*dish)["cost_cents"].get<std::int64_t>() * qty;
-  line.item = {{"id", auth::new_uuid()}, {"dish_id", dish_id}, {"dish_name", name}, {"quantity", qty},
-               {"unit_price_cents", price}, {"unit_cost_cents", (*dish)["cost_cents"]},
-               {"line_total_cents", line.line_total}, {"note", note}, {"sort_order", index},
-               {"choices", choices}, {"addons", addons}};
+  line.item = {{"id", auth::new_uuid()},
+               {"dish_id", dish_id},
+               {"dish_name", name},
+               {"quantity", qty},
+               {"unit_price_cents", price},
+               {"unit_cost_cents", (*dish)["cost_cents"]},
+               {"line_total_cents", line.line_total},
+               {"note", note},
+               {"sort_order", index},
+               {"choices", choices},
+               {"addons", addons}};
   return line;
 }
 
@@ -201,7 +219,9 @@ std::map<std::string, std::pair<std::uint64_t, std::string>> g_list_cache;  // r
 
 }  // namespace
 
-void note_data_changed() { g_data_version.fetch_add(1); }
+void note_data_changed() {
+  g_data_version.fetch_add(1);
+}
 
 std::string list_orders_text(Platform& p, const std::string& rid, const std::string& status) {
   // Read the version before the data: a change made meanwhile makes this answer stale at once.
@@ -239,7 +259,8 @@ Json query_orders(Platform& p, const std::string& where_sql, const std::vector<s
       "o.customer_city, o.payment_method_code, o.payment_method_label, o.change_cents, o.subtotal_cents, "
       "o.delivery_fee_cents, o.total_cents, o.cancel_reason, m.id, m.name, m.phone, o.cancel_note "
       "FROM orders o JOIN restaurants r ON r.id = o.restaurant_id LEFT JOIN motoboys m ON m.id = o.motoboy_id "
-      "WHERE " + where_sql + " " + tail_sql);
+      "WHERE " +
+      where_sql + " " + tail_sql);
   for (std::size_t i = 0; i < params.size(); ++i) s.bind(static_cast<int>(i + 1), params[i]);
   Json out = Json::array();
   std::map<std::string, std::size_t> index;
@@ -250,7 +271,8 @@ Json query_orders(Platform& p, const std::string& where_sql, const std::vector<s
   if (out.empty()) return out;
   auto items = db.prepare(
       "SELECT order_id, id, dish_id, dish_name, quantity, unit_price_cents, line_total_cents, note, sort_order, "
-      "choices, addons FROM order_items WHERE order_id IN (SELECT value FROM json_each(?)) ORDER BY order_id, sort_order");
+      "choices, addons FROM order_items WHERE order_id IN (SELECT value FROM json_each(?)) ORDER BY order_id, "
+      "sort_order");
   Json ids = Json::array();
   for (const auto& [id, _] : index) ids.push_back(id);
   items.bind_all(ids.dump());
@@ -316,27 +338,29 @@ Json create_order(Platform& p, const std::string& rid, const Json& body, const s
     n.bind_all(rid);
     n.step();
     auto number = n.integer(0);
-    auto d = db.prepare("SELECT COALESCE(MAX(daily_number), 0) + 1 FROM orders WHERE restaurant_id = ? AND local_date = ?");
+    auto d =
+        db.prepare("SELECT COALESCE(MAX(daily_number), 0) + 1 FROM orders WHERE restaurant_id = ? AND local_date = ?");
     d.bind_all(rid, local_date);
     d.step();
     auto daily = d.integer(0);
     db.run("UPDATE restaurants SET next_order_number = next_order_number + 1 WHERE id = ?", rid);
-    db.run("INSERT INTO orders (id, restaurant_id, number, daily_number, local_date, code, status, source, "
-           "customer_name, customer_phone, customer_address, customer_neighborhood, customer_city, "
-           "payment_method_code, payment_method_label, change_cents, subtotal_cents, delivery_fee_cents, total_cents, "
-           "cost_cents, created_at, created_ms, updated_at) "
-           "VALUES (?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-           id, rid, number, daily, local_date, order_code(), source, customer, phone, address, neighborhood, city,
-           payment, payment_label(payment), change, subtotal, fee, subtotal + fee, cost, now_iso,
-           domain::epoch_ms(now), now_iso);
+    db.run(
+        "INSERT INTO orders (id, restaurant_id, number, daily_number, local_date, code, status, source, "
+        "customer_name, customer_phone, customer_address, customer_neighborhood, customer_city, "
+        "payment_method_code, payment_method_label, change_cents, subtotal_cents, delivery_fee_cents, total_cents, "
+        "cost_cents, created_at, created_ms, updated_at) "
+        "VALUES (?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        id, rid, number, daily, local_date, order_code(), source, customer, phone, address, neighborhood, city, payment,
+        payment_label(payment), change, subtotal, fee, subtotal + fee, cost, now_iso, domain::epoch_ms(now), now_iso);
     for (const auto& l : lines)
-      db.run("INSERT INTO order_items (id, order_id, dish_id, dish_name, quantity, unit_price_cents, unit_cost_cents, "
-             "line_total_cents, note, sort_order, choices, addons) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-             l.item["id"].get<std::string>(), id, l.item["dish_id"].get<std::string>(),
-             l.item["dish_name"].get<std::string>(), l.item["quantity"].get<std::int64_t>(),
-             l.item["unit_price_cents"].get<std::int64_t>(), l.item["unit_cost_cents"].get<std::int64_t>(),
-             l.line_total, l.item["note"].get<std::string>(), l.item["sort_order"].get<std::int64_t>(),
-             l.item["choices"].dump(), l.item["addons"].dump());
+      db.run(
+          "INSERT INTO order_items (id, order_id, dish_id, dish_name, quantity, unit_price_cents, unit_cost_cents, "
+          "line_total_cents, note, sort_order, choices, addons) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+          l.item["id"].get<std::string>(), id, l.item["dish_id"].get<std::string>(),
+          l.item["dish_name"].get<std::string>(), l.item["quantity"].get<std::int64_t>(),
+          l.item["unit_price_cents"].get<std::int64_t>(), l.item["unit_cost_cents"].get<std::int64_t>(), l.line_total,
+          l.item["note"].get<std::string>(), l.item["sort_order"].get<std::int64_t>(), l.item["choices"].dump(),
+          l.item["addons"].dump());
     tx.commit();
   }
   note_data_changed();
@@ -400,9 +424,10 @@ Json cancel_order(Platform& p, const std::string& rid, const std::string& oid, c
   if (chars > 500) throw bad_request("A descrição deve ter no máximo 500 caracteres.");
   {
     std::lock_guard lock(p.db().mutex());
-    p.db().run("UPDATE orders SET status = 'canceled', cancel_reason = ?, cancel_note = ?, updated_at = ? "
-               "WHERE id = ? AND status = ?",
-               reason, trim(note), domain::iso_utc(p.now()), oid, current);
+    p.db().run(
+        "UPDATE orders SET status = 'canceled', cancel_reason = ?, cancel_note = ?, updated_at = ? "
+        "WHERE id = ? AND status = ?",
+        reason, trim(note), domain::iso_utc(p.now()), oid, current);
   }
   note_data_changed();
   return one_order(p, rid, oid);

@@ -1,8 +1,8 @@
 // The restaurant's public profile: each section saves through its own route and answers the whole profile.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <set>
-
-#include <fmt/format.h>
 
 #include "local-platform/domain/local_time.h"
 #include "local-platform/domain/store_status.h"
@@ -38,8 +38,8 @@ void save(Platform& p, const std::string& rid, httplib::Response& res, const std
           const Args&... args) {
   {
     std::lock_guard lock(p.db().mutex());
-    p.db().run("UPDATE restaurants SET " + set_sql + ", updated_at = ? WHERE id = ?", args...,
-               domain::iso_utc(p.now()), rid);
+    p.db().run("UPDATE restaurants SET " + set_sql + ", updated_at = ? WHERE id = ?", args..., domain::iso_utc(p.now()),
+               rid);
   }
   sync_store_status(p.db(), rid, p.now());
   Platform::reply(res, profile_json(p.db(), rid));
@@ -193,29 +193,28 @@ void register_profile_routes(Platform& p) {
          radius, min_order, mode, fee, eta);
   });
 
-  p.put(std::string(kProfile) + "/delivery/neighborhoods",
-        [&p](const httplib::Request& req, httplib::Response& res) {
-          auto rid = req.matches[1].str();
-          p.require_restaurant(req, rid);
-          auto body = parse_object(req.body);
-          if (!body.contains("neighborhoods") || !body["neighborhoods"].is_array())
-            throw bad_request("Informe a lista de bairros.");
-          Json out = Json::array();
-          std::set<std::string> seen;
-          for (const auto& n : body["neighborhoods"]) {
-            if (!n.is_object()) throw bad_request("Bairro inválido.");
-            auto name = opt_string(n, "neighborhood_name", "bairro", 120).value_or("");
-            if (name.empty()) continue;
-            auto city = opt_string(n, "city", "cidade", 120).value_or("");
-            auto state = opt_string(n, "state", "UF", 2).value_or("");
-            if (n.contains("fee_cents") && n["fee_cents"].is_number() && n["fee_cents"].get<double>() < 0)
-              throw bad_request("Taxas de zona devem ser zero ou positivas.");
-            auto fee = opt_int(n, "fee_cents", "taxa do bairro", 0, 100000000);
-            if (!seen.insert(lower(name) + "|" + lower(city)).second) continue;
-            out.push_back({{"neighborhood_name", name}, {"city", city}, {"state", state}, {"fee_cents", fee.value_or(0)}});
-          }
-          save(p, rid, res, "delivery_neighborhoods = ?", out.dump());
-        });
+  p.put(std::string(kProfile) + "/delivery/neighborhoods", [&p](const httplib::Request& req, httplib::Response& res) {
+    auto rid = req.matches[1].str();
+    p.require_restaurant(req, rid);
+    auto body = parse_object(req.body);
+    if (!body.contains("neighborhoods") || !body["neighborhoods"].is_array())
+      throw bad_request("Informe a lista de bairros.");
+    Json out = Json::array();
+    std::set<std::string> seen;
+    for (const auto& n : body["neighborhoods"]) {
+      if (!n.is_object()) throw bad_request("Bairro inválido.");
+      auto name = opt_string(n, "neighborhood_name", "bairro", 120).value_or("");
+      if (name.empty()) continue;
+      auto city = opt_string(n, "city", "cidade", 120).value_or("");
+      auto state = opt_string(n, "state", "UF", 2).value_or("");
+      if (n.contains("fee_cents") && n["fee_cents"].is_number() && n["fee_cents"].get<double>() < 0)
+        throw bad_request("Taxas de zona devem ser zero ou positivas.");
+      auto fee = opt_int(n, "fee_cents", "taxa do bairro", 0, 100000000);
+      if (!seen.insert(lower(name) + "|" + lower(city)).second) continue;
+      out.push_back({{"neighborhood_name", name}, {"city", city}, {"state", state}, {"fee_cents", fee.value_or(0)}});
+    }
+    save(p, rid, res, "delivery_neighborhoods = ?", out.dump());
+  });
 }
 
 }  // namespace kuvari::local_platform::routes

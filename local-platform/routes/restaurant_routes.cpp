@@ -20,7 +20,8 @@ namespace {
 
 Json summaries_of(store::Db& db, const std::string& owner_id) {
   std::lock_guard lock(db.mutex());
-  auto s = db.prepare("SELECT id, owner_id, trade_name, email, slug FROM restaurants WHERE owner_id = ? ORDER BY created_at, id");
+  auto s = db.prepare(
+      "SELECT id, owner_id, trade_name, email, slug FROM restaurants WHERE owner_id = ? ORDER BY created_at, id");
   s.bind_all(owner_id);
   Json out = Json::array();
   while (s.step())
@@ -38,8 +39,9 @@ std::string ensure_owner(Platform& p, const Caller& caller, const std::string& n
   auto& db = p.db();
   std::lock_guard lock(db.mutex());
   auto id = auth::new_uuid();
-  db.run("INSERT INTO owners (id, auth_user_id, name, email, document, whatsapp, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
-         id, caller.user_id, name, caller.email, document, whatsapp, domain::iso_utc(p.now()));
+  db.run(
+      "INSERT INTO owners (id, auth_user_id, name, email, document, whatsapp, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
+      id, caller.user_id, name, caller.email, document, whatsapp, domain::iso_utc(p.now()));
   return id;
 }
 
@@ -47,9 +49,8 @@ std::string ensure_owner(Platform& p, const Caller& caller, const std::string& n
 Json slug_check(store::Db& db, const std::string& raw, const std::string& restaurant_id) {
   auto slug = trim(raw);
   if (!domain::is_valid_slug(slug))
-    return {{"available", false},
-            {"reason", "invalid"},
-            {"message", "Use de 3 a 80 letras minúsculas, números e hífens."}};
+    return {
+        {"available", false}, {"reason", "invalid"}, {"message", "Use de 3 a 80 letras minúsculas, números e hífens."}};
   if (domain::is_reserved_slug(slug))
     return {{"available", false}, {"reason", "reserved"}, {"message", "This link is reserved."}};
   if (slug_taken(db, slug, restaurant_id))

@@ -1,9 +1,9 @@
 #include "local-platform/routes/restaurant_store.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <utility>
-
-#include <fmt/format.h>
 
 #include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
@@ -47,9 +47,10 @@ std::string create_restaurant(store::Db& db, const NewRestaurant& r, domain::Tim
   auto id = auth::new_uuid();
   auto ts = domain::iso_utc(now);
   auto slug = r.slug ? *r.slug : free_slug_for(db, r.trade_name);
-  db.run("INSERT INTO restaurants (id, owner_id, trade_name, legal_name, cnpj, email, phone, slug, address, "
-         "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-         id, r.owner_id, r.trade_name, r.legal_name, r.cnpj, r.email, r.phone, slug, r.address.dump(), ts, ts);
+  db.run(
+      "INSERT INTO restaurants (id, owner_id, trade_name, legal_name, cnpj, email, phone, slug, address, "
+      "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+      id, r.owner_id, r.trade_name, r.legal_name, r.cnpj, r.email, r.phone, slug, r.address.dump(), ts, ts);
   sync_store_status(db, id, now);
   return id;
 }
@@ -81,7 +82,9 @@ Json parse_or(const std::string& text, Json fallback) {
   auto j = Json::parse(text, nullptr, false);
   return j.is_discarded() ? fallback : j;
 }
-Json opt(const std::optional<std::string>& v) { return v ? Json(*v) : Json(nullptr); }
+Json opt(const std::optional<std::string>& v) {
+  return v ? Json(*v) : Json(nullptr);
+}
 }  // namespace
 
 Json profile_json(store::Db& db, const std::string& rid) {

@@ -17,12 +17,13 @@ using namespace http;
 namespace {
 
 Json rider_from(store::Stmt& s) {
-  return {{"id", s.text(0)},       {"restaurant_id", s.text(1)}, {"name", s.text(2)},
-          {"phone", s.text(3)},    {"active", s.integer(4) != 0}, {"created_at", s.text(5)},
+  return {{"id", s.text(0)},        {"restaurant_id", s.text(1)},  {"name", s.text(2)},
+          {"phone", s.text(3)},     {"active", s.integer(4) != 0}, {"created_at", s.text(5)},
           {"updated_at", s.text(6)}};
 }
 
-constexpr const char* kRiderColumns = "SELECT id, restaurant_id, name, phone, active, created_at, updated_at FROM motoboys ";
+constexpr const char* kRiderColumns =
+    "SELECT id, restaurant_id, name, phone, active, created_at, updated_at FROM motoboys ";
 
 Json find_rider(Platform& p, const std::string& rid, const std::string& mid) {
   std::lock_guard lock(p.db().mutex());
@@ -72,13 +73,15 @@ Period read_period(const httplib::Request& req, const date::year_month_day& toda
   if (!from.empty() || !to.empty()) {
     auto f = domain::parse_date_key(from), t = domain::parse_date_key(to);
     if (!f || !t) throw bad_request("Informe as datas do período personalizado (AAAA-MM-DD).");
-    if (date::sys_days{*t} < date::sys_days{*f}) throw bad_request("A data final deve ser igual ou posterior à inicial.");
+    if (date::sys_days{*t} < date::sys_days{*f})
+      throw bad_request("A data final deve ser igual ou posterior à inicial.");
     pr.from = from;
     pr.to = to;
     pr.custom = true;
     return pr;
   }
-  auto month = req.has_param("month") ? req.get_param_value("month") : std::to_string(static_cast<unsigned>(today.month()));
+  auto month =
+      req.has_param("month") ? req.get_param_value("month") : std::to_string(static_cast<unsigned>(today.month()));
   if (month == "all") {
     pr.from = fmt::format("{:04}-01-01", pr.year);
     pr.to = fmt::format("{:04}-12-31", pr.year);
@@ -90,7 +93,8 @@ Period read_period(const httplib::Request& req, const date::year_month_day& toda
     throw bad_request("Mês inválido.");
   }
   if (pr.month < 1 || pr.month > 12) throw bad_request("Mês inválido.");
-  auto last = date::year_month_day_last{date::year{pr.year} / date::month{static_cast<unsigned>(pr.month)} / date::last};
+  auto last =
+      date::year_month_day_last{date::year{pr.year} / date::month{static_cast<unsigned>(pr.month)} / date::last};
   pr.from = fmt::format("{:04}-{:02}-01", pr.year, pr.month);
   pr.to = domain::date_key(date::year_month_day{last});
   return pr;
@@ -120,7 +124,8 @@ Json activity(Platform& p, const std::string& rid, const std::string& mid, const
   Json monthly = Json::array();
   {
     std::lock_guard lock(p.db().mutex());
-    auto s = p.db().prepare("SELECT COUNT(*), COALESCE(SUM(o.total_cents), 0) FROM orders o WHERE " + delivered_in_period);
+    auto s =
+        p.db().prepare("SELECT COUNT(*), COALESCE(SUM(o.total_cents), 0) FROM orders o WHERE " + delivered_in_period);
     s.bind_all(rid, mid, pr.from, pr.to);
     s.step();
     count = s.integer(0);
@@ -131,13 +136,15 @@ Json activity(Platform& p, const std::string& rid, const std::string& mid, const
         "AND substr(o.delivered_local_date, 1, 4) = ? GROUP BY 1 ORDER BY 1");
     m.bind_all(rid, mid, fmt::format("{:04}", pr.year));
     while (m.step())
-      monthly.push_back({{"year", pr.year}, {"month", m.integer(0)}, {"delivered_count", m.integer(1)},
+      monthly.push_back({{"year", pr.year},
+                         {"month", m.integer(0)},
+                         {"delivered_count", m.integer(1)},
                          {"revenue_cents", m.integer(2)}});
   }
   auto pages = (count + size - 1) / size;
-  auto history = query_orders(p, delivered_in_period, {rid, mid, pr.from, pr.to},
-                              fmt::format("ORDER BY o.delivered_ms DESC LIMIT {} OFFSET {}", size,
-                                          static_cast<std::int64_t>(page - 1) * size));
+  auto history = query_orders(
+      p, delivered_in_period, {rid, mid, pr.from, pr.to},
+      fmt::format("ORDER BY o.delivered_ms DESC LIMIT {} OFFSET {}", size, static_cast<std::int64_t>(page - 1) * size));
   auto delivering = query_orders(p, "o.restaurant_id = ? AND o.motoboy_id = ? AND o.status = 'delivering'", {rid, mid});
   return {{"motoboy", rider},
           {"delivering", delivering},
@@ -147,8 +154,13 @@ Json activity(Platform& p, const std::string& rid, const std::string& mid, const
           {"history_total", count},
           {"history_pages", pages},
           {"period",
-           {{"from", pr.from}, {"to", pr.to}, {"year", pr.year}, {"month", pr.month}, {"custom", pr.custom},
-            {"delivered_count", count}, {"revenue_cents", revenue}}},
+           {{"from", pr.from},
+            {"to", pr.to},
+            {"year", pr.year},
+            {"month", pr.month},
+            {"custom", pr.custom},
+            {"delivered_count", count},
+            {"revenue_cents", revenue}}},
           {"monthly", monthly},
           {"monthly_year", pr.year}};
 }
@@ -162,7 +174,8 @@ void register_rider_routes(Platform& p) {
     p.require_restaurant(req, rid);
     bool only_active = req.get_param_value("active") == "true";
     std::lock_guard lock(p.db().mutex());
-    auto s = p.db().prepare(std::string(kRiderColumns) + "WHERE restaurant_id = ? AND (? = 0 OR active = 1) ORDER BY name, id");
+    auto s = p.db().prepare(std::string(kRiderColumns) +
+                            "WHERE restaurant_id = ? AND (? = 0 OR active = 1) ORDER BY name, id");
     s.bind_all(rid, only_active);
     Json out = Json::array();
     while (s.step()) out.push_back(rider_from(s));
@@ -181,8 +194,12 @@ void register_rider_routes(Platform& p) {
     s.bind_all(rid);
     Json out = Json::array();
     while (s.step())
-      out.push_back({{"id", s.text(0)}, {"name", s.text(1)}, {"phone", s.text(2)}, {"active", s.integer(3) != 0},
-                     {"delivered_count", s.integer(4)}, {"delivering_count", s.integer(5)}});
+      out.push_back({{"id", s.text(0)},
+                     {"name", s.text(1)},
+                     {"phone", s.text(2)},
+                     {"active", s.integer(3) != 0},
+                     {"delivered_count", s.integer(4)},
+                     {"delivering_count", s.integer(5)}});
     Platform::reply(res, out);
   });
 
@@ -194,8 +211,9 @@ void register_rider_routes(Platform& p) {
     auto phone = read_phone(body);
     auto id = auth::new_uuid();
     auto now = domain::iso_utc(p.now());
-    save_rider(p, "INSERT INTO motoboys (id, restaurant_id, name, phone, active, created_at, updated_at) "
-                  "VALUES (?, ?, ?, ?, 1, ?, ?)",
+    save_rider(p,
+               "INSERT INTO motoboys (id, restaurant_id, name, phone, active, created_at, updated_at) "
+               "VALUES (?, ?, ?, ?, 1, ?, ?)",
                {id, rid, name, phone, now, now});
     Platform::reply(res, find_rider(p, rid, id), 201);
   });

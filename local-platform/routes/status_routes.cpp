@@ -31,10 +31,10 @@ void register_status_routes(Platform& p) {
       domain::StoreStatus st{s.text(0), s.integer(1) != 0, s.opt_text(2), s.opt_text(3)};
       auto hours = Json::parse(s.text(4), nullptr, false);
       auto next = domain::set_status(st, code, hours, now, domain::zone_or_default(s.text(5)));
-      db.run("UPDATE restaurants SET status_code = ?, is_open = ?, paused_until = ?, force_open_until = ?, "
-             "status_reason = ?, updated_at = ? WHERE id = ?",
-             next.status_code, next.is_open, next.paused_until, next.force_open_until, reason,
-             domain::iso_utc(now), rid);
+      db.run(
+          "UPDATE restaurants SET status_code = ?, is_open = ?, paused_until = ?, force_open_until = ?, "
+          "status_reason = ?, updated_at = ? WHERE id = ?",
+          next.status_code, next.is_open, next.paused_until, next.force_open_until, reason, domain::iso_utc(now), rid);
     }
     Platform::reply(res, profile_json(p.db(), rid));
   });

@@ -31,7 +31,10 @@ class Stmt {
   }
   // True while a row is available.
   bool step();
-  void run() { while (step()) {} }
+  void run() {
+    while (step()) {
+    }
+  }
 
   bool is_null(int col) const;
   std::int64_t integer(int col) const;

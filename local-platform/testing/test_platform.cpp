@@ -1,11 +1,10 @@
 #include "local-platform/testing/test_platform.h"
 
+#include <date/date.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <stdexcept>
-
-#include <date/date.h>
 
 namespace kuvari::local_platform::testing {
 
@@ -87,9 +86,16 @@ std::pair<std::string, std::string> TestPlatform::new_owner(const std::string& e
                {"whatsapp", "(11) 98888-7777"},
                {"slug", slug},
                {"address",
-                {{"cep", "01310-100"}, {"street", "Av. Paulista"}, {"number", "100"}, {"complement", ""},
-                 {"neighborhood", "Bela Vista"}, {"city", "São Paulo"}, {"state", "SP"}, {"country", "BR"},
-                 {"longitude", 0}, {"latitude", 0}}}};
+                {{"cep", "01310-100"},
+                 {"street", "Av. Paulista"},
+                 {"number", "100"},
+                 {"complement", ""},
+                 {"neighborhood", "Bela Vista"},
+                 {"city", "São Paulo"},
+                 {"state", "SP"},
+                 {"country", "BR"},
+                 {"longitude", 0},
+                 {"latitude", 0}}}};
   auto r = call("POST", "/v1/admin/register/complete", body, token);
   if (r.status != 201) throw std::runtime_error("register failed: " + r.body.dump());
   return {token, r.body["restaurant_id"].get<std::string>()};

@@ -1,12 +1,12 @@
 #pragma once
 // A platform started in-process on a free port with a temporary data folder and a settable clock.
+#include <httplib.h>
+
 #include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
-
-#include <httplib.h>
 
 #include "local-platform/http/server.h"
 

@@ -4,7 +4,9 @@
 
 namespace kuvari::printing::bluetooth {
 
-Result<std::filesystem::path> preferred_path() { return common::settings_file_path(kPreferredFileName); }
+Result<std::filesystem::path> preferred_path() {
+  return common::settings_file_path(kPreferredFileName);
+}
 
 std::optional<common::PreferredDevice> load_preferred() {
   return common::load_data_file<common::PreferredDevice>(kPreferredFileName, common::decode_preferred_device);

@@ -1,6 +1,7 @@
 #include "printing/common/json_decode.h"
 
 #include <fmt/format.h>
+
 #include <set>
 
 namespace kuvari::common {
@@ -39,9 +40,13 @@ std::string invalid_type(const Json& value, std::string_view expected) {
   return fmt::format("invalid type: {}, expected {}", describe_unexpected(value), expected);
 }
 
-std::string missing_field(std::string_view field) { return fmt::format("missing field `{}`", field); }
+std::string missing_field(std::string_view field) {
+  return fmt::format("missing field `{}`", field);
+}
 
-std::string duplicate_field(std::string_view field) { return fmt::format("duplicate field `{}`", field); }
+std::string duplicate_field(std::string_view field) {
+  return fmt::format("duplicate field `{}`", field);
+}
 
 std::string unknown_variant(std::string_view got, std::span<const std::string_view> accepted) {
   std::string list;
@@ -76,7 +81,8 @@ Result<std::int64_t> decode_i64(const Json& value) {
   if (value.is_number_integer() && !value.is_number_unsigned()) return value.get<std::int64_t>();
   if (value.is_number_unsigned()) {
     auto n = value.get<std::uint64_t>();
-    if (n > static_cast<std::uint64_t>(INT64_MAX)) return fail(fmt::format("invalid value: integer `{}`, expected i64", n));
+    if (n > static_cast<std::uint64_t>(INT64_MAX))
+      return fail(fmt::format("invalid value: integer `{}`, expected i64", n));
     return static_cast<std::int64_t>(n);
   }
   return fail(invalid_type(value, "i64"));

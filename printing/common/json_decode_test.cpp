@@ -13,13 +13,13 @@ TEST(ParseStrict, RejectsTrailingContentAndDuplicates) {
     bool ok;
   };
   for (auto [text, ok] : std::initializer_list<Case>{{R"({"a":1})", true},
-                                                      {"  {\"a\":1}\n", true},
-                                                      {R"({"a":1} x)", false},
-                                                      {R"({"a":1}{})", false},
-                                                      {R"({"a":1,"a":2})", false},
-                                                      {R"({"o":{"a":1,"a":1}})", false},
-                                                      {R"([{"a":1},{"a":1}])", true},
-                                                      {"", false}}) {
+                                                     {"  {\"a\":1}\n", true},
+                                                     {R"({"a":1} x)", false},
+                                                     {R"({"a":1}{})", false},
+                                                     {R"({"a":1,"a":2})", false},
+                                                     {R"({"o":{"a":1,"a":1}})", false},
+                                                     {R"([{"a":1},{"a":1}])", true},
+                                                     {"", false}}) {
     EXPECT_EQ(parse_strict(text).has_value(), ok) << text;
   }
   EXPECT_EQ(parse_strict(R"({"autoConnect":"usb","autoConnect":"none"})").error(), "duplicate field `autoConnect`");

@@ -45,7 +45,9 @@ Result<Record> decode_pair_with_width(const Json& value, std::string_view type_n
 
 }  // namespace
 
-Json to_json(const PrintPrefs& prefs) { return Json{{"autoConnect", prefs.auto_connect}}; }
+Json to_json(const PrintPrefs& prefs) {
+  return Json{{"autoConnect", prefs.auto_connect}};
+}
 
 Json to_json(const UsbPreferred& preferred) {
   Json out{{"path", preferred.path}, {"name", preferred.name}};

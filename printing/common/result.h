@@ -1,9 +1,8 @@
 #pragma once
 // Errors are values: the string is the message ready to show to the operator.
 #include <expected>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace kuvari {
 
@@ -15,6 +14,8 @@ using Error = std::unexpected<std::string>;
 // Field order matters in replies and settings files.
 using Json = nlohmann::ordered_json;
 
-inline Error fail(std::string message) { return Error(std::move(message)); }
+inline Error fail(std::string message) {
+  return Error(std::move(message));
+}
 
 }  // namespace kuvari

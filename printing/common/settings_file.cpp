@@ -13,7 +13,9 @@
 
 namespace kuvari::common {
 
-std::string pretty_json(const Json& value) { return value.dump(2); }
+std::string pretty_json(const Json& value) {
+  return value.dump(2);
+}
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -12,7 +12,9 @@
 namespace kuvari::common {
 namespace {
 
-void write_raw(const std::filesystem::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void write_raw(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
 
 TEST(SettingsFile, WritesPrettyJsonWithoutTrailingNewline) {
   testing_support::TempHome home;
@@ -29,9 +31,9 @@ TEST(SettingsFile, WritesPrettyJsonWithoutTrailingNewline) {
 TEST(SettingsFile, InvalidContentReadsAsNoSetting) {
   testing_support::TempHome home;
   auto path = *settings_file_path("cups-preferred-printer.json");
-  for (const char* text : {"", "not json", R"({"name":"Q","displayName":"D"} trailing)",
-                           R"({"name":"Q","name":"R","displayName":"D"})", R"({"name":"Q","displayName":"D","paperWidth":256})",
-                           R"({"name":"Q"})", R"(["Q"])"}) {
+  for (const char* text :
+       {"", "not json", R"({"name":"Q","displayName":"D"} trailing)", R"({"name":"Q","name":"R","displayName":"D"})",
+        R"({"name":"Q","displayName":"D","paperWidth":256})", R"({"name":"Q"})", R"(["Q"])"}) {
     write_raw(path, text);
     EXPECT_FALSE(read_settings<CupsPreferred>(path, decode_cups_preferred)) << text;
   }

@@ -7,7 +7,10 @@ namespace {
 
 TEST(Text, LossyUtf8ReplacesInvalidSequences) {
   EXPECT_EQ(utf8_lossy("ok ç"), "ok ç");
-  EXPECT_EQ(utf8_lossy("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(utf8_lossy("a\xff"
+                       "b"),
+            "a\xEF\xBF\xBD"
+            "b");
   EXPECT_EQ(utf8_lossy("\xC3"), "\xEF\xBF\xBD");
 }
 
@@ -25,12 +28,12 @@ TEST(Text, TrimRemovesUnicodeWhiteSpaceOnly) {
            {"  \tQ 1\n", "Q 1"},
            {" \n", ""},
            {"", ""},
-           {"\u00A0XP_80\u3000", "XP_80"},             // no-break and ideographic spaces
+           {"\u00A0XP_80\u3000", "XP_80"},            // no-break and ideographic spaces
            {"\u2028Cozinha\u0085\u200A", "Cozinha"},  // line separator, next line, hair space
            {"\u200BXP\u200B", "\u200BXP\u200B"},      // zero-width space is not white space
-           {" a\u00A0b ", "a\u00A0b"},                  // inner blanks stay
-           {" \xff ", "\xff"},                          // invalid bytes are kept, not eaten
-           {"\xc2", "\xc2"},                            // truncated sequence at the end
+           {" a\u00A0b ", "a\u00A0b"},                // inner blanks stay
+           {" \xff ", "\xff"},                        // invalid bytes are kept, not eaten
+           {"\xc2", "\xc2"},                          // truncated sequence at the end
        }) {
     EXPECT_EQ(trim(c.in), c.out) << c.in;
   }

@@ -10,9 +10,9 @@
 namespace kuvari::common {
 
 struct ToolOutput {
-  int exit_code = -1;       // -1 when ended by a signal
-  std::string out;          // standard output, decoded leniently as UTF-8
-  std::string err;          // standard error, decoded leniently as UTF-8
+  int exit_code = -1;  // -1 when ended by a signal
+  std::string out;     // standard output, decoded leniently as UTF-8
+  std::string err;     // standard error, decoded leniently as UTF-8
   bool success() const { return exit_code == 0; }
 };
 

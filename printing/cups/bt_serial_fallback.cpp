@@ -1,6 +1,7 @@
 #include "printing/cups/bt_serial_fallback.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <termios.h>
@@ -10,8 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-
-#include <fmt/format.h>
 
 #include "printing/common/text.h"
 
@@ -34,7 +33,9 @@ class Fd {
   int fd_;
 };
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+  return std::strerror(errno);
+}
 
 Result<void> configure(int fd) {
   // A port held by the serial transport is busy, not ours to interleave with.

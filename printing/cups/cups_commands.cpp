@@ -30,7 +30,8 @@ Result<void> write_over_libusb(const std::string& uri, std::span<const std::uint
   return usb_direct::write_direct(**bus, uri, bytes);
 }
 
-common::CupsPreferred preferred_after_print(const std::optional<common::CupsPreferred>& previous, const std::string& queue) {
+common::CupsPreferred preferred_after_print(const std::optional<common::CupsPreferred>& previous,
+                                            const std::string& queue) {
   common::CupsPreferred next;
   next.name = queue;
   next.display_name = (previous && previous->name == queue) ? previous->display_name : display_name_of_queue(queue);
@@ -42,21 +43,28 @@ Result<Json> print_raw(CupsPrinterState& state, const RawPrintRoads& roads, cons
   const auto previous = current_preferred(state);
   auto requested = args.get_opt<std::string>("queue");
   std::string queue;
-  if (requested && !common::trim(*requested).empty()) queue = *requested;
-  else if (previous) queue = previous->name;
-  else return fail("Nenhuma impressora USB do sistema preferida. Escolha uma fila em Loja > Impressão > USB.");
+  if (requested && !common::trim(*requested).empty())
+    queue = *requested;
+  else if (previous)
+    queue = previous->name;
+  else
+    return fail("Nenhuma impressora USB do sistema preferida. Escolha uma fila em Loja > Impressão > USB.");
   const auto& bytes = args.get<std::vector<std::uint8_t>>("bytes");
   if (auto printed = print_raw_cups(roads, queue, bytes); !printed) return fail(printed.error());
-  if (auto stored = store_preferred(state, preferred_after_print(previous, queue)); !stored) return fail(stored.error());
+  if (auto stored = store_preferred(state, preferred_after_print(previous, queue)); !stored)
+    return fail(stored.error());
   return Json(nullptr);
 }
 
 template <class T>
 Result<Json> as_json(Result<T> result) {
   if (!result) return fail(result.error());
-  if constexpr (std::is_same_v<T, void>) return Json(nullptr);
-  else if constexpr (requires { result->begin(); }) return array_of(*result);
-  else return to_json(*result);
+  if constexpr (std::is_same_v<T, void>)
+    return Json(nullptr);
+  else if constexpr (requires { result->begin(); })
+    return array_of(*result);
+  else
+    return to_json(*result);
 }
 
 }  // namespace
@@ -72,8 +80,10 @@ void register_cups_commands(shell::CommandRegistry& registry, CupsPrinterState& 
 void register_cups_commands(shell::CommandRegistry& registry, CupsPrinterState& state, CupsEnvironment environment) {
   auto env = std::make_shared<const CupsEnvironment>(std::move(environment));
   const CupsPaths& paths = env->roads.paths;
-  registry.add("cups_list_printers", [env, &paths](const CommandArgs&) { return as_json(list_cups_printers_sync(paths)); });
-  registry.add("cups_list_usb_devices", [env, &paths](const CommandArgs&) { return as_json(list_usb_devices_sync(paths)); });
+  registry.add("cups_list_printers",
+               [env, &paths](const CommandArgs&) { return as_json(list_cups_printers_sync(paths)); });
+  registry.add("cups_list_usb_devices",
+               [env, &paths](const CommandArgs&) { return as_json(list_usb_devices_sync(paths)); });
   registry.add("cups_add_usb_printer", [env, &paths](const CommandArgs& args) {
     return as_json(add_usb_printer(paths, args.get<std::string>("uri"), args.get_opt<std::string>("displayName"),
                                    args.get_opt<std::uint8_t>("paperWidth")));
@@ -81,7 +91,8 @@ void register_cups_commands(shell::CommandRegistry& registry, CupsPrinterState& 
   registry.add("cups_repair_printer", [env, &paths](const CommandArgs& args) {
     return as_json(repair_printer(paths, args.get<std::string>("queue"), args.get_opt<std::uint8_t>("paperWidth")));
   });
-  registry.add("cups_driver_status", [env, &paths](const CommandArgs&) -> Result<Json> { return to_json(driver_status(paths)); });
+  registry.add("cups_driver_status",
+               [env, &paths](const CommandArgs&) -> Result<Json> { return to_json(driver_status(paths)); });
   registry.add("cups_get_preferred", [&state](const CommandArgs&) -> Result<Json> {
     auto preferred = current_preferred(state);
     return preferred ? common::to_json(*preferred) : Json(nullptr);
@@ -90,10 +101,10 @@ void register_cups_commands(shell::CommandRegistry& registry, CupsPrinterState& 
     return as_json(store_preferred(state, args.get_opt<common::CupsPreferred>("device")));
   });
   registry.add("cups_print_raw", [env, &state](const CommandArgs& args) { return print_raw(state, env->roads, args); });
-  registry.add("cups_open_system_printers", [env, &paths](const CommandArgs&) { return as_json(open_system_printers(paths)); });
-  registry.add("cups_open_xprinter_driver_page", [env](const CommandArgs&) {
-    return as_json(open_driver_page(env->roads.paths, env->driver_page_url));
-  });
+  registry.add("cups_open_system_printers",
+               [env, &paths](const CommandArgs&) { return as_json(open_system_printers(paths)); });
+  registry.add("cups_open_xprinter_driver_page",
+               [env](const CommandArgs&) { return as_json(open_driver_page(env->roads.paths, env->driver_page_url)); });
 }
 
 }  // namespace kuvari::printing::cups

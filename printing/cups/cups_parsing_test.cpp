@@ -83,8 +83,9 @@ TEST(SortPrinters, ThermalFirstThenLowerCasedNameStable) {
 
 TEST(PrinterJson, FieldOrderAndAbsentOptionals) {
   CupsPrinter p{"XP_80", "XP 80", std::nullopt, "usb://x", true, true, false, false};
-  EXPECT_EQ(to_json(p).dump(),
-            R"({"name":"XP_80","displayName":"XP 80","isXprinter":true,"accepting":true,"isReceiptPpd":false,"needsPpdRepair":false,"deviceUri":"usb://x"})");
+  EXPECT_EQ(
+      to_json(p).dump(),
+      R"({"name":"XP_80","displayName":"XP 80","isXprinter":true,"accepting":true,"isReceiptPpd":false,"needsPpdRepair":false,"deviceUri":"usb://x"})");
 }
 
 TEST(UrlDecoding, LatinOnePerByte) {
@@ -120,8 +121,9 @@ TEST(UsbDevices, LpinfoLinesMatchingAndOrder) {
   EXPECT_EQ(devices[1].queue_name, "XP_80");  // the first queue of the listing
   EXPECT_EQ(devices[2].display_name, "EPSON TM T20 II");
   EXPECT_FALSE(devices[2].is_thermal);
-  EXPECT_EQ(to_json(devices[0]).dump(),
-            R"({"uri":"usb://GEZHI/micro-printer?serial=0123","displayName":"GEZHI micro printer","isThermal":true,"queued":false})");
+  EXPECT_EQ(
+      to_json(devices[0]).dump(),
+      R"({"uri":"usb://GEZHI/micro-printer?serial=0123","displayName":"GEZHI micro printer","isThermal":true,"queued":false})");
 }
 
 TEST(QueueNames, MadeFromDisplayNames) {

@@ -25,8 +25,8 @@ struct CupsPaths {
   std::filesystem::path receipt_ppd_80;  // maker's 80 mm receipt PPD
   std::filesystem::path receipt_ppd_58;  // maker's 58 mm receipt PPD
   std::vector<DriverLocation> driver_locations;
-  std::filesystem::path dev_dir;         // where Bluetooth serial ports appear
-  std::string opener;                    // opens a web address in the browser
+  std::filesystem::path dev_dir;  // where Bluetooth serial ports appear
+  std::string opener;             // opens a web address in the browser
   // Tried in order to show the system's printer settings; the last one is
   // the fallback whose exit status is not judged.
   std::vector<ToolCall> system_printer_settings;

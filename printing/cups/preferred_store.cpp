@@ -4,7 +4,9 @@
 
 namespace kuvari::printing::cups {
 
-Result<std::filesystem::path> preferred_path() { return common::settings_file_path(kPreferredFileName); }
+Result<std::filesystem::path> preferred_path() {
+  return common::settings_file_path(kPreferredFileName);
+}
 
 std::optional<common::CupsPreferred> load_preferred() {
   return common::load_data_file<common::CupsPreferred>(kPreferredFileName, common::decode_cups_preferred);

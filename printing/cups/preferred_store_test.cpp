@@ -1,11 +1,12 @@
 // The preferred queue file and its in-memory copy, through the commands.
+#include "printing/cups/preferred_store.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "printing/common/testing/temp_home.h"
 #include "printing/cups/cups_commands.h"
-#include "printing/cups/preferred_store.h"
 
 namespace kuvari::printing::cups {
 namespace {
@@ -17,10 +18,10 @@ class PreferredTest : public ::testing::Test {
   void SetUp() override {
     register_cups_commands(registry_, state_, CupsEnvironment{RawPrintRoads{default_cups_paths(), {}}, ""});
   }
-  Result<Json> call(const std::string& name, const shell::CommandArgs& args = {}) { return (*registry_.find(name))(args); }
-  void write_file(const std::string& text) {
-    std::ofstream(*preferred_path(), std::ios::binary) << text;
+  Result<Json> call(const std::string& name, const shell::CommandArgs& args = {}) {
+    return (*registry_.find(name))(args);
   }
+  void write_file(const std::string& text) { std::ofstream(*preferred_path(), std::ios::binary) << text; }
   std::string read_file() {
     std::ifstream in(*preferred_path(), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -19,9 +19,12 @@ bool entry_exists(const std::filesystem::path& path) {
 }
 
 // Only ever called with names that passed check_queue_name.
-void run_ignored(const std::string& program, const std::string& queue) { (void)common::run_tool(program, {queue}); }
+void run_ignored(const std::string& program, const std::string& queue) {
+  (void)common::run_tool(program, {queue});
+}
 
-CupsPrinter made_here(const std::string& name, const std::string& display_name, std::string model, const std::string& uri) {
+CupsPrinter made_here(const std::string& name, const std::string& display_name, std::string model,
+                      const std::string& uri) {
   CupsPrinter printer;
   printer.name = name;
   printer.display_name = display_name;
@@ -125,8 +128,8 @@ Result<CupsPrinter> add_usb_printer(const CupsPaths& paths, std::string_view raw
                                     const std::optional<std::string>& display_name, PaperWidth width) {
   const std::string uri = common::trim(raw_uri);
   if (!uri.starts_with("usb://")) return fail("URI USB inválida.");
-  const std::string shown = (display_name && !common::trim(*display_name).empty()) ? *display_name
-                                                                                    : display_name_from_usb_uri(uri);
+  const std::string shown =
+      (display_name && !common::trim(*display_name).empty()) ? *display_name : display_name_from_usb_uri(uri);
   const std::string name = queue_name_for(shown);
   auto ppd = resolve_xprinter_ppd(paths, width);
   if (!ppd) return fail(ppd.error());
@@ -137,8 +140,8 @@ Result<CupsPrinter> add_usb_printer(const CupsPaths& paths, std::string_view raw
       return reuse_queue(paths, *it, shown, uri, width);
     }
   }
-  auto run = common::run_tool("lpadmin", {"-p", name, "-E", "-v", uri, "-P", ppd->string(), "-D", shown, "-o",
-                                          "printer-is-shared=false"});
+  auto run = common::run_tool(
+      "lpadmin", {"-p", name, "-E", "-v", uri, "-P", ppd->string(), "-D", shown, "-o", "printer-is-shared=false"});
   if (!run) return fail(fmt::format("Falha ao executar lpadmin: {}", run.error()));
   if (!run->success())
     return fail(fmt::format(
@@ -177,12 +180,14 @@ CupsDriverStatus driver_status(const CupsPaths& paths) {
   status.platform = paths.platform;
   auto lpstat = common::run_tool("lpstat", {"-r"});
   // lpstat -r exits 0 even when it reports the scheduler as stopped.
-  status.cups_available = lpstat && lpstat->success() &&
-                          !common::contains_any(common::to_lower(lpstat->out + lpstat->err), {"not running", "não está"});
+  status.cups_available =
+      lpstat && lpstat->success() &&
+      !common::contains_any(common::to_lower(lpstat->out + lpstat->err), {"not running", "não está"});
   status.xprinter_driver_detected = xprinter_driver_detected(paths);
   std::size_t thermal = 0;
   if (auto devices = list_usb_devices_sync(paths))
-    thermal = static_cast<std::size_t>(std::count_if(devices->begin(), devices->end(), [](const auto& d) { return d.is_thermal; }));
+    thermal = static_cast<std::size_t>(
+        std::count_if(devices->begin(), devices->end(), [](const auto& d) { return d.is_thermal; }));
   std::size_t queues = 0;
   if (auto listed = list_cups_printers_sync(paths)) queues = listed->size();
   status.hint = hint_for(status.cups_available, status.xprinter_driver_detected, thermal, queues);

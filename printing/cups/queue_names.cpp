@@ -13,7 +13,13 @@ Result<void> check_queue_name(std::string_view name) {
   for (unsigned char c : name) {
     if (c <= ' ' || c == 127) return refuse();
     switch (c) {
-      case '/': case '\\': case '?': case '\'': case '"': case '#': case '@':
+      case '/':
+      case '\\':
+      case '?':
+      case '\'':
+      case '"':
+      case '#':
+      case '@':
         return refuse();
       default:
         break;
@@ -26,8 +32,10 @@ std::string queue_name_for(std::string_view display_name) {
   std::string name;
   for (unsigned char c : display_name) {
     const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-    if (keep) name.push_back(static_cast<char>(c));
-    else if (name.empty() || name.back() != '_') name.push_back('_');
+    if (keep)
+      name.push_back(static_cast<char>(c));
+    else if (name.empty() || name.back() != '_')
+      name.push_back('_');
   }
   while (!name.empty() && name.front() == '_') name.erase(name.begin());
   while (!name.empty() && name.back() == '_') name.pop_back();

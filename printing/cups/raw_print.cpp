@@ -1,6 +1,7 @@
 #include "printing/cups/raw_print.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,8 +10,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-
-#include <fmt/format.h>
 
 #include "printing/common/text.h"
 #include "printing/common/tool_runner.h"
@@ -22,10 +21,12 @@
 namespace kuvari::printing::cups {
 namespace {
 
-std::string errno_text() { return std::strerror(errno); }
+std::string errno_text() {
+  return std::strerror(errno);
+}
 
 bool private_to_us(const std::filesystem::path& dir) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(dir.c_str(), &st) != 0) return false;
   return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
@@ -50,7 +51,8 @@ class JobFile {
   Result<void> create(const std::filesystem::path& dir) {
     const auto stamp = millis_since_epoch();
     for (int attempt = 0; attempt < 100; ++attempt) {
-      auto name = attempt == 0 ? fmt::format("kuvari-cups-{}.bin", stamp) : fmt::format("kuvari-cups-{}-{}.bin", stamp, attempt);
+      auto name = attempt == 0 ? fmt::format("kuvari-cups-{}.bin", stamp)
+                               : fmt::format("kuvari-cups-{}-{}.bin", stamp, attempt);
       auto path = dir / name;
       fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd_ >= 0) {
@@ -93,9 +95,10 @@ Result<void> print_through_lp(const std::string& queue, std::span<const std::uin
   if (!dir) return fail(fmt::format("Falha ao criar arquivo temporário: {}", dir.error()));
   if (auto created = file.create(*dir); !created)
     return fail(fmt::format("Falha ao criar arquivo temporário: {}", created.error()));
-  if (auto written = file.write_all(bytes); !written) return fail(fmt::format("Falha ao gravar bytes: {}", written.error()));
-  auto run = common::run_tool("lp", {"-d", queue, "-o", "raw", "-o", "document-format=application/vnd.cups-raw",
-                                     file.path().string()});
+  if (auto written = file.write_all(bytes); !written)
+    return fail(fmt::format("Falha ao gravar bytes: {}", written.error()));
+  auto run = common::run_tool(
+      "lp", {"-d", queue, "-o", "raw", "-o", "document-format=application/vnd.cups-raw", file.path().string()});
   if (!run) return fail(fmt::format("Falha ao executar lp: {}", run.error()));
   if (!run->success())
     return fail(fmt::format(
@@ -113,7 +116,8 @@ Result<void> print_through_usb(const RawPrintRoads& roads, const std::string& qu
   (void)common::run_tool("cupsenable", {queue});
   if (written) return {};
   if (try_bt_serial_fallback(roads.paths.dev_dir, bytes)) return {};
-  return fail(fmt::format("{} Recomendado: Loja > Impressão > Bluetooth (conectar) e imprimir por lá.", written.error()));
+  return fail(
+      fmt::format("{} Recomendado: Loja > Impressão > Bluetooth (conectar) e imprimir por lá.", written.error()));
 }
 
 }  // namespace

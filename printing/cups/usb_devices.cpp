@@ -45,7 +45,10 @@ std::vector<std::string_view> path_pieces(std::string_view uri) {
 }  // namespace
 
 Json to_json(const CupsUsbDevice& device) {
-  Json out{{"uri", device.uri}, {"displayName", device.display_name}, {"isThermal", device.is_thermal}, {"queued", device.queued}};
+  Json out{{"uri", device.uri},
+           {"displayName", device.display_name},
+           {"isThermal", device.is_thermal},
+           {"queued", device.queued}};
   if (device.queue_name) out["queueName"] = *device.queue_name;
   return out;
 }
@@ -82,15 +85,18 @@ std::vector<std::string> usb_uris_from_lpinfo(std::string_view text) {
   for (auto raw : split_lines(text)) {
     std::string trimmed = common::trim(raw);
     std::string_view rest = trimmed;
-    if (rest.starts_with("direct ")) rest.remove_prefix(7);
-    else if (rest.starts_with("usb ")) rest.remove_prefix(4);
+    if (rest.starts_with("direct "))
+      rest.remove_prefix(7);
+    else if (rest.starts_with("usb "))
+      rest.remove_prefix(4);
     std::string uri = common::trim(rest);
     if (uri.starts_with("usb://")) uris.push_back(std::move(uri));
   }
   return uris;
 }
 
-std::vector<CupsUsbDevice> usb_devices_from(const std::vector<std::string>& uris, const std::vector<CupsPrinter>& queues) {
+std::vector<CupsUsbDevice> usb_devices_from(const std::vector<std::string>& uris,
+                                            const std::vector<CupsPrinter>& queues) {
   std::vector<std::pair<std::string, CupsUsbDevice>> keyed;
   for (const auto& uri : uris) {
     CupsUsbDevice device;

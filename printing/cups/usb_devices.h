@@ -32,7 +32,8 @@ std::string display_name_from_usb_uri(std::string_view uri);
 std::vector<std::string> usb_uris_from_lpinfo(std::string_view text);
 
 // Records for the URIs, matched against the queues, sorted.
-std::vector<CupsUsbDevice> usb_devices_from(const std::vector<std::string>& uris, const std::vector<CupsPrinter>& queues);
+std::vector<CupsUsbDevice> usb_devices_from(const std::vector<std::string>& uris,
+                                            const std::vector<CupsPrinter>& queues);
 
 Result<std::vector<CupsUsbDevice>> list_usb_devices_sync(const CupsPaths& paths);
 

@@ -5,7 +5,9 @@
 
 namespace kuvari::printing::prefs {
 
-Result<std::filesystem::path> prefs_path() { return common::settings_file_path(kPrefsFileName); }
+Result<std::filesystem::path> prefs_path() {
+  return common::settings_file_path(kPrefsFileName);
+}
 
 common::PrintPrefs load_prefs() {
   return common::load_data_file<common::PrintPrefs>(kPrefsFileName, common::decode_print_prefs)

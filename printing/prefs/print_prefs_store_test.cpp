@@ -19,7 +19,9 @@ class PrefsCommands : public testing::Test {
     register_prefs_commands(r);
     return r;
   }
-  Result<Json> call(const char* name, const char* args) { return dispatcher_.invoke_sync("main", name, Json::parse(args)); }
+  Result<Json> call(const char* name, const char* args) {
+    return dispatcher_.invoke_sync("main", name, Json::parse(args));
+  }
   std::filesystem::path file() const { return *prefs_path(); }
 
   testing_support::TempHome home_;
@@ -44,13 +46,12 @@ TEST_F(PrefsCommands, FileContentsReadLeniently) {
     const char* content;
     const char* expected;
   };
-  for (auto [content, expected] : std::initializer_list<Case>{
-           {R"({"autoConnect":"bluetooth","other":1})", "bluetooth"},
-           {R"({"autoConnect":"cups"})", "none"},
-           {"", "none"},
-           {"{", "none"},
-           {R"({"autoConnect":"usb","autoConnect":"usb"})", "none"},
-           {"{\"autoConnect\": \"usb\"}\n  ", "usb"}}) {
+  for (auto [content, expected] : std::initializer_list<Case>{{R"({"autoConnect":"bluetooth","other":1})", "bluetooth"},
+                                                              {R"({"autoConnect":"cups"})", "none"},
+                                                              {"", "none"},
+                                                              {"{", "none"},
+                                                              {R"({"autoConnect":"usb","autoConnect":"usb"})", "none"},
+                                                              {"{\"autoConnect\": \"usb\"}\n  ", "usb"}}) {
     std::ofstream(file(), std::ios::binary) << content;
     EXPECT_EQ(call("print_get_prefs", "{}")->at("autoConnect"), expected) << content;
   }

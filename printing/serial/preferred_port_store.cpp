@@ -4,7 +4,9 @@
 
 namespace kuvari::printing::serial {
 
-Result<std::filesystem::path> preferred_path() { return common::settings_file_path(kPreferredFileName); }
+Result<std::filesystem::path> preferred_path() {
+  return common::settings_file_path(kPreferredFileName);
+}
 
 std::optional<common::UsbPreferred> load_preferred() {
   return common::load_data_file<common::UsbPreferred>(kPreferredFileName, common::decode_usb_preferred);

@@ -22,15 +22,15 @@ TEST(ExternalLinks, OnlyWebMailAndPhoneSchemes) {
     bool allowed;
   };
   for (auto [url, allowed] : std::initializer_list<Case>{{"https://example.com/a", true},
-                                                          {"HTTP://x", true},
-                                                          {"mailto:a@b.c", true},
-                                                          {"tel:+5511999999999", true},
-                                                          {"file:///etc/passwd", false},
-                                                          {"kuvari://app/index.html", false},
-                                                          {"javascript:alert(1)", false},
-                                                          {"-x https://a", false},
-                                                          {"https://a\nb", false},
-                                                          {"", false}}) {
+                                                         {"HTTP://x", true},
+                                                         {"mailto:a@b.c", true},
+                                                         {"tel:+5511999999999", true},
+                                                         {"file:///etc/passwd", false},
+                                                         {"kuvari://app/index.html", false},
+                                                         {"javascript:alert(1)", false},
+                                                         {"-x https://a", false},
+                                                         {"https://a\nb", false},
+                                                         {"", false}}) {
     EXPECT_EQ(is_external_link(url), allowed) << url;
   }
 }

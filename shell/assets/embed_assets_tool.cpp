@@ -17,10 +17,12 @@ namespace {
 
 std::string mime_for(const fs::path& path) {
   static const std::map<std::string, std::string> types{
-      {".html", "text/html"},         {".js", "text/javascript"},  {".css", "text/css"},
-      {".woff2", "font/woff2"},       {".woff", "font/woff"},      {".svg", "image/svg+xml"},
-      {".png", "image/png"},          {".ico", "image/x-icon"},    {".json", "application/json"},
-      {".webmanifest", "application/manifest+json"}, {".txt", "text/plain"}, {".jpg", "image/jpeg"},
+      {".html", "text/html"},        {".js", "text/javascript"},
+      {".css", "text/css"},          {".woff2", "font/woff2"},
+      {".woff", "font/woff"},        {".svg", "image/svg+xml"},
+      {".png", "image/png"},         {".ico", "image/x-icon"},
+      {".json", "application/json"}, {".webmanifest", "application/manifest+json"},
+      {".txt", "text/plain"},        {".jpg", "image/jpeg"},
       {".webp", "image/webp"}};
   auto it = types.find(path.extension().string());
   return it == types.end() ? "application/octet-stream" : it->second;
@@ -74,10 +76,11 @@ int main(int argc, char** argv) {
       src << static_cast<unsigned>(static_cast<unsigned char>(packed[b])) << ",";
     }
     src << "};\n";
-    table << "    {\"/" << fs::relative(files[i], root).generic_string() << "\", \"" << mime_for(files[i]) << "\", kAsset"
-          << i << ", sizeof kAsset" << i << "},\n";
+    table << "    {\"/" << fs::relative(files[i], root).generic_string() << "\", \"" << mime_for(files[i])
+          << "\", kAsset" << i << ", sizeof kAsset" << i << "},\n";
   }
-  src << "const EmbeddedAsset kTable[] = {\n" << table.str() << "};\n}  // namespace\n\n"
+  src << "const EmbeddedAsset kTable[] = {\n"
+      << table.str() << "};\n}  // namespace\n\n"
       << "std::span<const EmbeddedAsset> embedded_assets() { return kTable; }\n\n}  // namespace kuvari::shell\n";
   std::ofstream out(argv[2], std::ios::binary);
   out << src.str();

@@ -71,7 +71,8 @@ Result<CommandArgs> extract_arguments(const CommandSpec& spec, const InvokePaylo
       return fail(fmt::format("command {} missing required key {}", spec.name, arg.key));
     }
     auto decoded = decode_value(arg.type, *value);
-    if (!decoded) return fail(fmt::format("invalid args `{}` for command `{}`: {}", arg.key, spec.name, decoded.error()));
+    if (!decoded)
+      return fail(fmt::format("invalid args `{}` for command `{}`: {}", arg.key, spec.name, decoded.error()));
     args.set(std::string(arg.key), std::move(*decoded));
   }
   return args;

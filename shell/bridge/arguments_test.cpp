@@ -8,8 +8,8 @@ namespace {
 struct ArgCase {
   const char* label;
   const char* command;
-  const char* args;  // JSON object text
-  const char* error; // "" means success
+  const char* args;   // JSON object text
+  const char* error;  // "" means success
 };
 
 class ArgumentErrors : public testing::TestWithParam<ArgCase> {};
@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Arguments, BytesPayloadFailsEveryNamedArgument) {
   auto result = extract_arguments(*find_command("bt_print_raw"), std::vector<std::uint8_t>{1, 2});
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "command bt_print_raw expected a value for key bytes but the IPC call used a bytes payload");
+  EXPECT_EQ(result.error(),
+            "command bt_print_raw expected a value for key bytes but the IPC call used a bytes payload");
   EXPECT_TRUE(extract_arguments(*find_command("bt_scan_start"), std::vector<std::uint8_t>{}));
 }
 

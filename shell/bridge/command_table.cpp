@@ -64,7 +64,9 @@ constexpr std::array<std::string_view, 4> kGranted{kBt, kCups, kPrefs, kUsb};
 
 }  // namespace
 
-std::span<const CommandSpec> command_table() { return kCommands; }
+std::span<const CommandSpec> command_table() {
+  return kCommands;
+}
 
 const CommandSpec* find_command(std::string_view name) {
   for (const auto& spec : kCommands) {
@@ -73,6 +75,8 @@ const CommandSpec* find_command(std::string_view name) {
   return nullptr;
 }
 
-std::span<const std::string_view> granted_permission_sets() { return kGranted; }
+std::span<const std::string_view> granted_permission_sets() {
+  return kGranted;
+}
 
 }  // namespace kuvari::shell

@@ -7,11 +7,11 @@
 namespace kuvari::shell {
 
 enum class ArgType {
-  String,              // required string
-  OptionalString,      // string, null or absent
-  OptionalU8,          // integer 0..255, null or absent
-  Bytes,               // array of integers 0..255
-  PrintPrefs,          // required record
+  String,          // required string
+  OptionalString,  // string, null or absent
+  OptionalU8,      // integer 0..255, null or absent
+  Bytes,           // array of integers 0..255
+  PrintPrefs,      // required record
   OptionalUsbPreferred,
   OptionalCupsPreferred,
   OptionalPreferredDevice,
@@ -26,7 +26,7 @@ struct CommandSpec {
   std::string_view name;
   std::string_view permission_set;
   std::span<const ArgSpec> args;
-  bool uses_worker;          // blocking work runs on the worker pool
+  bool uses_worker;  // blocking work runs on the worker pool
   std::string_view worker_failure_prefix;
 };
 

@@ -1,7 +1,8 @@
 #include "shell/bridge/dispatcher.h"
 
-#include <exception>
 #include <fmt/format.h>
+
+#include <exception>
 #include <future>
 
 #include "shell/bridge/command_table.h"
@@ -11,7 +12,9 @@ namespace {
 
 constexpr std::string_view kMainWindow = "main";
 
-bool is_shell_command(std::string_view command) { return command.starts_with("plugin:"); }
+bool is_shell_command(std::string_view command) {
+  return command.starts_with("plugin:");
+}
 
 // An escaped exception becomes a message; the process never ends on one.
 Result<Json> run_guarded(const CommandBody& body, const CommandArgs& args, std::string_view prefix) {
@@ -60,7 +63,8 @@ Result<Json> Dispatcher::invoke_sync(std::string_view window_label, std::string_
                                      InvokePayload payload) const {
   auto promise = std::make_shared<std::promise<Result<Json>>>();
   auto future = promise->get_future();
-  invoke(window_label, command, std::move(payload), [promise](Result<Json> result) { promise->set_value(std::move(result)); });
+  invoke(window_label, command, std::move(payload),
+         [promise](Result<Json> result) { promise->set_value(std::move(result)); });
   return future.get();
 }
 

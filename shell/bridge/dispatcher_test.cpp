@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <future>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "shell/bridge/command_table.h"
@@ -22,7 +22,8 @@ class DispatcherTest : public testing::Test {
     registry.add("usb_connect", [](const CommandArgs& args) -> Result<Json> {
       return Json{{"path", args.get<std::string>("path")}, {"name", args.get<std::string>("name")}};
     });
-    registry.add("usb_print_raw", [](const CommandArgs&) -> Result<Json> { return fail("Nenhuma porta selecionada."); });
+    registry.add("usb_print_raw",
+                 [](const CommandArgs&) -> Result<Json> { return fail("Nenhuma porta selecionada."); });
     registry.add("cups_list_printers", [](const CommandArgs&) -> Result<Json> { throw std::runtime_error("boom"); });
     registry.add("bt_list_devices", [](const CommandArgs&) -> Result<Json> { throw std::runtime_error("boom"); });
     return registry;
@@ -66,7 +67,8 @@ TEST_F(DispatcherTest, EscapedExceptionBecomesWorkerFailure) {
 TEST_F(DispatcherTest, ManyCallsInFlight) {
   std::vector<std::future<Result<Json>>> futures;
   for (int i = 0; i < 50; ++i) {
-    futures.push_back(std::async(std::launch::async, [this] { return dispatcher_.invoke_sync("main", "print_get_prefs", Json::object()); }));
+    futures.push_back(std::async(
+        std::launch::async, [this] { return dispatcher_.invoke_sync("main", "print_get_prefs", Json::object()); }));
   }
   for (auto& f : futures) EXPECT_TRUE(f.get());
 }

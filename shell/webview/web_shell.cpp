@@ -41,16 +41,19 @@ void answer_not_found(WebKitURISchemeRequest* request) {
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   const char* host_uri = webkit_uri_scheme_request_get_uri(request);
-  if (!g_str_has_prefix(host_uri, "kuvari://app/") && g_strcmp0(host_uri, kAppOrigin) != 0) return answer_not_found(request);
+  if (!g_str_has_prefix(host_uri, "kuvari://app/") && g_strcmp0(host_uri, kAppOrigin) != 0)
+    return answer_not_found(request);
   const EmbeddedAsset* asset = find_asset(embedded_assets(), webkit_uri_scheme_request_get_path(request));
   if (asset == nullptr) return answer_not_found(request);
   auto content = decompress_asset(*asset);
   if (!content) return answer_not_found(request);
   auto* bytes_holder = new std::string(std::move(*content));
-  GBytes* bytes = g_bytes_new_with_free_func(bytes_holder->data(), bytes_holder->size(),
-                                             [](gpointer p) { delete static_cast<std::string*>(p); }, bytes_holder);
+  GBytes* bytes = g_bytes_new_with_free_func(
+      bytes_holder->data(), bytes_holder->size(), [](gpointer p) { delete static_cast<std::string*>(p); },
+      bytes_holder);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   std::string mime(asset->mime);
   webkit_uri_scheme_response_set_content_type(response, mime.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -94,9 +97,11 @@ bool trusted_sender(const Shell& shell) {
   return shell.options->dev_server && g_str_has_prefix(uri, (std::string(settings::kDevServerUrl) + "/").c_str());
 }
 
-gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                           gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};
   if (!trusted_sender(*shell) || !jsc_value_is_string(message)) {
     pending->result = fail("Origem não autorizada.");
     deliver_reply(pending);
@@ -153,10 +158,10 @@ WebKitUserContentManager* make_content_manager(Shell& shell) {
 WebKitWebView* make_view(Shell& shell, WebKitWebContext* context, bool automation) {
   WebKitUserContentManager* manager = make_content_manager(shell);
   std::string policy = shell.options->dev_server ? std::string() : content_security_policy(settings::kHostedAuthDomain);
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager,
-                                            "is-controlled-by-automation", automation ? TRUE : FALSE,
-                                            "default-content-security-policy", policy.empty() ? nullptr : policy.c_str(),
-                                            nullptr));
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                            manager, "is-controlled-by-automation", automation ? TRUE : FALSE,
+                                            "default-content-security-policy",
+                                            policy.empty() ? nullptr : policy.c_str(), nullptr));
   g_object_unref(manager);
   WebKitSettings* view_settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(view_settings, !automation && settings::kAutomationAllowed);

@@ -7,9 +7,9 @@
 namespace kuvari::shell {
 
 struct ShellOptions {
-  bool automation = false;        // accept a WebDriver session
-  bool dev_server = false;        // load the UI from the development server
-  std::string platform_url;       // runtime override of the backend address (dev/test builds)
+  bool automation = false;   // accept a WebDriver session
+  bool dev_server = false;   // load the UI from the development server
+  std::string platform_url;  // runtime override of the backend address (dev/test builds)
 };
 
 // Runs the GTK main loop until the window closes. Returns the exit status.

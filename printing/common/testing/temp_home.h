@@ -15,8 +15,10 @@ class TempHome {
     ::setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
   }
   ~TempHome() {
-    if (old_.empty()) ::unsetenv("XDG_DATA_HOME");
-    else ::setenv("XDG_DATA_HOME", old_.c_str(), 1);
+    if (old_.empty())
+      ::unsetenv("XDG_DATA_HOME");
+    else
+      ::setenv("XDG_DATA_HOME", old_.c_str(), 1);
     std::error_code ec;
     std::filesystem::remove_all(root_, ec);
   }

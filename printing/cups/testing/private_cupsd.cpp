@@ -1,6 +1,7 @@
 #include "printing/cups/testing/private_cupsd.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -13,8 +14,6 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-
-#include <fmt/format.h>
 
 #include "printing/common/tool_runner.h"
 
@@ -47,7 +46,9 @@ std::string replace(std::string text, const std::string& from, const std::string
 
 }  // namespace
 
-fs::path fixture_dir() { return KUVARI_CUPS_FIXTURE_DIR; }
+fs::path fixture_dir() {
+  return KUVARI_CUPS_FIXTURE_DIR;
+}
 
 ToolRun run(const std::string& program, const std::vector<std::string>& args) {
   auto result = common::run_tool(program, args);
@@ -63,7 +64,8 @@ PrivateCupsd::PrivateCupsd() {
     fs::create_directories(root_ / sub);
   fs::permissions(root_ / "captures", fs::perms(01777));
   for (auto sub : {"daemon", "filter", "driver", "notifier", "monitor"})
-    if (fs::exists(fs::path("/usr/lib/cups") / sub)) fs::create_directory_symlink(fs::path("/usr/lib/cups") / sub, root_ / "bin" / sub);
+    if (fs::exists(fs::path("/usr/lib/cups") / sub))
+      fs::create_directory_symlink(fs::path("/usr/lib/cups") / sub, root_ / "bin" / sub);
   write_configuration();
   install_backend();
   if (const char* old = std::getenv("CUPS_SERVER")) {
@@ -73,7 +75,8 @@ PrivateCupsd::PrivateCupsd() {
   ::setenv("CUPS_SERVER", socket().c_str(), 1);
   launch();
   if (start_error_.empty() && !wait_until_ready(15000))
-    start_error_ = "cupsd did not answer: " + read_file(root_ / "log" / "error_log") + read_file(root_ / "log" / "cupsd.out");
+    start_error_ =
+        "cupsd did not answer: " + read_file(root_ / "log" / "error_log") + read_file(root_ / "log" / "cupsd.out");
 }
 
 PrivateCupsd::~PrivateCupsd() {
@@ -87,8 +90,10 @@ PrivateCupsd::~PrivateCupsd() {
       ::waitpid(pid_, &status, 0);
     }
   }
-  if (had_previous_server_) ::setenv("CUPS_SERVER", previous_server_.c_str(), 1);
-  else ::unsetenv("CUPS_SERVER");
+  if (had_previous_server_)
+    ::setenv("CUPS_SERVER", previous_server_.c_str(), 1);
+  else
+    ::unsetenv("CUPS_SERVER");
   std::error_code ec;
   fs::remove_all(root_, ec);
 }
@@ -226,7 +231,8 @@ StandInTools::~StandInTools() {
 
 void StandInTools::add(const std::string& name, const std::string& script) const {
   write_file(dir_ / name,
-             fmt::format("#!/bin/sh\nPATH=/usr/bin:/bin\necho \"{} $*\" >> \"{}/calls.log\"\n{}\n", name, dir_.string(), script),
+             fmt::format("#!/bin/sh\nPATH=/usr/bin:/bin\necho \"{} $*\" >> \"{}/calls.log\"\n{}\n", name, dir_.string(),
+                         script),
              fs::perms(0755));
 }
 

@@ -19,7 +19,9 @@ constexpr unsigned kBulkTimeoutMs = 5000;
 constexpr unsigned kSoftResetTimeoutMs = 2000;
 constexpr std::size_t kMaxChunk = 64;
 
-bool is_bulk_out(const EndpointInfo& ep) { return (ep.attributes & 0x03) == 2 && (ep.address & 0x80) == 0; }
+bool is_bulk_out(const EndpointInfo& ep) {
+  return (ep.attributes & 0x03) == 2 && (ep.address & 0x80) == 0;
+}
 
 UsbResult<ConfigInfo> read_config(UsbDevice& device) {
   auto active = device.active_config();
@@ -42,13 +44,14 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 bool iequals_serial(std::string_view key) {
   if (key.size() != 6) return false;
   std::string lowered(key);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) {
-    return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  });
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(),
+                 [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
   return lowered == "serial";
 }
 
-std::string lowered_spaced(std::string_view text) { return replace_all(common::to_lower(text), "-", " "); }
+std::string lowered_spaced(std::string_view text) {
+  return replace_all(common::to_lower(text), "-", " ");
+}
 
 struct Candidate {
   std::unique_ptr<UsbDevice> device;
@@ -62,7 +65,9 @@ struct Scan {
   std::vector<std::string> open_failures;
 };
 
-std::string ids_text(VidPid ids) { return fmt::format("{:04x}:{:04x}", ids.first, ids.second); }
+std::string ids_text(VidPid ids) {
+  return fmt::format("{:04x}:{:04x}", ids.first, ids.second);
+}
 
 void scan_device(std::unique_ptr<UsbDevice> device, const UsbUriTarget& target, const std::vector<VidPid>& known,
                  Scan& scan) {
@@ -77,8 +82,8 @@ void scan_device(std::unique_ptr<UsbDevice> device, const UsbUriTarget& target, 
     return;
   }
   std::unique_ptr<UsbHandle> handle = std::move(*opened);
-  DeviceStrings strings{usb_string(*handle, descriptor->manufacturer_index), usb_string(*handle, descriptor->product_index),
-                        usb_string(*handle, descriptor->serial_index)};
+  DeviceStrings strings{usb_string(*handle, descriptor->manufacturer_index),
+                        usb_string(*handle, descriptor->product_index), usb_string(*handle, descriptor->serial_index)};
   const auto score = score_device(target, ids, strings, device_has_printer_class(*device));
   scan.seen.push_back(fmt::format("{} score={} mfr={} prod={} ser={}", ids_text(ids), score_name(score),
                                   strings.manufacturer.value_or(""), strings.product.value_or(""),
@@ -142,7 +147,8 @@ Result<void> write_with_retries(UsbHandle& handle, const EndpointChoice& choice,
   handle.clear_halt(choice.endpoint);
   return fail(fmt::format(
       "USB pipe stalled ao enviar ESC/POS ({}). Neste Mac a GEZHI/micro-printer costuma falhar na classe USB Printer "
-      "(bidirecional): o driver Apple lê status, dá stall e não envia dados. Use Loja > Impressão > Bluetooth (RFCOMM) — "
+      "(bidirecional): o driver Apple lê status, dá stall e não envia dados. Use Loja > Impressão > Bluetooth (RFCOMM) "
+      "— "
       "é o caminho confiável. Com USB: desligue o Bluetooth da impressora, desconecte o cabo 5s e tente de novo.",
       usb_error_text(last)));
 }
@@ -191,11 +197,16 @@ Result<UsbUriTarget> parse_usb_uri(std::string_view uri) {
 
 std::string_view score_name(UsbMatchScore score) {
   switch (score) {
-    case UsbMatchScore::None: return "None";
-    case UsbMatchScore::PrinterClassOnly: return "PrinterClassOnly";
-    case UsbMatchScore::KnownVidPid: return "KnownVidPid";
-    case UsbMatchScore::Strings: return "Strings";
-    case UsbMatchScore::Serial: return "Serial";
+    case UsbMatchScore::None:
+      return "None";
+    case UsbMatchScore::PrinterClassOnly:
+      return "PrinterClassOnly";
+    case UsbMatchScore::KnownVidPid:
+      return "KnownVidPid";
+    case UsbMatchScore::Strings:
+      return "Strings";
+    case UsbMatchScore::Serial:
+      return "Serial";
   }
   return "None";
 }
@@ -235,19 +246,32 @@ std::optional<std::string> usb_string(UsbHandle& handle, std::uint8_t index) {
 
 std::string usb_error_text(int code) {
   switch (code) {
-    case -1: return "Input/Output Error";
-    case -2: return "Invalid parameter";
-    case -3: return "Access denied (insufficient permissions)";
-    case -4: return "No such device (it may have been disconnected)";
-    case -5: return "Entity not found";
-    case -6: return "Resource busy";
-    case -7: return "Operation timed out";
-    case -8: return "Overflow";
-    case -9: return "Pipe error";
-    case -10: return "System call interrupted (perhaps due to signal)";
-    case -11: return "Insufficient memory";
-    case -12: return "Operation not supported or unimplemented on this platform";
-    default: return "Other error";
+    case -1:
+      return "Input/Output Error";
+    case -2:
+      return "Invalid parameter";
+    case -3:
+      return "Access denied (insufficient permissions)";
+    case -4:
+      return "No such device (it may have been disconnected)";
+    case -5:
+      return "Entity not found";
+    case -6:
+      return "Resource busy";
+    case -7:
+      return "Operation timed out";
+    case -8:
+      return "Overflow";
+    case -9:
+      return "Pipe error";
+    case -10:
+      return "System call interrupted (perhaps due to signal)";
+    case -11:
+      return "Insufficient memory";
+    case -12:
+      return "Operation not supported or unimplemented on this platform";
+    default:
+      return "Other error";
   }
 }
 
@@ -283,9 +307,12 @@ std::optional<EndpointChoice> choose_endpoint(const ConfigInfo& config) {
   return choice;
 }
 
-void real_sleep(std::chrono::milliseconds duration) { std::this_thread::sleep_for(duration); }
+void real_sleep(std::chrono::milliseconds duration) {
+  std::this_thread::sleep_for(duration);
+}
 
-Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std::uint8_t> bytes, const Sleeper& sleep) {
+Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std::uint8_t> bytes,
+                          const Sleeper& sleep) {
   auto target = parse_usb_uri(uri);
   if (!target) return fail(target.error());
   auto devices = bus.devices();

@@ -1,10 +1,11 @@
 // The direct USB writer over an in-memory bus: matching, endpoint choice,
 // chunking, stall recovery, the three attempts and the release of every handle.
+#include "printing/cups/usb_direct/direct_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "printing/cups/usb_direct/direct_writer.h"
 #include "printing/cups/usb_direct/testing/fake_usb_bus.h"
 
 namespace kuvari::printing::cups::usb_direct {
@@ -16,7 +17,8 @@ using testing::printer;
 
 const std::string kStallTail =
     "). Neste Mac a GEZHI/micro-printer costuma falhar na classe USB Printer (bidirecional): o driver Apple lê status, "
-    "dá stall e não envia dados. Use Loja > Impressão > Bluetooth (RFCOMM) — é o caminho confiável. Com USB: desligue o "
+    "dá stall e não envia dados. Use Loja > Impressão > Bluetooth (RFCOMM) — é o caminho confiável. Com USB: desligue "
+    "o "
     "Bluetooth da impressora, desconecte o cabo 5s e tente de novo.";
 
 std::vector<std::uint8_t> bytes_of(std::size_t n) {
@@ -69,7 +71,7 @@ TEST(UsbMatch, Scores) {
   } cases[] = {
       {{"GEZHI", "micro-printer", "ABC"}, {1, 2}, {"Other", "x", "ABC"}, false, UsbMatchScore::Serial},
       {xprinter, {1, 2}, {"Xprinter Co.", "XP-80 C", {}}, false, UsbMatchScore::Strings},
-      {xprinter, {1, 2}, {"Xprinter", "XP", {}}, false, UsbMatchScore::Strings},  // "xp" within "xp 80"
+      {xprinter, {1, 2}, {"Xprinter", "XP", {}}, false, UsbMatchScore::Strings},           // "xp" within "xp 80"
       {xprinter, {0x0483, 0x5740}, {{}, "XP-80", {}}, false, UsbMatchScore::KnownVidPid},  // no manufacturer
       {{"Printer", "", {}}, {1, 2}, {"Printer Inc", {}, {}}, false, UsbMatchScore::Strings},
       {{"POS-80", "", {}}, {1, 2}, {"Acme", "Box", {}}, true, UsbMatchScore::PrinterClassOnly},
@@ -77,7 +79,8 @@ TEST(UsbMatch, Scores) {
       {{"EPSON", "TM", "1"}, {1, 2}, {"Acme", "Box", "2"}, true, UsbMatchScore::None},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(score_device(c.target, c.ids, c.strings, c.printer_class), c.score) << c.target.vendor << " " << c.target.product;
+    EXPECT_EQ(score_device(c.target, c.ids, c.strings, c.printer_class), c.score)
+        << c.target.vendor << " " << c.target.product;
 }
 
 TEST(UsbMatch, StringsAreTrimmedAndBlankOrInvalidIsAbsent) {
@@ -220,14 +223,17 @@ TEST(DirectWriter, ChunksOfAtMost64BytesEndingShort) {
 TEST(DirectWriter, StallOnFirstAttemptThenSuccessResendsEverything) {
   Writer w;
   w.bus.devices_on_bus = {printer(0x28e9, 0x0289, "GEZHI", "micro-printer")};
-  w.bus.devices_on_bus[0].bulk = [](int call, int) { return call == 1 ? BulkOutcome{kUsbErrorPipe, 0} : BulkOutcome{}; };
+  w.bus.devices_on_bus[0].bulk = [](int call, int) {
+    return call == 1 ? BulkOutcome{kUsbErrorPipe, 0} : BulkOutcome{};
+  };
   const auto data = bytes_of(100);
   ASSERT_TRUE(w.write("usb://GEZHI/micro-printer", data));
   // The first chunk of attempt 1 reached the printer, then everything again.
   std::vector<std::uint8_t> expected(data.begin(), data.begin() + 64);
   expected.insert(expected.end(), data.begin(), data.end());
   EXPECT_EQ(w.bus.log->received["28e9:0289"], expected);
-  EXPECT_EQ(w.sleeps, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(80), std::chrono::milliseconds(160)}));
+  EXPECT_EQ(w.sleeps,
+            (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(80), std::chrono::milliseconds(160)}));
   auto& events = w.bus.log->events;
   auto reset = std::find(events.begin(), events.end(), "control 21 2 0 0 2000");
   ASSERT_NE(reset, events.end());
@@ -253,8 +259,9 @@ TEST(DirectWriter, ThreeFailuresGiveTheStallMessage) {
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), std::string("USB pipe stalled ao enviar ESC/POS (") + c.text + kStallTail);
     EXPECT_EQ(w.bus.log->bulk_calls, 3);
-    EXPECT_EQ(w.sleeps, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(80), std::chrono::milliseconds(160),
-                                                                 std::chrono::milliseconds(240)}));
+    EXPECT_EQ(w.sleeps,
+              (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(80), std::chrono::milliseconds(160),
+                                                      std::chrono::milliseconds(240)}));
     auto& events = w.bus.log->events;
     ASSERT_GE(events.size(), 3u);
     EXPECT_EQ(events[events.size() - 3], "clear_halt 01");  // after the last attempt

@@ -75,7 +75,8 @@ class LibusbHandle final : public UsbHandle {
 
 class LibusbDevice final : public UsbDevice {
  public:
-  LibusbDevice(std::shared_ptr<Context> context, libusb_device* device) : context_(std::move(context)), device_(device) {
+  LibusbDevice(std::shared_ptr<Context> context, libusb_device* device)
+      : context_(std::move(context)), device_(device) {
     libusb_ref_device(device_);
   }
   ~LibusbDevice() override { libusb_unref_device(device_); }

@@ -50,8 +50,8 @@ class UsbHandle {
   virtual int claim_interface(int number) = 0;
   virtual int release_interface(int number) = 0;
   virtual int clear_halt(std::uint8_t endpoint) = 0;
-  virtual int control_transfer(std::uint8_t request_type, std::uint8_t request, std::uint16_t value, std::uint16_t index,
-                               unsigned timeout_ms) = 0;
+  virtual int control_transfer(std::uint8_t request_type, std::uint8_t request, std::uint16_t value,
+                               std::uint16_t index, unsigned timeout_ms) = 0;
   virtual int bulk_transfer(std::uint8_t endpoint, const std::uint8_t* data, int length, int* transferred,
                             unsigned timeout_ms) = 0;
 };

@@ -43,7 +43,9 @@ struct FakeBusLog {
   int bulk_calls = 0;
 };
 
-inline std::string ids_of(const DeviceDescriptor& d) { return fmt::format("{:04x}:{:04x}", d.vendor_id, d.product_id); }
+inline std::string ids_of(const DeviceDescriptor& d) {
+  return fmt::format("{:04x}:{:04x}", d.vendor_id, d.product_id);
+}
 
 class FakeHandle final : public UsbHandle {
  public:

@@ -4,7 +4,7 @@
 
 #include "local-platform/demo/demo_data.h"
 #include "local-platform/http/server.h"
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::local_platform {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "local-platform/domain/local_time.h"
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::local_platform::domain {
 

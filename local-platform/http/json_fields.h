@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::local_platform::http {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Postal addresses sent by the panel (restaurant location, customers).
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::local_platform::routes {
 

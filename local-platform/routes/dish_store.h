@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::local_platform {
 class Platform;

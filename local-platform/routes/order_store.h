@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "local-platform/store/sqlite.h"
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::local_platform {
 class Platform;

@@ -5,7 +5,7 @@
 
 #include "local-platform/domain/clock.h"
 #include "local-platform/store/sqlite.h"
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::local_platform::routes {
 

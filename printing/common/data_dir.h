@@ -2,7 +2,7 @@
 // The per-user data directory that holds every native settings file.
 #include <filesystem>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::common {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "printing/common/data_dir.h"
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::common {
 

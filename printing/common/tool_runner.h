@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::common {
 

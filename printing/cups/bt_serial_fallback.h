@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::printing::cups {
 

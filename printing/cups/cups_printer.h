@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 #include "printing/cups/cups_paths.h"
 
 namespace kuvari::printing::cups {

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "printing/common/records.h"
-#include "printing/common/result.h"
+#include "base/result.h"
 #include "printing/cups/cups_printer_state.h"
 
 namespace kuvari::printing::cups {

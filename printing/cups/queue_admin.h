@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 #include "printing/cups/cups_paths.h"
 #include "printing/cups/cups_printer.h"
 

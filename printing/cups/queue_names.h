@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::printing::cups {
 

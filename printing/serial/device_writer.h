@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::printing::serial {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::printing::serial {
 

@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 #include "printing/serial/unique_fd.h"
 
 namespace kuvari::printing::serial {

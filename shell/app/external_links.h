@@ -2,7 +2,7 @@
 // Links that leave the app go to the system's handler (browser, mail, phone).
 #include <string_view>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 #include "shell/bridge/command_registry.h"
 
 namespace kuvari::shell {

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::shell {
 

@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 #include "shell/bridge/command_args.h"
 #include "shell/bridge/command_table.h"
 

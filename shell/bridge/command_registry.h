@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 #include "shell/bridge/command_args.h"
 
 namespace kuvari::shell {

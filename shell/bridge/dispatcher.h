@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 #include "shell/bridge/arguments.h"
 #include "shell/bridge/command_registry.h"
 #include "shell/runtime/worker_pool.h"

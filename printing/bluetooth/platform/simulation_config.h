@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "printing/bluetooth/platform/framework.h"
-#include "printing/common/result.h"
+#include "base/result.h"
 
 namespace kuvari::printing::bluetooth::platform {
 

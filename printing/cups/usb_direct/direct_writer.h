@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "printing/common/result.h"
+#include "base/result.h"
 #include "printing/cups/usb_direct/usb_bus.h"
 
 namespace kuvari::printing::cups::usb_direct {

@@ -9,7 +9,9 @@ import { NotFoundPage, RouteErrorPage } from "./ErrorPages";
 import { OrdersBoard } from "../orders/OrdersBoard";
 import { RiderPage } from "../riders/RiderPage";
 import { RidersPage } from "../riders/RidersPage";
-import { ScreenPlaceholder } from "./Placeholder";
+import { DashboardPage } from "../dashboard/DashboardPage";
+import { DishesPage } from "../menu/DishesPage";
+import { ProfilePage } from "../profile/ProfilePage";
 import { RestaurantsPage } from "./RestaurantsPage";
 import { FrameProviders } from "./slots";
 
@@ -23,14 +25,14 @@ function SignedInFrame() {
   );
 }
 
-// Screens of the signed-in area; the placeholders give way to the real screens as they land.
+// Screens of the signed-in area.
 export const panelRoutes: RouteObject[] = [
-  { path: "dashboard", element: <ScreenPlaceholder /> },
+  { path: "dashboard", element: <DashboardPage /> },
   { path: "orders", element: <OrdersBoard /> },
-  { path: "dishes", element: <ScreenPlaceholder /> },
+  { path: "dishes", element: <DishesPage /> },
   { path: "motoboys", element: <RidersPage /> },
   { path: "motoboys/:motoboyId", element: <RiderPage /> },
-  { path: "profile", element: <ScreenPlaceholder /> },
+  { path: "profile", element: <ProfilePage /> },
   { path: "restaurants", element: <RestaurantsPage /> },
 ];
 

@@ -1,0 +1,4 @@
+/** The printing tab of the restaurant page. */
+export function PrintingSettings() {
+  return null;
+}

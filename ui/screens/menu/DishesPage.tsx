@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "../frame/Placeholder";
+
+export function DishesPage() {
+  return <ScreenPlaceholder />;
+}

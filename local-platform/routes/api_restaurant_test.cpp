@@ -1,6 +1,10 @@
 // Registration, store links, the profile sections and the store status over HTTP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "local-platform/testing/test_platform.h"
 
 namespace kuvari::local_platform {
@@ -225,6 +229,37 @@ TEST(ApiRestaurant, EverySectionIsKeptAndReadBack) {
   auto paused = t.call("POST", "/v1/admin/restaurants/" + rid + "/status", {{"status_code", "PAUSED"}}, token).body;
   EXPECT_EQ(paused["status_code"], "PAUSED");
   EXPECT_EQ(t.call("GET", base, nullptr, token).body["status_code"], "PAUSED");
+}
+
+TEST(ApiRestaurant, ConcurrentRegistrationsForOneSlugGiveOneRestaurantAndConflicts) {
+  TestPlatform t(sao_paulo(10, 12, 0));
+  std::vector<std::string> tokens = {t.new_user("ana@example.com"), t.new_user("bia@example.com")};
+  Json body = {{"trade_name", "Disputada"},
+               {"document", "12345678000190"},
+               {"whatsapp", "11988887777"},
+               {"slug", "disputada"},
+               {"address",
+                {{"cep", "01310100"},
+                 {"street", "Rua A"},
+                 {"number", "1"},
+                 {"neighborhood", "Centro"},
+                 {"city", "São Paulo"},
+                 {"state", "SP"}}}};
+  std::vector<int> statuses(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < statuses.size(); ++i)
+    threads.emplace_back([&, i] {
+      httplib::Client c(t.url());
+      auto r = c.Post("/v1/admin/register/complete", {{"Authorization", "Bearer " + tokens[i % 2]}}, body.dump(),
+                      "application/json");
+      statuses[i] = r ? r->status : -1;
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 201), 1);
+  for (int s : statuses) EXPECT_TRUE(s == 200 || s == 201 || s == 409) << s;
+  auto ana = t.call("GET", "/v1/admin/me/restaurants", nullptr, tokens[0]).body;
+  auto bia = t.call("GET", "/v1/admin/me/restaurants", nullptr, tokens[1]).body;
+  EXPECT_EQ(ana.size() + bia.size(), 1u);
 }
 
 TEST(ApiRestaurant, StatusSyncFollowsTheHoursInTheRestaurantsZone) {

@@ -18,25 +18,16 @@ import { ErrorAlert } from "../components/error-alert";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../components/select";
 import { Spinner } from "../components/spinner";
 import { useBluetoothPrinter } from "./BluetoothPrinterProvider";
+import { btSetPreferred } from "./bluetooth";
+import { cupsGetPreferred, cupsSetPreferred, restorePreferredCupsQueue, type CupsPreferred } from "./cups";
+import { canUseBluetooth, canUseCups, canUseSerial, normalizePaperWidth } from "./nativeCall";
 import {
-  btSetPreferred,
-  canUseBluetooth,
-  canUseCups,
-  canUseSerial,
-  cupsGetPreferred,
-  cupsSetPreferred,
   destinationForAutoConnect,
   loadPrintPrefs,
-  normalizePaperWidth,
-  restorePreferredCupsQueue,
-  usbConnectionStatus,
-  usbGetPreferred,
-  usbSetPreferred,
   type AutoConnectMode,
-  type CupsPreferred,
   type PrintDestinationId,
-  type UsbPreferred,
-} from "./client";
+} from "./printPrefs";
+import { usbConnectionStatus, usbGetPreferred, usbSetPreferred, type UsbPreferred } from "./serial";
 import { listPrintDestinations } from "./destinations";
 import { renderTicketText, ticketFromOrder } from "./ticket";
 

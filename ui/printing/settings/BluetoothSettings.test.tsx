@@ -18,7 +18,13 @@ const printer: BtDevice = {
   isLikelyThermal: true,
   score: 90,
 };
-const headset: BtDevice = { ...printer, id: "aa-bb-cc-dd-ee-01", name: "Fone", isLikelyThermal: false, score: 5 };
+const headset: BtDevice = {
+  ...printer,
+  id: "aa-bb-cc-dd-ee-01",
+  name: "Fone",
+  isLikelyThermal: false,
+  score: 5,
+};
 
 // The native Bluetooth side as the section sees it: a list, one connection, one stored preferred device.
 function bluetoothSide(initial: {

@@ -11,7 +11,44 @@ import { cupsFixture } from "./private-cupsd.mjs";
 /** Signs in, then follows the board's printer notice to the printing tab. */
 export async function openPrintingTab(client) {
   await signInToBoard(client, { email: DEMO_EMAIL, password: DEMO_PASSWORD });
-  await click(client, "//*[@data-testid='orders-board']//button[normalize-space()='Configurar']", 30_000);
+  await click(
+    client,
+    "//*[@data-testid='orders-board']//button[normalize-space()='Configurar']",
+    30_000,
+  );
+  await find(client, "[data-testid='printing-settings']").catch(
+    async (error) => {
+      const text = await pageText(client).catch(() => "");
+      throw new Error(
+        `${error.message} at ${await client.getUrl()}:\n${text.slice(0, 2000)}`,
+      );
+    },
+  );
+}
+
+/**
+ * Loads the app's entry page again (everything the page held is gone) and
+ * returns to the printing tab through the router, as a link inside the app would.
+ */
+export async function reloadPrintingTab(client) {
+  await client.navigateTo("kuvari://app/index.html");
+  await waitFor(
+    async () => {
+      const url = await client.getUrl();
+      if (url.includes("/dashboard") || url.includes("/orders")) return true;
+      await client.executeScript(
+        'document.querySelector(\'[data-testid="not-found"] a[href="/"]\')?.click()',
+        [],
+      );
+      return false;
+    },
+    "the signed-in panel after the reload",
+    20_000,
+  );
+  await client.executeScript(
+    'history.pushState(null, "", "/profile?tab=printing"); dispatchEvent(new PopStateEvent("popstate"))',
+    [],
+  );
   await find(client, "[data-testid='printing-settings']");
 }
 
@@ -24,7 +61,9 @@ export async function click(client, xpath, timeoutMs = 15_000) {
         .findElement("xpath", xpath)
         .then((found) => Object.values(found)[0] ?? null)
         .catch(() => null);
-      return id !== null && (await client.isElementEnabled(id).catch(() => false));
+      return (
+        id !== null && (await client.isElementEnabled(id).catch(() => false))
+      );
     },
     xpath,
     timeoutMs,
@@ -32,10 +71,15 @@ export async function click(client, xpath, timeoutMs = 15_000) {
   await client.elementClick(id);
 }
 
-export const pageText = (client) => client.executeScript("return document.body.innerText", []);
+export const pageText = (client) =>
+  client.executeScript("return document.body.innerText", []);
 
 export function waitForText(client, text, timeoutMs = 15_000) {
-  return waitFor(async () => (await pageText(client)).includes(text), `"${text}"`, timeoutMs);
+  return waitFor(
+    async () => (await pageText(client)).includes(text),
+    `"${text}"`,
+    timeoutMs,
+  );
 }
 
 /** Whether an element matches this XPath right now. */
@@ -46,7 +90,8 @@ export async function exists(client, xpath) {
     .catch(() => false);
 }
 
-export const button = (label, within = "") => `${within}//button[normalize-space()='${label}']`;
+export const button = (label, within = "") =>
+  `${within}//button[normalize-space()='${label}']`;
 export const radio = (group, label) =>
   `//*[@role='radiogroup'][@aria-label='${group}']//*[@role='radio'][normalize-space()='${label}']`;
 
@@ -75,13 +120,21 @@ export function installReceiptDriver() {
   if (fs.existsSync(DRIVER_DIR)) return { remove() {} };
   try {
     fs.mkdirSync(DRIVER_DIR, { recursive: true });
-    fs.copyFileSync(cupsFixture("receipt-XP-80.ppd"), path.join(DRIVER_DIR, "XP-80.ppd"));
-    fs.copyFileSync(cupsFixture("receipt-XP-58.ppd"), path.join(DRIVER_DIR, "XP-58.ppd"));
+    fs.copyFileSync(
+      cupsFixture("receipt-XP-80.ppd"),
+      path.join(DRIVER_DIR, "XP-80.ppd"),
+    );
+    fs.copyFileSync(
+      cupsFixture("receipt-XP-58.ppd"),
+      path.join(DRIVER_DIR, "XP-58.ppd"),
+    );
   } catch {
     fs.rmSync(DRIVER_DIR, { recursive: true, force: true });
     return null;
   }
-  return { remove: () => fs.rmSync(DRIVER_DIR, { recursive: true, force: true }) };
+  return {
+    remove: () => fs.rmSync(DRIVER_DIR, { recursive: true, force: true }),
+  };
 }
 
 /** Makes the private scheduler's test backend announce `direct <uri>` to `lpinfo -v`. */
@@ -109,7 +162,11 @@ export async function startCalloutPrinter() {
   });
   const chunks = [];
   proc.stdout.on("data", (data) => chunks.push(data));
-  await waitFor(() => fs.existsSync(link), "the virtual serial printer", 10_000);
+  await waitFor(
+    () => fs.existsSync(link),
+    "the virtual serial printer",
+    10_000,
+  );
   // Holding the slave open keeps the terminal alive between the app's open/close cycles.
   const keeper = fs.openSync(link, fs.constants.O_RDWR | fs.constants.O_NOCTTY);
   return {

@@ -19,7 +19,7 @@ const tone = vi.hoisted(() => ({ play: vi.fn() }));
 const session = vi.hoisted(() => ({ restaurantId: "r1" as string | null, userId: "u1" }));
 
 vi.mock("../../api/orders", () => backend);
-vi.mock("../../printing/client", () => ({ checkKitchenPrinterConfigured: printer.check }));
+vi.mock("../../printing/readiness", () => ({ checkKitchenPrinterConfigured: printer.check }));
 vi.mock("./tone", () => ({ playNewOrderTone: tone.play }));
 vi.mock("../../session/RestaurantProfileProvider", () => ({
   useRestaurantProfile: () => ({ restaurantId: session.restaurantId }),

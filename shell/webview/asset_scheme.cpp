@@ -1,7 +1,9 @@
 #include "shell/webview/asset_scheme.h"
 
 #include <string>
+#include <string_view>
 
+#include "shell/app/app_pages.h"
 #include "shell/assets/asset_table.h"
 #include "shell/webview/gobject_ptr.h"
 
@@ -28,7 +30,8 @@ bytes_ptr take_bytes(std::string content) {
 
 void serve_asset(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
-  if (!g_str_has_prefix(uri, kAppPagePrefix) && g_strcmp0(uri, kAppOrigin) != 0) return answer_not_found(request);
+  if (!std::string_view(uri).starts_with(kAppPagePrefix) && g_strcmp0(uri, kAppOrigin) != 0)
+    return answer_not_found(request);
   const EmbeddedAsset* asset = find_asset(embedded_assets(), webkit_uri_scheme_request_get_path(request));
   if (asset == nullptr) return answer_not_found(request);
   auto content = decompress_asset(*asset);

@@ -4,8 +4,6 @@
 
 namespace kuvari::shell {
 
-inline constexpr const char* kAppPagePrefix = "kuvari://app/";
-
 // Registers the scheme on `context` as secure and CORS-enabled.
 void register_asset_scheme(WebKitWebContext* context);
 

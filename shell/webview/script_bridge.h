@@ -23,8 +23,9 @@ class ScriptBridge {
   ScriptBridge(const ScriptBridge&) = delete;
   ScriptBridge& operator=(const ScriptBridge&) = delete;
 
-  // Registers the "kuvari" handler and injects the bridge script.
-  void attach(WebKitUserContentManager* manager);
+  // Registers the "kuvari" handler and injects the bridge script into the
+  // top frame of pages matching `page_patterns` (a null-terminated list).
+  void attach(WebKitUserContentManager* manager, const char* const* page_patterns);
 
   // Drops every unanswered call and every later reply. Main thread.
   void close();

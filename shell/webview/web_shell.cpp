@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "shell/app/app_pages.h"
 #include "shell/app/content_security_policy.h"
 #include "shell/app/external_links.h"
 #include "shell/build_settings.h"
@@ -24,16 +25,26 @@ using app_info_ptr = glib_ptr<WebKitApplicationInfo, webkit_application_info_unr
 // Only the app's own page may call native commands.
 bool shows_app_page(const ShellOptions& options, WebKitWebView* view) {
   const char* uri = view == nullptr ? nullptr : webkit_web_view_get_uri(view);
-  if (uri == nullptr) return false;
-  if (g_str_has_prefix(uri, kAppPagePrefix)) return true;
-  return options.dev_server && g_str_has_prefix(uri, (std::string(settings::kDevServerUrl) + "/").c_str());
+  return uri != nullptr && is_app_page(uri, options.dev_server);
 }
+
+// URL patterns of the app's pages, for the scripts injected into them.
+struct PagePatterns {
+  explicit PagePatterns(const ShellOptions& options)
+      : dev(std::string(settings::kDevServerUrl) + "/*"),
+        list{"kuvari://app/*", options.dev_server ? dev.c_str() : nullptr, nullptr} {}
+  std::string dev;
+  const char* list[3];
+};
 
 struct Shell {
   Shell(const ShellOptions& shell_options, const Dispatcher& dispatcher)
-      : options(shell_options), bridge(dispatcher, [this] { return shows_app_page(options, view); }) {}
+      : options(shell_options),
+        app_pages(shell_options),
+        bridge(dispatcher, [this] { return shows_app_page(options, view); }) {}
 
   const ShellOptions& options;
+  const PagePatterns app_pages;
   ScriptBridge bridge;
   GtkWidget* window = nullptr;  // owned by GTK until destroyed
   WebKitWebView* view = nullptr;
@@ -43,28 +54,37 @@ std::string entry_uri(const ShellOptions& options) {
   return options.dev_server ? std::string(settings::kDevServerUrl) + "/" : kEntryUri;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+// Links that open a new window go to the system's handler; no frame leaves
+// the app's own pages.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
   auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri != nullptr && is_external_link(uri)) (void)open_external(uri);
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    if (uri != nullptr && is_external_link(uri)) (void)open_external(uri);
+  } else if (uri != nullptr && may_navigate_to(uri, static_cast<Shell*>(data)->options.dev_server)) {
+    return FALSE;
+  }
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
-void add_runtime_config(WebKitUserContentManager* manager, const std::string& platform_url) {
+void add_runtime_config(WebKitUserContentManager* manager, const Shell& shell) {
+  const std::string& platform_url = shell.options.platform_url;
   if (platform_url.empty()) return;
   const Json config{{"apiBaseUrl", platform_url}, {"hostedServiceUrl", platform_url}};
   const std::string script = "window.kuvariRuntimeConfig = Object.freeze(" + config.dump() + ");";
   user_script_ptr runtime(webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, shell.app_pages.list,
+                                                 nullptr));
   webkit_user_content_manager_add_script(manager, runtime.get());
 }
 
 WebKitWebView* make_view(Shell& shell, WebKitWebContext* context, bool automation) {
   gobject_ptr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
-  add_runtime_config(manager.get(), shell.options.platform_url);
-  shell.bridge.attach(manager.get());
+  add_runtime_config(manager.get(), shell);
+  shell.bridge.attach(manager.get(), shell.app_pages.list);
   const std::string policy =
       shell.options.dev_server ? std::string() : content_security_policy(settings::kHostedAuthDomain);
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",

@@ -20,7 +20,7 @@ import { Spinner } from "../../components/spinner";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { CancelOrderDialog } from "./CancelOrderDialog";
-import { formatCurrency, formatDay, formatRelative } from "./format";
+import { formatCurrency, formatDay, formatRelative } from "../shared/format";
 import { OrderDetailsDialog } from "./OrderDetailsDialog";
 import { useOrders } from "./OrdersProvider";
 import { OrderStatusAction } from "./OrderStatusAction";

@@ -40,6 +40,7 @@ TEST(ContentSecurityPolicy, DirectivesInOrderWithServiceDomain) {
   EXPECT_EQ(policy.find("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline';"), 0u);
   EXPECT_NE(policy.find("wss://*.auth.example"), std::string::npos);
   EXPECT_NE(policy.find("http://127.0.0.1:*"), std::string::npos);
+  EXPECT_NE(policy.find("https://brasilapi.com.br https://viacep.com.br"), std::string::npos);
   EXPECT_EQ(policy.find("unsafe-eval"), std::string::npos);
   EXPECT_TRUE(policy.ends_with("worker-src 'self' blob:"));
 }

@@ -19,7 +19,7 @@ import {
   type CreateOrderInput,
 } from "../../api/orders";
 import type { Order } from "../../api/types";
-import { checkKitchenPrinterConfigured } from "../../printing/client";
+import { checkKitchenPrinterConfigured } from "../../printing/readiness";
 import { prunePrintStatus, setPrintStatus, unprintedIds as unprintedIdsOf } from "../../printing/printStatus";
 import { usePolling } from "../../session/polling";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";

@@ -125,92 +125,91 @@ function OrderDialog({ open, onOpenChange }: NewOrderDialogProps) {
   };
 
   return (
-    <>
-      <Dialog open={open} onOpenChange={close}>
-        <DialogContent className="max-w-5xl" data-testid="new-order-dialog">
-          <DialogHeader>
-            <DialogTitle>PDV</DialogTitle>
-            <DialogDescription>Novo pedido</DialogDescription>
-          </DialogHeader>
-          <div className="grid min-h-0 grid-cols-1 gap-6 lg:grid-cols-[3fr_2fr]">
-            {composing ? (
-              <Composer
-                key={composing.id}
-                dish={composing}
-                onAdd={addLine}
-                onBack={() => setComposing(null)}
-                onProblem={launchFailure}
-              />
-            ) : (
-              <MenuPanel
-                offered={offeredDishes(dishes)}
-                search={search}
-                onSearch={setSearch}
-                category={category}
-                onCategory={setCategory}
-                onPick={pick}
-              />
-            )}
-            <div className="flex flex-col gap-4">
-              <CustomerField
-                customers={customers.customers}
-                loading={customers.loading}
-                chosen={customer}
-                onChoose={setCustomerKey}
-                onNew={() => setNewCustomerOpen(true)}
-              />
-              <TicketLines
-                lines={lines}
-                dishes={dishes}
-                onQuantity={(key, quantity) =>
-                  setLines((current) =>
-                    current.map((line) => (line.key === key ? { ...line, quantity } : line)),
-                  )
-                }
-                onRemove={(key) => setLines((current) => current.filter((line) => line.key !== key))}
-              />
-              <PaymentField
-                methods={payments}
-                code={paymentCode}
-                onCode={(code) => {
-                  setPaymentCode(code);
-                  if (code !== "CASH") setChangeText("");
-                }}
-                change={changeText}
-                onChange={setChangeText}
-              />
-              <TicketSummary
-                showDelivery={showsDeliveryRows(profile)}
-                subtotal={subtotal}
-                fee={fee}
-                hasCustomer={customer !== null}
-                minimum={minimum}
-                below={belowMinimum(subtotal, minimum)}
-                itemCount={itemCount(lines)}
-              />
-              <Button type="button" disabled={submitting} onClick={() => void launch()}>
-                {submitting && <Spinner />}
-                Lançar pedido
-              </Button>
-            </div>
+    <Dialog open={open} onOpenChange={close}>
+      <DialogContent className="max-w-5xl" data-testid="new-order-dialog">
+        <DialogHeader>
+          <DialogTitle>PDV</DialogTitle>
+          <DialogDescription>Novo pedido</DialogDescription>
+        </DialogHeader>
+        <div className="grid min-h-0 grid-cols-1 gap-6 lg:grid-cols-[3fr_2fr]">
+          {composing ? (
+            <Composer
+              key={composing.id}
+              dish={composing}
+              onAdd={addLine}
+              onBack={() => setComposing(null)}
+              onProblem={launchFailure}
+            />
+          ) : (
+            <MenuPanel
+              offered={offeredDishes(dishes)}
+              search={search}
+              onSearch={setSearch}
+              category={category}
+              onCategory={setCategory}
+              onPick={pick}
+            />
+          )}
+          <div className="flex flex-col gap-4">
+            <CustomerField
+              customers={customers.customers}
+              loading={customers.loading}
+              chosen={customer}
+              onChoose={setCustomerKey}
+              onNew={() => setNewCustomerOpen(true)}
+            />
+            <TicketLines
+              lines={lines}
+              dishes={dishes}
+              onQuantity={(key, quantity) =>
+                setLines((current) =>
+                  current.map((line) => (line.key === key ? { ...line, quantity } : line)),
+                )
+              }
+              onRemove={(key) => setLines((current) => current.filter((line) => line.key !== key))}
+            />
+            <PaymentField
+              methods={payments}
+              code={paymentCode}
+              onCode={(code) => {
+                setPaymentCode(code);
+                if (code !== "CASH") setChangeText("");
+              }}
+              change={changeText}
+              onChange={setChangeText}
+            />
+            <TicketSummary
+              showDelivery={showsDeliveryRows(profile)}
+              subtotal={subtotal}
+              fee={fee}
+              hasCustomer={customer !== null}
+              minimum={minimum}
+              below={belowMinimum(subtotal, minimum)}
+              itemCount={itemCount(lines)}
+            />
+            <Button type="button" disabled={submitting} onClick={() => void launch()}>
+              {submitting && <Spinner />}
+              Lançar pedido
+            </Button>
           </div>
-        </DialogContent>
-      </Dialog>
-      <NewCustomerDialog
-        open={newCustomerOpen}
-        onOpenChange={setNewCustomerOpen}
-        onCreated={(created) => {
-          customers.add(created);
-          setCustomerKey(created.whatsapp);
-        }}
-      />
-      <ErrorAlert
-        open={failure !== null}
-        onOpenChange={(next) => !next && setFailure(null)}
-        title={failure?.title}
-        description={failure?.message}
-      />
-    </>
+        </div>
+        {/* Inside the content, so that these layers count as part of the dialog and do not close it. */}
+        <NewCustomerDialog
+          open={newCustomerOpen}
+          onOpenChange={setNewCustomerOpen}
+          onCreated={(created) => {
+            customers.add(created);
+            setCustomerKey(created.whatsapp);
+          }}
+        />
+        <ErrorAlert
+          open={failure !== null}
+          onOpenChange={(next) => !next && setFailure(null)}
+          title={failure?.title}
+          description={failure?.message}
+        />
+      </DialogContent>
+    </Dialog>
   );
 }
 

@@ -197,18 +197,19 @@ CupsDriverStatus driver_status(const CupsPaths& paths) {
 Result<void> open_system_printers(const CupsPaths& paths) {
   const auto& calls = paths.system_printer_settings;
   for (std::size_t i = 0; i < calls.size(); ++i) {
-    auto run = common::run_tool(calls[i].program, calls[i].args);
+    auto run = common::run_launcher(calls[i].program, calls[i].args);
     if (i + 1 == calls.size()) {
       if (!run) return fail(run.error());
       return {};
     }
-    if (run && run->success()) return {};
+    // Still running counts as opened: it is showing something.
+    if (run && run->value_or(0) == 0) return {};
   }
   return {};
 }
 
 Result<void> open_driver_page(const CupsPaths& paths, const std::string& url) {
-  auto run = common::run_tool(paths.opener, {url});
+  auto run = common::run_launcher(paths.opener, {url});
   if (!run) return fail(fmt::format("Falha ao abrir o navegador: {}", run.error()));
   return {};
 }

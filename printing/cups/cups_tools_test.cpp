@@ -200,6 +200,19 @@ TEST_F(ToolsTest, NamesThatReadAsOptionsNeverReachATool) {
   for (const auto& call : tools_.calls()) EXPECT_TRUE(call.starts_with("lpstat")) << call;
 }
 
+TEST_F(ToolsTest, RepairWithoutTheReceiptPpdRunsNoTool) {
+  tools_.add("lpstat", R"([ "$1" = -a ] && echo 'Etiqueta accepting requests since Mon'; exit 0)");
+  quiet_tools();
+  paths_.receipt_ppd_80 = paths_.receipt_ppd_58 = home_.root() / "missing.ppd";
+  EXPECT_EQ(repair_printer(paths_, "Etiqueta", std::nullopt).error(),
+            "PPD XPrinter não encontrado. Instale o .pkg net.xprinter.drv e tente de novo.");
+  EXPECT_TRUE(tools_.calls().empty());
+  // The unknown-queue guard still holds once the PPD is there.
+  paths_.receipt_ppd_80 = testing::fixture_dir() / "receipt-XP-80.ppd";
+  EXPECT_EQ(repair_printer(paths_, "Outra", std::nullopt).error(), "Fila 'Outra' não encontrada.");
+  for (const auto& call : tools_.calls()) EXPECT_TRUE(call.starts_with("lpstat")) << call;
+}
+
 TEST_F(ToolsTest, CupsNotRunningIsNotAvailable) {
   tools_.add("lpstat", R"([ "$1" = -r ] && echo 'scheduler is not running'; exit 0)");
   EXPECT_FALSE(driver_status(paths_).cups_available);

@@ -155,6 +155,8 @@ Result<CupsPrinter> repair_printer(const CupsPaths& paths, std::string_view raw_
   const std::string queue = common::trim(raw_queue);
   if (queue.empty()) return fail("Informe a fila CUPS.");
   if (auto checked = check_queue_name(queue); !checked) return fail(checked.error());
+  // Without the receipt PPD nothing can be repaired: no tool runs.
+  if (auto ppd = resolve_xprinter_ppd(paths, width); !ppd) return fail(ppd.error());
   // lpadmin -p on an unknown name would create an empty queue instead.
   if (auto before = list_cups_printers_sync(paths); before && !find_named(*before, queue))
     return fail(fmt::format("Fila '{}' não encontrada.", queue));

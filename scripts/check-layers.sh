@@ -22,7 +22,8 @@ allowed() {  # allowed <file> <included path>
 
 status=0
 while IFS=: read -r file line text; do
-  inc=$(sed -E 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]+)".*/\1/' <<<"$text")
+  [[ $text =~ \"([^\"]+)\" ]] || continue
+  inc=${BASH_REMATCH[1]}
   # Only paths inside the tree name a layer; local headers (e.g. "httplib.h") do not.
   [[ $inc == */* && -e $inc || $inc == shell/build_settings.h ]] || continue
   if ! allowed "$file" "$inc"; then

@@ -17,9 +17,9 @@ import {
   btDisconnect,
   btGetPreferred,
   connectPreferredBluetoothPrinter,
-  loadPrintPrefs,
   type PreferredDevice,
-} from "./client";
+} from "./bluetooth";
+import { loadPrintPrefs } from "./printPrefs";
 
 export type BluetoothPhase = "unsupported" | "idle" | "connecting" | "connected" | "error";
 

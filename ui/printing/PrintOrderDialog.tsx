@@ -3,7 +3,6 @@
 // automatic print used when orders are accepted.
 
 import { useEffect, useEffectEvent, useMemo, useRef, useState } from "react";
-import { useInRouterContext, useNavigate } from "react-router";
 import type { Order } from "../api/types";
 import { Button } from "../components/button";
 import {
@@ -15,30 +14,26 @@ import {
   DialogTitle,
 } from "../components/dialog";
 import { ErrorAlert } from "../components/error-alert";
+import { errorMessage } from "../components/error-message";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../components/select";
 import { Spinner } from "../components/spinner";
 import { useBluetoothPrinter } from "./BluetoothPrinterProvider";
+import { btSetPreferred } from "./bluetooth";
+import { cupsSetPreferred } from "./cups";
+import { listPrintDestinations } from "./destinations";
+import { canUseBluetooth, canUseCups, canUseSerial, normalizePaperWidth } from "./nativeCall";
+import { BluetoothStatePanel, WiredNotReadyPanel } from "./PrintDialogPanels";
 import {
-  btSetPreferred,
-  canUseBluetooth,
-  canUseCups,
-  canUseSerial,
-  cupsGetPreferred,
-  cupsSetPreferred,
   destinationForAutoConnect,
   loadPrintPrefs,
-  normalizePaperWidth,
-  restorePreferredCupsQueue,
-  usbConnectionStatus,
-  usbGetPreferred,
-  usbSetPreferred,
   type AutoConnectMode,
-  type CupsPreferred,
   type PrintDestinationId,
-  type UsbPreferred,
-} from "./client";
-import { listPrintDestinations } from "./destinations";
+} from "./printPrefs";
+import { printReadiness, silentDestination } from "./printReadiness";
+import { usbSetPreferred } from "./serial";
 import { renderTicketText, ticketFromOrder } from "./ticket";
+import { useAutomaticPrint } from "./useAutomaticPrint";
+import { checkWired, emptyWired, knownWidth, type WiredState } from "./wiredCheck";
 
 export interface PrintOrderDialogProps {
   order: Order | null;
@@ -58,79 +53,6 @@ export const BT_NOT_CONNECTED_YET =
   "Impressora Bluetooth ainda não está conectada. Aguarde ou tente novamente.";
 export const PRINTED_BUT_NOT_MOVED = "Impressão ok, mas falhou ao mover o pedido para Em preparo.";
 export const PRINT_FAILED = "Não foi possível imprimir a comanda.";
-const SETTINGS_PATH = "/profile";
-
-interface WiredState {
-  done: boolean;
-  serialPort: UsbPreferred | null;
-  serialConnected: boolean;
-  cupsQueue: CupsPreferred | null;
-  width: 58 | 80 | null;
-  seq: number;
-}
-
-const emptyWired = (seq: number): WiredState => ({
-  done: true,
-  serialPort: null,
-  serialConnected: false,
-  cupsQueue: null,
-  width: null,
-  seq,
-});
-
-const knownWidth = (width: number | null | undefined) =>
-  width === undefined || width === null ? null : normalizePaperWidth(width);
-
-async function checkWired(): Promise<Omit<WiredState, "seq" | "done">> {
-  const serial = canUseSerial()
-    ? Promise.all([usbGetPreferred(), usbConnectionStatus()])
-    : Promise.resolve([null, null] as const);
-  const cups = canUseCups()
-    ? cupsGetPreferred().then(async (queue) => (queue?.name ? queue : await restorePreferredCupsQueue()))
-    : Promise.resolve(null);
-  const [[port, status], queue] = await Promise.all([serial, cups]);
-  const cupsQueue = queue?.name ? queue : null;
-  return {
-    serialPort: port?.path ? port : null,
-    serialConnected: Boolean(status?.connected && status.path),
-    cupsQueue,
-    width: knownWidth(queue?.paperWidth) ?? knownWidth(port?.paperWidth),
-  };
-}
-
-function SettingsButton({ label, onLeave }: { label: string; onLeave: () => void }) {
-  return useInRouterContext() ? (
-    <RouterSettingsButton label={label} onLeave={onLeave} />
-  ) : (
-    <Button
-      variant="outline"
-      size="sm"
-      onClick={() => {
-        onLeave();
-        window.location.assign(SETTINGS_PATH);
-      }}
-    >
-      {label}
-    </Button>
-  );
-}
-
-function RouterSettingsButton({ label, onLeave }: { label: string; onLeave: () => void }) {
-  const navigate = useNavigate();
-  return (
-    <Button
-      variant="outline"
-      size="sm"
-      onClick={() => {
-        onLeave();
-        void navigate(SETTINGS_PATH);
-      }}
-    >
-      {label}
-    </Button>
-  );
-}
-
 export function PrintOrderDialog({
   order,
   open,
@@ -153,7 +75,6 @@ export function PrintOrderDialog({
   // The Bluetooth state is re-read at each opening; decide only on fresh values.
   const [btRefreshed, setBtRefreshed] = useState(true);
   const printingRef = useRef(false);
-  const decidedOrder = useRef<string | null>(null);
 
   const ticket = useMemo(() => (order ? ticketFromOrder(order) : null), [order]);
   const preview = useMemo(
@@ -165,28 +86,17 @@ export function PrintOrderDialog({
   // --- readiness ---
   const bluetoothUsable = canUseBluetooth();
   const wiredUsable = canUseSerial() || canUseCups();
-  const bluetoothSelected = selected === "bluetooth-native";
-  const wiredSelected = selected === "wired-native";
-  const btIdle = !bt.isConnecting && !bt.isConnected && bt.phase !== "error";
-  const btWaiting = bluetoothSelected && bt.isConnecting;
-  const btFailed = bluetoothSelected && bt.phase === "error";
-  const btWithoutPreferred = bluetoothSelected && btIdle && !bt.preferred;
-  const btDisconnected = bluetoothSelected && btIdle && Boolean(bt.preferred);
-  const wiredReady = Boolean(wired.cupsQueue) || wired.serialConnected;
-  const wiredNotReady = wiredSelected && wiredUsable && !wiredReady;
-  const bluetoothPrinterReady = bluetoothUsable && bt.canPrint;
-  const wiredPrinterReady = wiredUsable && wiredReady;
-  const somePrinterReady = bluetoothPrinterReady || wiredPrinterReady;
-  const checking = (bluetoothUsable && bt.isConnecting) || (wiredUsable && !wired.done);
-  const needsAttention = btWithoutPreferred || btFailed || btDisconnected || wiredNotReady;
-  const checksDone = prefsLoaded && (!wiredUsable || wired.done) && (!bluetoothUsable || btRefreshed);
-  const printDisabled =
-    !ticket ||
-    !destination ||
-    printing ||
-    (bluetoothSelected && !bt.canPrint) ||
-    (wiredSelected && !wiredReady) ||
-    btWaiting;
+  const readiness = printReadiness({
+    bt,
+    wired,
+    selected,
+    bluetoothUsable,
+    wiredUsable,
+    prefsLoaded,
+    btRefreshed,
+  });
+  const { bluetoothSelected, wiredSelected, btWaiting, wiredNotReady } = readiness;
+  const printDisabled = !ticket || !destination || printing || readiness.selectedBlocked;
 
   // --- paper width follows the selected printer's stored width ---
   const btWidth = knownWidth(bt.preferred?.paperWidth);
@@ -205,11 +115,7 @@ export function PrintOrderDialog({
 
   // --- silent automatic print picks a ready printer, the default first ---
   if (open && autoPrint && silent && prefsLoaded && (!wiredUsable || wired.done) && !destinationFixed) {
-    let chosen: PrintDestinationId | null = null;
-    if (autoMode === "bluetooth" && bluetoothPrinterReady) chosen = "bluetooth-native";
-    else if (autoMode === "usb" && wiredPrinterReady) chosen = "wired-native";
-    else if (bluetoothPrinterReady) chosen = "bluetooth-native";
-    else if (wiredPrinterReady) chosen = "wired-native";
+    const chosen = silentDestination(autoMode, readiness.bluetoothPrinterReady, readiness.wiredPrinterReady);
     if (chosen && chosen !== selected && destinations.some((entry) => entry.id === chosen))
       setSelected(chosen);
   }
@@ -247,10 +153,7 @@ export function PrintOrderDialog({
   }
 
   useEffect(() => {
-    if (!open) {
-      decidedOrder.current = null;
-      return;
-    }
+    if (!open) return;
     let cancelled = false;
     loadPrintPrefs()
       .then((prefs) => {
@@ -296,7 +199,7 @@ export function PrintOrderDialog({
         }
         await destination.print(ticket, { paperWidth });
       } catch (reason) {
-        setError((reason instanceof Error && reason.message) || PRINT_FAILED);
+        setError(errorMessage(reason, PRINT_FAILED));
         if (silent) onRequireInteractive?.();
         if (isBluetooth) void bt.refresh();
         return false;
@@ -304,7 +207,7 @@ export function PrintOrderDialog({
       try {
         await onPrintSuccess?.();
       } catch (reason) {
-        setError((reason instanceof Error && reason.message) || PRINTED_BUT_NOT_MOVED);
+        setError(errorMessage(reason, PRINTED_BUT_NOT_MOVED));
         onRequireInteractive?.();
         return false;
       }
@@ -316,39 +219,20 @@ export function PrintOrderDialog({
     }
   };
 
-  const startAutomaticPrint = useEffectEvent(() => {
-    setDestinationFixed(true);
-    void runPrint(true);
-  });
-  const requireInteractive = useEffectEvent(() => onRequireInteractive?.());
-
-  useEffect(() => {
-    if (!open || !autoPrint || !order || !checksDone || checking) return;
-    if (decidedOrder.current === order.id) return;
-    if (!somePrinterReady) {
-      decidedOrder.current = order.id;
-      requireInteractive();
-      return;
-    }
-    if (!printDisabled && !printing && !needsAttention) {
-      decidedOrder.current = order.id;
-      queueMicrotask(() => startAutomaticPrint());
-    }
-  }, [
+  useAutomaticPrint({
     open,
     autoPrint,
+    silent,
     order,
-    checksDone,
-    checking,
-    somePrinterReady,
+    readiness,
     printDisabled,
     printing,
-    needsAttention,
-  ]);
-
-  useEffect(() => {
-    if (open && silent && order && checksDone && !checking && !somePrinterReady) requireInteractive();
-  }, [open, silent, order, checksDone, checking, somePrinterReady]);
+    start: () => {
+      setDestinationFixed(true);
+      void runPrint(true);
+    },
+    requireInteractive: () => onRequireInteractive?.(),
+  });
 
   // --- operator's choices ---
   const chooseDestination = (id: string) => {
@@ -451,63 +335,10 @@ export function PrintOrderDialog({
           </div>
 
           {bluetoothSelected && bluetoothUsable && (
-            <div className="rounded-md border border-slate-200 bg-slate-50 p-3 text-sm text-slate-700">
-              {btWaiting && (
-                <p className="flex items-center gap-2">
-                  <Spinner />
-                  {`Conectando à impressora Bluetooth${bt.deviceName ? ` (${bt.deviceName})` : ""}…`}
-                </p>
-              )}
-              {bluetoothSelected && bt.isConnected && (
-                <p>{`Conectada${bt.deviceName ? `: ${bt.deviceName}` : ""}`}</p>
-              )}
-              {btFailed && (
-                <div className="grid gap-2">
-                  <p>{bt.error || "Falha ao conectar à impressora Bluetooth."}</p>
-                  <div className="flex gap-2">
-                    <Button size="sm" disabled={bt.isConnecting} onClick={() => void bt.connect()}>
-                      {bt.isConnecting && <Spinner />}
-                      Tentar novamente
-                    </Button>
-                    <SettingsButton label="Configurar…" onLeave={close} />
-                  </div>
-                </div>
-              )}
-              {btWithoutPreferred && (
-                <div className="grid gap-2">
-                  <p>Nenhuma impressora preferida. Configure em Loja &gt; Impressão &gt; Bluetooth.</p>
-                  <div>
-                    <SettingsButton label="Configurar Bluetooth…" onLeave={close} />
-                  </div>
-                </div>
-              )}
-              {btDisconnected && (
-                <div className="grid gap-2">
-                  <p>{`Impressora desconectada${bt.preferred ? ` (${bt.preferred.name})` : ""}.`}</p>
-                  <div>
-                    <Button size="sm" onClick={() => void bt.connect()}>
-                      Tentar novamente
-                    </Button>
-                  </div>
-                </div>
-              )}
-            </div>
+            <BluetoothStatePanel bt={bt} readiness={readiness} onLeave={close} />
           )}
 
-          {wiredNotReady && (
-            <div className="grid gap-2 rounded-md border border-amber-200 bg-amber-50 p-3 text-sm text-amber-900">
-              <p>
-                {canUseCups() && !wired.cupsQueue
-                  ? "Nenhuma fila USB do sistema preferida. Em Loja > Impressão > USB, adicione a fila ou marque a preferida (com uma única fila isso é automático)."
-                  : wired.serialPort
-                    ? "Impressora USB desconectada. Abra Loja > Impressão > USB e clique em Conectar na porta serial."
-                    : "Nenhuma impressora USB pronta. Em Loja > Impressão > USB, configure a fila do sistema ou conecte a porta serial."}
-              </p>
-              <div>
-                <SettingsButton label="Configurar USB…" onLeave={close} />
-              </div>
-            </div>
-          )}
+          {wiredNotReady && <WiredNotReadyPanel wired={wired} onLeave={close} />}
 
           <div className="grid gap-1.5">
             <label className="text-sm font-medium text-slate-800" htmlFor="print-paper-width">

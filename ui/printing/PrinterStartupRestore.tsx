@@ -3,15 +3,10 @@
 
 import { useEffect } from "react";
 import { hasNativeBridge } from "../native/bridge";
-import {
-  canUseCups,
-  canUseSerial,
-  loadPrintPrefs,
-  restorePreferredCupsQueue,
-  usbConnect,
-  usbConnectionStatus,
-  usbGetPreferred,
-} from "./client";
+import { restorePreferredCupsQueue } from "./cups";
+import { canUseCups, canUseSerial } from "./nativeCall";
+import { loadPrintPrefs } from "./printPrefs";
+import { usbConnect, usbConnectionStatus, usbGetPreferred } from "./serial";
 
 export const STARTUP_RESTORE_DELAY_MS = 350;
 

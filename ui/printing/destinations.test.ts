@@ -9,7 +9,7 @@ import {
   printTicketHtml,
   printWired,
 } from "./destinations";
-import { SERIAL_UNAVAILABLE } from "./client";
+import { SERIAL_UNAVAILABLE } from "./nativeCall";
 import { encodeTicket, sampleTicket, type TicketData } from "./ticket";
 import { installFakeBridge, rejectWith, type FakeBridge } from "./testing/fakeBridge";
 

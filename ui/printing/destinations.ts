@@ -1,25 +1,18 @@
 // The four ways of printing one ticket: Bluetooth printer, wired printer (CUPS
 // queue first, else the serial port), the system print dialog, a file download.
 
+import { btConnectionStatus, btGetPreferred, btPrintRaw } from "./bluetooth";
+import { cupsGetPreferred, cupsPrintRaw, restorePreferredCupsQueue } from "./cups";
 import {
   BLUETOOTH_UNAVAILABLE,
   SERIAL_UNAVAILABLE,
-  btConnectionStatus,
-  btGetPreferred,
-  btPrintRaw,
   canUseBluetooth,
   canUseCups,
   canUseSerial,
-  cupsGetPreferred,
-  cupsPrintRaw,
   normalizePaperWidth,
-  restorePreferredCupsQueue,
-  usbConnect,
-  usbConnectionStatus,
-  usbGetPreferred,
-  usbPrintRaw,
-  type PrintDestinationId,
-} from "./client";
+} from "./nativeCall";
+import { type PrintDestinationId } from "./printPrefs";
+import { usbConnect, usbConnectionStatus, usbGetPreferred, usbPrintRaw } from "./serial";
 import { encodeTicket, renderTicketText, type TicketData } from "./ticket";
 
 export interface PrintOptions {

@@ -5,6 +5,7 @@ import { PrinterStartupRestore } from "../../printing/PrinterStartupRestore";
 import { AutoAcceptSwitch } from "../orders/AutoAcceptSwitch";
 import { OrdersProvider, usePendingOrdersCount } from "../orders/OrdersProvider";
 import { PrintQueueHost } from "../orders/PrintQueueHost";
+import { StoreStatusSwitch } from "./StoreStatusSwitch";
 
 /*
  * Where the screens that live elsewhere plug into the frame. Slots whose owner has not landed yet
@@ -29,7 +30,12 @@ export function StartupProviders({ children }: { children: ReactNode }) {
 
 /** The header's switches: automatic acceptance and store status. */
 export function HeaderSwitches() {
-  return <AutoAcceptSwitch />;
+  return (
+    <>
+      <AutoAcceptSwitch />
+      <StoreStatusSwitch />
+    </>
+  );
 }
 
 /** Components mounted once in the signed-in frame (the print queue host). */

@@ -19,16 +19,24 @@ import {
   type CreateOrderInput,
 } from "../../api/orders";
 import type { Order } from "../../api/types";
-import { hasNativeBridge } from "../../native/bridge";
-import { checkKitchenPrinterConfigured } from "../../printing/client";
+import { checkKitchenPrinterConfigured } from "../../printing/readiness";
 import { prunePrintStatus, setPrintStatus, unprintedIds as unprintedIdsOf } from "../../printing/printStatus";
 import { usePolling } from "../../session/polling";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { useSessionScope } from "../../session/SessionScopeProvider";
-import { readUserValue, writeUserValue } from "../../session/storage";
 import { ordersPollMs, PRINTER_CHECK_MS } from "./config";
+import {
+  hasFreshPending,
+  newTracking,
+  recordList,
+  replaceIn,
+  undecidedPending,
+  type Tracking,
+} from "./orderTracking";
 import { statusInfo } from "./status";
 import { playNewOrderTone } from "./tone";
+import { useOrderFlags } from "./useOrderFlags";
+import { usePrintQueue } from "./usePrintQueue";
 
 export const LOAD_FAILED = "Falha ao carregar os pedidos.";
 export const NO_RESTAURANT = "Restaurante não selecionado.";
@@ -62,88 +70,36 @@ const OrdersContext = createContext<OrdersValue | null>(null);
 
 const EMPTY_SET: ReadonlySet<string> = new Set();
 
-function readFlag(userId: string | null, name: "orders_alert_muted" | "orders_auto_accept"): boolean {
-  return readUserValue(userId, name) === "1";
-}
-
-function replaceIn(list: Order[], answer: Order): Order[] {
-  const index = list.findIndex((order) => order.id === answer.id);
-  if (index < 0) return list;
-  const next = list.slice();
-  next[index] = answer;
-  return next;
-}
-
-/** Internal id sets; refs because asynchronous steps must see the newest values. */
-interface Tracking {
-  known: Set<string>;
-  created: Set<string>;
-  /** Created ids already seen in a fetched list. */
-  createdListed: Set<string>;
-  queued: Set<string>;
-  dismissed: Set<string>;
-  accepting: Set<string>;
-}
-
-const newTracking = (): Tracking => ({
-  known: new Set(),
-  created: new Set(),
-  createdListed: new Set(),
-  queued: new Set(),
-  dismissed: new Set(),
-  accepting: new Set(),
-});
-
 export function OrdersProvider({ children }: { children: ReactNode }) {
   const { restaurantId } = useRestaurantProfile();
   const { authUserId } = useSessionScope();
+  const flags = useOrderFlags(authUserId);
+  const { mutedRef, autoAcceptRef, autoAcceptOrders } = flags;
 
   const [orders, setOrders] = useState<Order[]>([]);
   const [isLoading, setIsLoading] = useState(false);
   const [errorMessage, setErrorMessage] = useState<string | null>(null);
-  const [printQueue, setPrintQueue] = useState<Order[]>([]);
   const [unprinted, setUnprinted] = useState<ReadonlySet<string>>(EMPTY_SET);
   const [kitchenPrinterConfigured, setKitchenPrinter] = useState<boolean | null>(null);
-  const [alertsMuted, setMuted] = useState(() => readFlag(authUserId, "orders_alert_muted"));
-  const [autoAcceptOrders, setAutoAccept] = useState(
-    () => hasNativeBridge() && readFlag(authUserId, "orders_auto_accept"),
-  );
   const [reloadCount, setReloadCount] = useState(0);
 
   const restaurantRef = useRef<string | null>(restaurantId);
   const ordersRef = useRef<Order[]>(orders);
-  const queueRef = useRef<Order[]>(printQueue);
   const printerRef = useRef<boolean | null>(null);
-  const mutedRef = useRef(alertsMuted);
-  const autoAcceptRef = useRef(autoAcceptOrders);
   const tracking = useRef<Tracking>(newTracking());
   const firstLoad = useRef(true);
+  const queue = usePrintQueue(tracking, ordersRef);
+  const { enqueue, leave: leaveQueue, refresh: refreshQueue, queueRef } = queue;
 
   // Publishing goes through these so that asynchronous steps read what was published last.
   const publishOrders = useCallback((update: (list: Order[]) => Order[]) => {
     ordersRef.current = update(ordersRef.current);
     setOrders(ordersRef.current);
   }, []);
-  const publishQueue = useCallback((update: (list: Order[]) => Order[]) => {
-    queueRef.current = update(queueRef.current);
-    setPrintQueue(queueRef.current);
-  }, []);
   const publishPrinter = useCallback((ready: boolean) => {
     printerRef.current = ready;
     setKitchenPrinter(ready);
   }, []);
-
-  // Per-user flags follow the signed-in user.
-  const [flagsUser, setFlagsUser] = useState(authUserId);
-  if (flagsUser !== authUserId) {
-    setFlagsUser(authUserId);
-    setMuted(readFlag(authUserId, "orders_alert_muted"));
-    setAutoAccept(hasNativeBridge() && readFlag(authUserId, "orders_auto_accept"));
-  }
-  useEffect(() => {
-    mutedRef.current = alertsMuted;
-    autoAcceptRef.current = autoAcceptOrders;
-  }, [alertsMuted, autoAcceptOrders]);
 
   // A change of restaurant starts from nothing; reload() keeps the queue but forgets the known ids.
   const [loadedFor, setLoadedFor] = useState<{ restaurantId: string | null; reloadCount: number } | null>(
@@ -154,7 +110,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
     setLoadedFor({ restaurantId, reloadCount });
     if (restaurantChanged) {
       setOrders([]);
-      setPrintQueue([]);
+      queue.clear();
       setUnprinted(EMPTY_SET);
       setKitchenPrinter(null);
     }
@@ -168,7 +124,6 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
     if (changed || restaurantId === null) {
       tracking.current = newTracking();
       ordersRef.current = [];
-      queueRef.current = [];
       printerRef.current = null;
     } else {
       tracking.current.known = new Set();
@@ -179,32 +134,11 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
   const applyList = (rid: string, list: Order[], wasFirst: boolean) => {
     if (restaurantRef.current !== rid) return;
     const track = tracking.current;
-    if (!wasFirst && !mutedRef.current) {
-      const fresh = list.some(
-        (order) => order.status === "pending" && !track.known.has(order.id) && !track.created.has(order.id),
-      );
-      if (fresh) playNewOrderTone();
-    }
-    const previous = track.known;
-    const ids = new Set(list.map((order) => order.id));
-    track.known = ids;
-    // A counter order is forgotten once it has left the list; one not listed yet stays remembered
-    // so that a poll which started before it was created cannot make it ring later.
-    for (const id of track.created) {
-      if (ids.has(id)) track.createdListed.add(id);
-      else if (track.createdListed.has(id)) {
-        track.created.delete(id);
-        track.createdListed.delete(id);
-      }
-    }
+    if (!wasFirst && !mutedRef.current && hasFreshPending(track, list)) playNewOrderTone();
+    const { previous, keep } = recordList(track, list);
     publishOrders(() => list);
-    // Queued orders keep their newest data (a status changed elsewhere included).
-    if (queueRef.current.length > 0) {
-      const byId = new Map(list.map((order) => [order.id, order]));
-      publishQueue((queue) => queue.map((order) => byId.get(order.id) ?? order));
-    }
+    refreshQueue(list);
     setErrorMessage(null);
-    const keep = new Set([...ids, ...track.queued, ...track.created]);
     setUnprinted(unprintedIdsOf(prunePrintStatus(rid, keep, previous)));
   };
 
@@ -270,16 +204,6 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
   const markOrderPrinted = useCallback((id: string) => markOrder(id, true), [markOrder]);
   const markOrderUnprinted = useCallback((id: string) => markOrder(id, false), [markOrder]);
 
-  const leaveQueue = useCallback(
-    (id: string) => {
-      tracking.current.queued.delete(id);
-      tracking.current.dismissed.delete(id);
-      if (queueRef.current.some((order) => order.id === id))
-        publishQueue((queue) => queue.filter((order) => order.id !== id));
-    },
-    [publishQueue],
-  );
-
   // --- acceptance ---
   const acceptOrder = useCallback(
     async (order: Order): Promise<Order | null> => {
@@ -297,11 +221,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
           publishPrinter(ready);
         }
         if (ready) {
-          if (!track.queued.has(order.id)) {
-            track.queued.add(order.id);
-            track.dismissed.delete(order.id);
-            publishQueue((queue) => [...queue, order]);
-          }
+          enqueue(order);
           return order;
         }
         const answer = await updateOrderStatus(rid, order.id, "preparing");
@@ -314,7 +234,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
         track.accepting.delete(order.id);
       }
     },
-    [leaveQueue, markOrder, publishOrders, publishPrinter, publishQueue],
+    [enqueue, leaveQueue, markOrder, publishOrders, publishPrinter],
   );
 
   const completeAcceptPrint = useCallback(
@@ -333,35 +253,13 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       leaveQueue(id);
       return answer;
     },
-    [leaveQueue, markOrder, publishOrders],
-  );
-
-  const dismissFromQueue = useCallback(
-    (predicate: (head: Order) => boolean) => {
-      const head = queueRef.current[0];
-      if (!head || !predicate(head)) return;
-      const track = tracking.current;
-      track.queued.delete(head.id);
-      const current = ordersRef.current.find((order) => order.id === head.id) ?? head;
-      if (current.status === "pending") track.dismissed.add(head.id);
-      publishQueue((queue) => queue.slice(1));
-    },
-    [publishQueue],
-  );
-  const dismissPrintQueueHead = useCallback(() => dismissFromQueue(() => true), [dismissFromQueue]);
-  const dismissPrintQueueOrder = useCallback(
-    (id: string) => dismissFromQueue((head) => head.id === id),
-    [dismissFromQueue],
+    [leaveQueue, markOrder, publishOrders, queueRef],
   );
 
   // Automatic acceptance of every pending order nobody has decided on yet.
   useEffect(() => {
     if (!autoAcceptOrders || restaurantId === null || kitchenPrinterConfigured === null) return;
-    const track = tracking.current;
-    for (const order of orders) {
-      if (order.status !== "pending") continue;
-      if (track.queued.has(order.id) || track.dismissed.has(order.id) || track.accepting.has(order.id))
-        continue;
+    for (const order of undecidedPending(tracking.current, orders)) {
       acceptOrder(order).catch((error: unknown) =>
         console.warn("[orders] automatic acceptance failed:", error),
       );
@@ -414,30 +312,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       }
       return created;
     },
-    [acceptOrder, publishOrders],
-  );
-
-  const setAlertsMuted = useCallback(
-    (muted: boolean) => {
-      mutedRef.current = muted;
-      setMuted(muted);
-      writeUserValue(authUserId, "orders_alert_muted", muted ? "1" : "0");
-    },
-    [authUserId],
-  );
-
-  const setAutoAcceptOrders = useCallback(
-    (on: boolean) => {
-      if (!hasNativeBridge()) {
-        autoAcceptRef.current = false;
-        setAutoAccept(false);
-        return;
-      }
-      autoAcceptRef.current = on;
-      setAutoAccept(on);
-      writeUserValue(authUserId, "orders_auto_accept", on ? "1" : "0");
-    },
-    [authUserId],
+    [acceptOrder, autoAcceptRef, publishOrders],
   );
 
   const reload = useCallback(() => setReloadCount((count) => count + 1), []);
@@ -448,19 +323,19 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       pendingCount: orders.filter((order) => order.status === "pending").length,
       isLoading,
       errorMessage,
-      alertsMuted,
-      setAlertsMuted,
+      alertsMuted: flags.alertsMuted,
+      setAlertsMuted: flags.setAlertsMuted,
       autoAcceptOrders,
-      setAutoAcceptOrders,
+      setAutoAcceptOrders: flags.setAutoAcceptOrders,
       kitchenPrinterConfigured,
       refreshKitchenPrinterConfigured,
       unprintedOrderIds: unprinted,
       isOrderUnprinted: (id: string) => unprinted.has(id),
       markOrderPrinted,
       markOrderUnprinted,
-      printQueue,
-      dismissPrintQueueHead,
-      dismissPrintQueueOrder,
+      printQueue: queue.printQueue,
+      dismissPrintQueueHead: queue.dismissHead,
+      dismissPrintQueueOrder: queue.dismissOrder,
       completeAcceptPrint,
       reload,
       createOrder,
@@ -471,18 +346,18 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       orders,
       isLoading,
       errorMessage,
-      alertsMuted,
-      setAlertsMuted,
+      flags.alertsMuted,
+      flags.setAlertsMuted,
       autoAcceptOrders,
-      setAutoAcceptOrders,
+      flags.setAutoAcceptOrders,
       kitchenPrinterConfigured,
       refreshKitchenPrinterConfigured,
       unprinted,
       markOrderPrinted,
       markOrderUnprinted,
-      printQueue,
-      dismissPrintQueueHead,
-      dismissPrintQueueOrder,
+      queue.printQueue,
+      queue.dismissHead,
+      queue.dismissOrder,
       completeAcceptPrint,
       reload,
       createOrder,

@@ -1,30 +1,29 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { toError } from "../components/error-message";
 import {
-  BLUETOOTH_UNAVAILABLE,
-  CUPS_UNAVAILABLE,
-  SERIAL_UNAVAILABLE,
   adoptConnectedBluetoothPrinter,
   btConnect,
   btPair,
   btPrintRaw,
-  checkKitchenPrinterConfigured,
   connectPreferredBluetoothPrinter,
+  type BtDevice,
+} from "./bluetooth";
+import {
   cupsAddUsbPrinter,
   cupsGetPreferred,
-  destinationForAutoConnect,
-  loadPrintPrefs,
-  normalizePaperWidth,
   preferCupsQueue,
   restorePreferredCupsQueue,
-  savePrintPrefs,
-  setAutoConnect,
-  toError,
-  usbConnect,
-  usbListPorts,
-  usbPrintRaw,
-  type BtDevice,
   type CupsPrinter,
-} from "./client";
+} from "./cups";
+import {
+  BLUETOOTH_UNAVAILABLE,
+  CUPS_UNAVAILABLE,
+  SERIAL_UNAVAILABLE,
+  normalizePaperWidth,
+} from "./nativeCall";
+import { destinationForAutoConnect, loadPrintPrefs, savePrintPrefs, setAutoConnect } from "./printPrefs";
+import { checkKitchenPrinterConfigured } from "./readiness";
+import { usbConnect, usbListPorts, usbPrintRaw } from "./serial";
 import { installFakeBridge, rejectWith, type FakeBridge } from "./testing/fakeBridge";
 
 let bridge: FakeBridge | null = null;

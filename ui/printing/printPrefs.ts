@@ -1,0 +1,56 @@
+// The app's print preferences: which kind of printer connects by itself at start.
+
+import { invokeNative } from "../native/bridge";
+import { toError } from "../components/error-message";
+import {
+  canUseBluetooth,
+  canUseCups,
+  canUsePrintPrefs,
+  canUseSerial,
+  PRINT_PREFS_UNAVAILABLE,
+  rejectionValue,
+} from "./nativeCall";
+
+export type AutoConnectMode = "bluetooth" | "usb" | "none";
+
+export interface PrintPrefs {
+  autoConnect: AutoConnectMode;
+}
+
+const DEFAULT_PREFS: PrintPrefs = { autoConnect: "none" };
+const MODES: readonly string[] = ["bluetooth", "usb", "none"];
+
+export async function loadPrintPrefs(): Promise<PrintPrefs> {
+  if (!canUsePrintPrefs()) return { ...DEFAULT_PREFS };
+  try {
+    const prefs = await invokeNative<PrintPrefs | null>("print_get_prefs");
+    if (prefs && typeof prefs === "object" && MODES.includes(prefs.autoConnect)) {
+      return { autoConnect: prefs.autoConnect };
+    }
+  } catch (error) {
+    console.warn("[print-prefs] get failed:", error);
+  }
+  return { ...DEFAULT_PREFS };
+}
+
+export async function savePrintPrefs(prefs: PrintPrefs): Promise<void> {
+  if (!canUsePrintPrefs()) throw new Error(PRINT_PREFS_UNAVAILABLE);
+  try {
+    await invokeNative("print_set_prefs", { prefs });
+  } catch (error) {
+    throw toError(rejectionValue(error), "Falha ao salvar preferências de impressão.");
+  }
+}
+
+export function setAutoConnect(mode: AutoConnectMode): Promise<void> {
+  return savePrintPrefs({ autoConnect: mode });
+}
+
+export type PrintDestinationId =
+  "bluetooth-native" | "wired-native" | "browser-installed" | "escpos-download";
+
+export function destinationForAutoConnect(mode: AutoConnectMode | string | null | undefined) {
+  if (mode === "bluetooth" && canUseBluetooth()) return "bluetooth-native" as const;
+  if (mode === "usb" && (canUseSerial() || canUseCups())) return "wired-native" as const;
+  return null;
+}

@@ -95,16 +95,15 @@ class CupsdTest : public ::testing::Test {
     return r.out.find("enabled") != std::string::npos && r.out.find("disabled") == std::string::npos;
   }
 
-  shell::CommandRegistry registry(CupsPrinterState& state, DirectWriter writer = {}) const {
-    shell::CommandRegistry r;
-    register_cups_commands(r, state,
-                           CupsEnvironment{RawPrintRoads{paths_, std::move(writer)}, "https://driver.example"});
-    return r;
+  common::CommandSet registry(CupsPrinterState& state, DirectWriter writer = {}) const {
+    return cups_commands(state, CupsEnvironment{RawPrintRoads{paths_, std::move(writer)}, "https://driver.example"});
   }
 
-  static Result<Json> call(const shell::CommandRegistry& r, const std::string& name,
-                           const shell::CommandArgs& args = {}) {
-    return (*r.find(name))(args);
+  static Result<Json> call(const common::CommandSet& commands, const std::string& name,
+                           const common::CommandArgs& args = {}) {
+    for (const auto& command : commands)
+      if (command.name == name) return command.body(args);
+    return fail("no command " + name);
   }
 
   static inline PrivateCupsd* cupsd_ = nullptr;
@@ -170,7 +169,7 @@ TEST_F(CupsdTest, PrintThroughLpDeliversBytesUnchangedAndUpdatesPreferred) {
   ASSERT_TRUE(save_preferred(common::CupsPreferred{"Outra", "Outra fila", 58}));
   auto r = registry(state);
   const auto bytes = ticket(2048);
-  shell::CommandArgs args;
+  common::CommandArgs args;
   args.set("queue", std::string("Cozinha_Rede"));
   args.set("bytes", bytes);
   auto printed = call(r, "cups_print_raw", args);
@@ -193,7 +192,7 @@ TEST_F(CupsdTest, PrintThroughLpDeliversBytesUnchangedAndUpdatesPreferred) {
             R"({"name":"Cozinha_Rede","displayName":"Cozinha Rede","paperWidth":58})");
 
   // Without a queue the preferred one is used.
-  shell::CommandArgs again;
+  common::CommandArgs again;
   again.set("bytes", std::vector<std::uint8_t>{0x1b, 0x40, 0x0a});
   ASSERT_TRUE(call(r, "cups_print_raw", again));
   jobs = cupsd_->captured("Cozinha_Rede", 2);
@@ -204,7 +203,7 @@ TEST_F(CupsdTest, PrintThroughLpDeliversBytesUnchangedAndUpdatesPreferred) {
 TEST_F(CupsdTest, PrintWithoutQueueOrPreferenceRunsNothing) {
   CupsPrinterState state;
   auto r = registry(state);
-  shell::CommandArgs args;
+  common::CommandArgs args;
   args.set("queue", std::string("   "));
   args.set("bytes", std::vector<std::uint8_t>{1});
   EXPECT_EQ(call(r, "cups_print_raw", args).error(),
@@ -436,7 +435,7 @@ TEST_F(CupsdTest, UsbFailureFallsBackToBluetoothSerialPort) {
   CupsPrinterState state;
   auto r = registry(state, failing);
   const auto bytes = ticket(2048);
-  shell::CommandArgs args;
+  common::CommandArgs args;
   args.set("queue", std::string("GEZHI_USB"));
   args.set("bytes", bytes);
   auto printed = call(r, "cups_print_raw", args);
@@ -453,7 +452,7 @@ TEST_F(CupsdTest, AWriterThatThrowsLeavesTheQueueEnabled) {
   };
   CupsPrinterState state;
   auto r = registry(state, throwing);
-  shell::CommandArgs args;
+  common::CommandArgs args;
   args.set("queue", std::string("GEZHI_USB"));
   args.set("bytes", ticket(16));
   auto printed = call(r, "cups_print_raw", args);

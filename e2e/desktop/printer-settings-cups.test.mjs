@@ -26,10 +26,10 @@ import { cupsFixture, startPrivateCupsd } from "../support/private-cupsd.mjs";
 
 const USB_URI = "usb://Xprinter/XP-80C?serial=KV0001";
 const LABEL_QUEUE = "Etiquetas";
-const driver = installReceiptDriver();
+const missing = missingBuild({ app: true, ui: true });
+const driver = missing ? null : installReceiptDriver();
 const skip =
-  missingBuild({ app: true, ui: true }) ||
-  (!driver && "cannot install the receipt driver's PPDs here");
+  missing || (!driver && "cannot install the receipt driver's PPDs here");
 
 const USB_SECTION = "//button[@aria-pressed][normalize-space()='USB']";
 const queueRow = (name) => `//li[@data-queue='${name}']`;

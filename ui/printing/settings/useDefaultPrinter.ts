@@ -1,9 +1,9 @@
 // The default printer transport: read once on opening, saved on every choice.
 
 import { useEffect, useRef, useState } from "react";
-import { toError } from "../../components/error-message";
 import { canUseCups, canUseSerial } from "../nativeCall";
 import { loadPrintPrefs, setAutoConnect, type AutoConnectMode } from "../printPrefs";
+import { toError } from "../../components/error-message";
 
 const MODES: readonly string[] = ["bluetooth", "usb", "none"];
 

@@ -134,7 +134,10 @@ describe("System queues set up from the printing tab", { skip }, () => {
     );
     assert.ok(await exists(client, badge(row, "Recibo ESC/POS")));
 
-    await click(client, radio("Largura do papel", "58 mm"));
+    await click(
+      client,
+      `//*[@data-testid="system-queue-panel"]${radio("Largura do papel", "58 mm")}`,
+    );
     const from = Date.now();
     await click(client, button("Testar", row));
     const job = await cupsd.waitForCapture(30_000);

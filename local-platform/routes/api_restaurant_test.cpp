@@ -144,6 +144,89 @@ TEST(ApiRestaurant, ProfileSectionsAnswerTheWholeProfile) {
   EXPECT_EQ(overnight.status, 400);
 }
 
+TEST(ApiRestaurant, EverySectionIsKeptAndReadBack) {
+  TestPlatform t(sao_paulo(10, 12, 0));
+  auto [token, rid] = t.new_owner("ana@example.com", "loja-da-ana");
+  const std::string base = "/v1/admin/restaurants/" + rid + "/profile";
+  Json address = {
+      {"cep", "01310-100"},           {"street", "Avenida Paulista"}, {"number", "1000"}, {"complement", "Sala 2"},
+      {"neighborhood", "Bela Vista"}, {"city", "São Paulo"},          {"state", "SP"},    {"country", "BR"}};
+  Json located = address;
+  located["timezone"] = "America/Manaus";
+  Json hours = {{{"day_of_week", 0}, {"opens_at", "11:00"}, {"closes_at", "15:00"}},
+                {{"day_of_week", 0}, {"opens_at", "18:00:30"}, {"closes_at", "23:59:59"}}};
+  Json zones = {{{"neighborhood_name", "Centro"}, {"city", "São Paulo"}, {"state", "SP"}, {"fee_cents", 500}},
+                {{"neighborhood_name", "Sé"}, {"city", "São Paulo"}, {"state", "SP"}, {"fee_cents", 0}}};
+  Json segments = {{{"code", "BURGER"}, {"periods", {"night"}}},
+                   {{"code", "ACAI"}, {"periods", {"morning", "afternoon"}}}};
+  struct Case {
+    std::string path;
+    Json body;
+    Json expect;  // fields of the profile after saving
+  } cases[] = {
+      {"/about",
+       {{"trade_name", "Cantina"}, {"about", "Massas frescas"}},
+       {{"trade_name", "Cantina"}, {"about", "Massas frescas"}}},
+      {"/slug", {{"slug", "cantina-da-ana"}}, {{"slug", "cantina-da-ana"}}},
+      {"/location", located, {{"address", address}, {"timezone", "America/Manaus"}}},
+      {"/payments",
+       {{"codes", {"PIX", "DEBIT_CARD"}}, {"pix_key", "ana@pix"}},
+       {{"pix_key", "ana@pix"},
+        {"payments",
+         {{{"code", "PIX"}, {"label", "PIX"}, {"is_active", true}},
+          {{"code", "DEBIT_CARD"}, {"label", "Cartão Débito"}, {"is_active", true}}}}}},
+      {"/payments", {{"codes", {"CASH"}}, {"pix_key", ""}}, {{"pix_key", ""}}},
+      {"/segments", {{"codes", {"BURGER", "ACAI"}}, {"periods", segments}}, {{"segments", segments}}},
+      {"/business-hours", {{"business_hours", hours}}, {{"business_hours", hours}}},
+      {"/delivery",
+       {{"delivery_radius_meters", 2500},
+        {"min_order_cents", 2000},
+        {"delivery_fee_mode", "zone"},
+        {"fixed_delivery_fee_cents", 700},
+        {"estimated_delivery_time", "30-45 min"}},
+       {{"delivery_radius_meters", 2500},
+        {"min_order_cents", 2000},
+        {"delivery_fee_mode", "zone"},
+        {"fixed_delivery_fee_cents", 700},
+        {"estimated_delivery_time", "30-45 min"}}},
+      {"/delivery",
+       {{"delivery_radius_meters", nullptr},
+        {"min_order_cents", 0},
+        {"delivery_fee_mode", "fixed"},
+        {"fixed_delivery_fee_cents", 0},
+        {"estimated_delivery_time", ""}},
+       {{"delivery_radius_meters", nullptr}, {"delivery_fee_mode", "fixed"}, {"estimated_delivery_time", ""}}},
+      {"/delivery/neighborhoods", {{"neighborhoods", zones}}, {{"delivery_neighborhoods", zones}}},
+  };
+  for (const auto& c : cases) {
+    auto saved = t.call("PUT", base + c.path, c.body, token);
+    ASSERT_EQ(saved.status, 200) << c.path << " " << saved.body.dump();
+    auto read = t.call("GET", base, nullptr, token).body;
+    for (const auto& [key, value] : c.expect.items()) {
+      EXPECT_EQ(saved.body[key], value) << c.path << " " << key;
+      EXPECT_EQ(read[key], value) << c.path << " " << key;
+    }
+  }
+
+  auto presign = t.call("POST", "/v1/admin/restaurants/" + rid + "/media/presign",
+                        {{"purpose", "logo"}, {"content_type", "image/png"}, {"filename", "logo.png"}}, token)
+                     .body;
+  httplib::Client c(t.url());
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "logo";
+  ASSERT_EQ(c.Put(presign["upload_url"].get<std::string>().substr(t.url().size()), png, "image/png")->status, 200);
+  auto logo = t.call("PUT", base, {{"new_logo", {{"storage_key", presign["storage_key"]}}}}, token);
+  EXPECT_EQ(logo.body["logo_url"], presign["read_url"]);
+  EXPECT_EQ(t.call("GET", base, nullptr, token).body["logo_url"], presign["read_url"]);
+  auto cleared = t.call("PUT", base, {{"clear_logo", true}}, token);
+  EXPECT_EQ(cleared.body["logo_url"], nullptr);
+  EXPECT_EQ(t.call("GET", base, nullptr, token).body["logo_url"], nullptr);
+  EXPECT_EQ(c.Get(presign["read_url"].get<std::string>().substr(t.url().size()))->status, 404);
+
+  auto paused = t.call("POST", "/v1/admin/restaurants/" + rid + "/status", {{"status_code", "PAUSED"}}, token).body;
+  EXPECT_EQ(paused["status_code"], "PAUSED");
+  EXPECT_EQ(t.call("GET", base, nullptr, token).body["status_code"], "PAUSED");
+}
+
 TEST(ApiRestaurant, StatusSyncFollowsTheHoursInTheRestaurantsZone) {
   TestPlatform t(sao_paulo(10, 10, 0));  // Tuesday 10:00 in São Paulo, 13:00 UTC
   auto [token, rid] = t.new_owner("ana@example.com", "loja-da-ana");

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "printing/common/testing/temp_home.h"
 #include "printing/cups/cups_commands.h"
@@ -443,6 +444,23 @@ TEST_F(CupsdTest, UsbFailureFallsBackToBluetoothSerialPort) {
   EXPECT_EQ(printer.read_available(bytes.size()), std::string(bytes.begin(), bytes.end()));
   EXPECT_TRUE(queue_enabled("GEZHI_USB"));
   EXPECT_EQ(load_preferred(), (common::CupsPreferred{"GEZHI_USB", "GEZHI USB", std::nullopt}));
+}
+
+TEST_F(CupsdTest, AWriterThatThrowsLeavesTheQueueEnabled) {
+  add_queue("GEZHI_USB", "usb://GEZHI/micro-printer?serial=0123", "receipt-XP-80.ppd");
+  DirectWriter throwing = [](const std::string&, std::span<const std::uint8_t>) -> Result<void> {
+    throw std::runtime_error("libusb gone");
+  };
+  CupsPrinterState state;
+  auto r = registry(state, throwing);
+  shell::CommandArgs args;
+  args.set("queue", std::string("GEZHI_USB"));
+  args.set("bytes", ticket(16));
+  auto printed = call(r, "cups_print_raw", args);
+  ASSERT_FALSE(printed);
+  EXPECT_EQ(printed.error(),
+            "Falha na USB direta: libusb gone Recomendado: Loja > Impressão > Bluetooth (conectar) e imprimir por lá.");
+  EXPECT_TRUE(queue_enabled("GEZHI_USB"));
 }
 
 }  // namespace

@@ -83,10 +83,28 @@ bool is_terminal_twin(std::string_view path) {
   return base.starts_with("tty.");
 }
 
+std::optional<std::string> lossy(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return common::utf8_lossy(*text);
+}
+
+// Device strings arrive as the device reports them (libserialport may cut a
+// long product name inside a character); a path is used as it is, or not at all.
+std::optional<EnumeratedPort> valid_text(EnumeratedPort port) {
+  if (common::utf8_lossy(port.path) != port.path) return std::nullopt;
+  port.serial_number = lossy(port.serial_number);
+  port.manufacturer = lossy(port.manufacturer);
+  port.product = lossy(port.product);
+  return port;
+}
+
 Result<void> add_enumerated(const PortEnumerator& enumerator, std::vector<UsbPort>& ports) {
   auto listed = enumerator.list_ports();
   if (!listed) return fail(listed.error());
-  for (const auto& port : *listed) {
+  for (auto& raw : *listed) {
+    auto valid = valid_text(std::move(raw));
+    if (!valid) continue;
+    const EnumeratedPort& port = *valid;
     if (port.transport == PortTransport::bluetooth) continue;
     auto [label, hint] = label_of(port);
     if (is_bluetooth_serial_path(port.path, hint) || !has_metadata(port.path) || is_terminal_twin(port.path)) continue;

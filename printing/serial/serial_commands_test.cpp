@@ -199,6 +199,38 @@ TEST_F(SerialCommands, ListPortsThroughTheBridge) {
   EXPECT_EQ(app_->error("usb_list_ports"), "Falha na enumeração");
 }
 
+TEST_F(SerialCommands, DeviceStringsReachTheListAsValidText) {
+  std::ofstream(tmp_.root() / "ttyS7") << "";
+  const std::string path = (tmp_.root() / "ttyS7").string();
+  struct Case {
+    const char* label;
+    std::string product;
+    std::string shown;
+  };
+  for (const auto& c : std::initializer_list<Case>{
+           {"cut inside a character", "Gaveta T\xC3", "Gaveta T\uFFFD"},
+           {"cut four-byte sequence", "Caixa \xF0\x9F\x96", "Caixa \uFFFD"},
+           {"lone continuation byte", "Cozinha \x80 1", "Cozinha \uFFFD 1"},
+           {"overlong slash",
+            "A\xC0\xAF"
+            "B",
+            "A\uFFFD\uFFFDB"},
+           {"valid accents stay", "Balcão", "Balcão"},
+       }) {
+    enumerator_->set(
+        std::vector<EnumeratedPort>{{path, PortTransport::usb, 0x0416, 0x5011, "\xFF", "Acme \xE2\x82", c.product}});
+    auto listed = app_->call("usb_list_ports");
+    ASSERT_TRUE(listed) << c.label << ": " << listed.error();
+    EXPECT_EQ(listed->dump(),
+              Json::array({{{"path", path}, {"name", c.shown}, {"portType", "USB · Acme \uFFFD " + c.shown}}}).dump())
+        << c.label;
+  }
+  // A path that is not text could not be given back to us: left out.
+  std::ofstream(path + "\xFF") << "";
+  enumerator_->set(std::vector<EnumeratedPort>{{.path = path + "\xFF", .transport = PortTransport::usb}});
+  EXPECT_EQ(app_->call("usb_list_ports")->dump(), "[]");
+}
+
 TEST_F(SerialCommands, BridgeRejectsMissingName) {
   EXPECT_EQ(app_->error("usb_connect", {{"path", printer_.slave_path()}}),
             "command usb_connect missing required key name");

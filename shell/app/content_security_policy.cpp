@@ -14,7 +14,8 @@ std::string content_security_policy(std::string_view domain) {
       // The two public postal-code services are named so the lookup keeps working if the catch-all goes.
       "connect-src 'self' http://localhost:* http://127.0.0.1:* https://*.{0} wss://*.{0} "
       "https://brasilapi.com.br https://viacep.com.br https: http:; "
-      "worker-src 'self' blob:",
+      "worker-src 'self' blob:; "
+      "base-uri 'none'; form-action 'self'; object-src 'none'",
       domain);
 }
 

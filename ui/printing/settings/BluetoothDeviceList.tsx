@@ -1,7 +1,7 @@
 import { Badge } from "../../components/badge";
 import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
-import type { BtConnectionStatus, BtDevice, PreferredDevice } from "../client";
+import type { BtConnectionStatus, BtDevice, PreferredDevice } from "../bluetooth";
 import { Card } from "./Choice";
 import { groupDevices, isConnectedTo, type DeviceGroupId } from "./deviceGroups";
 

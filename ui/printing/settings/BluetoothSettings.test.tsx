@@ -2,7 +2,7 @@ import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BluetoothPrinterProvider, resetBluetoothStartupForTests } from "../BluetoothPrinterProvider";
-import type { BtConnectionStatus, BtDevice, PreferredDevice } from "../client";
+import type { BtConnectionStatus, BtDevice, PreferredDevice } from "../bluetooth";
 import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
 import { encodeTicket, sampleTicket } from "../ticket";
 import { BluetoothSettings } from "./BluetoothSettings";

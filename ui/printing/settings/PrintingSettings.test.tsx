@@ -7,8 +7,8 @@ import { Choice } from "./Choice";
 
 // Whether a wired transport is usable is the one thing the page cannot fake through the bridge.
 const wired = vi.hoisted(() => ({ usable: true }));
-vi.mock("../client", async (original) => ({
-  ...(await original<typeof import("../client")>()),
+vi.mock("../nativeCall", async (original) => ({
+  ...(await original<typeof import("../nativeCall")>()),
   canUseSerial: () => wired.usable,
   canUseCups: () => wired.usable,
 }));

@@ -5,7 +5,7 @@ import { BluetoothSettings } from "./BluetoothSettings";
 import { Card, Choice, type ChoiceOption } from "./Choice";
 import { UsbSettings } from "./UsbSettings";
 import { usbTransportUsable, useDefaultPrinter } from "./useDefaultPrinter";
-import type { AutoConnectMode } from "../client";
+import type { AutoConnectMode } from "../printPrefs";
 
 type Section = "bluetooth" | "usb";
 

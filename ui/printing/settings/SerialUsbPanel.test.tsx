@@ -1,7 +1,7 @@
 import { act, render, renderHook, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { UsbConnectionStatus, UsbPort, UsbPreferred } from "../client";
+import type { UsbConnectionStatus, UsbPort, UsbPreferred } from "../serial";
 import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
 import { encodeTicket, sampleTicket } from "../ticket";
 import { SerialUsbPanel } from "./SerialUsbPanel";

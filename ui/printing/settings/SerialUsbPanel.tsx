@@ -1,7 +1,7 @@
 import { Badge } from "../../components/badge";
 import { Button } from "../../components/button";
 import { ErrorPanel } from "../../components/error-panel";
-import type { UsbPort } from "../client";
+import type { UsbPort } from "../serial";
 import { Card, Notice, PaperWidthCard } from "./Choice";
 import { samePath, useSerialPanel, type SerialPanelModel } from "./useSerialPanel";
 

@@ -1,7 +1,7 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { CupsPreferred, CupsPrinter, CupsUsbDevice } from "../client";
+import type { CupsPreferred, CupsPrinter, CupsUsbDevice } from "../cups";
 import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
 import { SystemQueuePanel } from "./SystemQueuePanel";
 

@@ -1,7 +1,7 @@
 import { Badge } from "../../components/badge";
 import { Button } from "../../components/button";
 import { ErrorPanel } from "../../components/error-panel";
-import type { CupsPrinter, CupsUsbDevice } from "../client";
+import type { CupsPrinter, CupsUsbDevice } from "../cups";
 import { Card, Notice, PaperWidthCard } from "./Choice";
 import { useSystemQueues, type SystemQueuesModel } from "./useSystemQueues";
 

@@ -1,4 +1,4 @@
-import { canUseCups, canUseSerial } from "../client";
+import { canUseCups, canUseSerial } from "../nativeCall";
 import { Card } from "./Choice";
 import { SerialUsbPanel } from "./SerialUsbPanel";
 import { SystemQueuePanel } from "./SystemQueuePanel";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { BtConnectionStatus, BtDevice } from "../client";
+import type { BtConnectionStatus, BtDevice } from "../bluetooth";
 import { groupDevices } from "./deviceGroups";
 
 const device = (id: string, fields: Partial<BtDevice> = {}): BtDevice => ({

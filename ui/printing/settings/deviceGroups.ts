@@ -2,7 +2,7 @@
 // then what is paired but silent, then the rest; inside a group the connected
 // device leads and the likeliest printers follow.
 
-import type { BtConnectionStatus, BtDevice } from "../client";
+import type { BtConnectionStatus, BtDevice } from "../bluetooth";
 
 export type DeviceGroupId = "available" | "pairedSilent" | "others";
 

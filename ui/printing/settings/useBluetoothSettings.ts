@@ -16,12 +16,12 @@ import {
   btScanStart,
   btScanStop,
   btSetPreferred,
-  normalizePaperWidth,
   type BtAdapterStatus,
   type BtConnectionStatus,
   type BtDevice,
   type PreferredDevice,
-} from "../client";
+} from "../bluetooth";
+import { normalizePaperWidth } from "../nativeCall";
 import { encodeTicket, sampleTicket } from "../ticket";
 import type { PaperWidth } from "./Choice";
 import { usePanelOperations } from "./usePanelOperations";

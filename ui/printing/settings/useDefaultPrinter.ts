@@ -1,14 +1,9 @@
 // The default printer transport: read once on opening, saved on every choice.
 
 import { useEffect, useRef, useState } from "react";
-import {
-  canUseCups,
-  canUseSerial,
-  loadPrintPrefs,
-  setAutoConnect,
-  toError,
-  type AutoConnectMode,
-} from "../client";
+import { canUseCups, canUseSerial } from "../nativeCall";
+import { loadPrintPrefs, setAutoConnect, type AutoConnectMode } from "../printPrefs";
+import { toError } from "../../components/error-message";
 
 const MODES: readonly string[] = ["bluetooth", "usb", "none"];
 

@@ -3,7 +3,7 @@
 // `read` and `apply` must be stable; answers of superseded reads are dropped.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { toError } from "../client";
+import { toError } from "../../components/error-message";
 
 export function usePanelOperations<T>(
   read: () => Promise<T>,

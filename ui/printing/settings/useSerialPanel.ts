@@ -1,8 +1,8 @@
 // State and operations of the serial-port panel.
 
 import { useCallback, useState } from "react";
+import { normalizePaperWidth } from "../nativeCall";
 import {
-  normalizePaperWidth,
   usbConnect,
   usbConnectionStatus,
   usbDisconnect,
@@ -13,7 +13,7 @@ import {
   type UsbConnectionStatus,
   type UsbPort,
   type UsbPreferred,
-} from "../client";
+} from "../serial";
 import { encodeTicket, sampleTicket } from "../ticket";
 import type { PaperWidth } from "./Choice";
 import { usePanelOperations } from "./usePanelOperations";

@@ -11,14 +11,14 @@ import {
   cupsOpenXprinterDriverPage,
   cupsPrintRaw,
   cupsRepairPrinter,
-  normalizePaperWidth,
   preferCupsQueue,
   restorePreferredCupsQueue,
   type CupsDriverStatus,
   type CupsPreferred,
   type CupsPrinter,
   type CupsUsbDevice,
-} from "../client";
+} from "../cups";
+import { normalizePaperWidth } from "../nativeCall";
 import { encodeTicket, sampleTicket } from "../ticket";
 import type { PaperWidth } from "./Choice";
 import { usePanelOperations } from "./usePanelOperations";

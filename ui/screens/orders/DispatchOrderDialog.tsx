@@ -17,7 +17,7 @@ import { Label } from "../../components/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import { Spinner } from "../../components/spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
-import { formatPhone } from "../riders/phone";
+import { formatPhone } from "../shared/phone";
 import { messageOf } from "./errors";
 import { useOrders } from "./OrdersProvider";
 

@@ -21,7 +21,7 @@ import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from ".
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { NewOrderButton } from "../counter/NewOrderButton";
 import { CancelOrderDialog } from "./CancelOrderDialog";
-import { formatCurrency, formatDay, formatRelative } from "./format";
+import { formatCurrency, formatDay, formatRelative } from "../shared/format";
 import { OrderDetailsDialog } from "./OrderDetailsDialog";
 import { useOrders } from "./OrdersProvider";
 import { OrderStatusAction } from "./OrderStatusAction";

@@ -13,7 +13,7 @@ import { Input, Label } from "../../components/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import { Spinner } from "../../components/spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
-import { formatCurrency, formatDateTime } from "../orders/format";
+import { formatCurrency, formatDateTime } from "../shared/format";
 import {
   activityQuery,
   changePeriod,
@@ -24,7 +24,7 @@ import {
   type PeriodState,
   type PeriodType,
 } from "./activity";
-import { WhatsAppLink } from "./WhatsAppLink";
+import { WhatsAppLink } from "../shared/WhatsAppLink";
 
 function messageOf(error: unknown, fallback: string): string {
   return error instanceof Error && error.message.trim() !== "" ? error.message : fallback;

@@ -11,8 +11,8 @@ import { ErrorPanel } from "../../components/error-panel";
 import { Field, Input } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
-import { formatPhone, nationalDigits } from "./phone";
-import { WhatsAppLink } from "./WhatsAppLink";
+import { formatPhone, nationalDigits } from "../shared/phone";
+import { WhatsAppLink } from "../shared/WhatsAppLink";
 
 function messageOf(error: unknown, fallback: string): string {
   return error instanceof Error && error.message.trim() !== "" ? error.message : fallback;

@@ -1,5 +1,6 @@
 // Last registration step: the store address, filled from the postal code where it is known.
 
+import { errorMessage } from "../../../components/error-message";
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { useForm, useWatch } from "react-hook-form";
@@ -13,7 +14,6 @@ import { Spinner } from "../../../components/spinner";
 import { FormError, FormNotice } from "../../AuthPageLayout";
 import { hostedAuthClient } from "../../hostedAuthClient";
 import { maskCep, onlyDigits } from "../../masks";
-import { errorText } from "../../messages";
 import { normalizeSlug } from "../../slug";
 import { writeUserValue } from "../../storage";
 import { FINISH_REDIRECT_MS, STATES, addressSchema, type AddressValues, type StartValues } from "./schemas";
@@ -119,7 +119,7 @@ export function AddressStep({
       writeUserValue(authUserId, "owner_id", done.owner_id);
       setFinished(true);
     } catch (error) {
-      setMessage(errorText(error, "Falha ao finalizar o cadastro."));
+      setMessage(errorMessage(error, "Falha ao finalizar o cadastro."));
     }
   });
 

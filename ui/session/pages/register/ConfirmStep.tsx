@@ -1,5 +1,6 @@
 // Second registration step: the code sent to the e-mail address, with a resend after a cool-down.
 
+import { errorMessage } from "../../../components/error-message";
 import { useState, type FormEvent } from "react";
 import type { AuthError } from "@supabase/auth-js";
 import { Button } from "../../../components/button";
@@ -8,7 +9,7 @@ import { Spinner } from "../../../components/spinner";
 import { FormError, FormNotice } from "../../AuthPageLayout";
 import { hostedAuthClient } from "../../hostedAuthClient";
 import { onlyDigits } from "../../masks";
-import { RATE_LIMITED, errorText, translateCodeError } from "../../messages";
+import { RATE_LIMITED, translateCodeError } from "../../messages";
 import { RESEND_COOLDOWN_S, codeRuleError } from "./schemas";
 
 export function ConfirmStep({
@@ -77,7 +78,7 @@ export function ConfirmStep({
       onCooldown(RESEND_COOLDOWN_S);
       setCode("");
     } catch (error) {
-      setMessage(errorText(error, RATE_LIMITED));
+      setMessage(errorMessage(error, RATE_LIMITED));
     } finally {
       setResending(false);
     }

@@ -1,5 +1,6 @@
 // First registration step: the account and the store's name, document, WhatsApp and link.
 
+import { errorMessage } from "../../../components/error-message";
 import { useEffect, useRef, useState } from "react";
 import { Link } from "react-router";
 import { useForm, useWatch } from "react-hook-form";
@@ -12,7 +13,6 @@ import { Spinner } from "../../../components/spinner";
 import { FormError } from "../../AuthPageLayout";
 import { hostedAuthClient } from "../../hostedAuthClient";
 import { maskDocument, maskWhatsapp } from "../../masks";
-import { errorText } from "../../messages";
 import { signOutAndWipe } from "../../signOut";
 import { normalizeSlug, slugify, storeLink, storefrontOrigin } from "../../slug";
 import {
@@ -115,7 +115,7 @@ export function StartStep({
     <form
       onSubmit={(event) =>
         void onSubmit(event).catch((error: unknown) =>
-          onMessage(errorText(error, "Falha ao iniciar o cadastro.")),
+          onMessage(errorMessage(error, "Falha ao iniciar o cadastro.")),
         )
       }
       noValidate

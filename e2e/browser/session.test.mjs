@@ -165,10 +165,7 @@ describe("session in the browser", { skip }, () => {
       await signIn(page, DEMO_EMAIL, DEMO_PASSWORD);
       const switcher = page.getByTestId("restaurant-switcher");
       await switcher.filter({ hasText: "Cantina Kuvari" }).waitFor();
-      await page
-        .getByTestId("screen-placeholder")
-        .getByRole("heading", { name: "Dashboard" })
-        .waitFor();
+      await page.getByTestId("dashboard-page").waitFor();
 
       // A second store under the same owner, created from the management page.
       await switcher.click();

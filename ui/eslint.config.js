@@ -11,6 +11,15 @@ const upward = (folders) => ({
   message: "Importação contra a ordem das camadas da interface.",
 });
 
+// What one screen offers the others: its provider, the dish categories, and the board's counter entry.
+const PUBLIC_SCREEN_MODULES = [
+  "menu/DishesProvider",
+  "menu/categories",
+  "menu/CategoryIcon",
+  "orders/OrdersProvider",
+  "counter/NewOrderButton",
+];
+
 // Tests may assemble several layers.
 const zone = (files, patterns) => ({
   files,
@@ -38,7 +47,7 @@ export default tseslint.config(
     ["screens/*/**"],
     [
       {
-        regex: "^\\.\\./(?!frame/|shared/)[^./][^/]*/",
+        regex: `^\\.\\./(?!frame/|shared/|(${PUBLIC_SCREEN_MODULES.join("|")})$)[^./][^/]*/`,
         message: "Uma tela não importa os arquivos de outra.",
       },
     ],

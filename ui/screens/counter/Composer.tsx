@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { ArrowLeft } from "lucide-react";
 import type { Dish } from "../../api/types";
-import { formatCurrency } from "../../api/money";
+import { formatCurrency } from "../shared/format";
 import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
 import { Field, Textarea } from "../../components/input";

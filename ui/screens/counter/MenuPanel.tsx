@@ -1,6 +1,6 @@
 import { Search } from "lucide-react";
 import type { Dish } from "../../api/types";
-import { formatCurrency } from "../../api/money";
+import { formatCurrency } from "../shared/format";
 import { cn } from "../../components/cn";
 import { Input } from "../../components/input";
 import { CategoryIcon } from "../menu/CategoryIcon";

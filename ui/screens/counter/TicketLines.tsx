@@ -1,5 +1,5 @@
 import type { Dish } from "../../api/types";
-import { formatCurrency } from "../../api/money";
+import { formatCurrency } from "../shared/format";
 import { Button } from "../../components/button";
 import { Stepper } from "./Stepper";
 import { linePrice, lineSummary, MAX_QUANTITY, type TicketLine } from "./ticket";

@@ -1,4 +1,4 @@
-import { formatCurrency } from "../../api/money";
+import { formatCurrency } from "../shared/format";
 
 export interface TicketSummaryProps {
   showDelivery: boolean;

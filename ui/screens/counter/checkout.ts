@@ -3,7 +3,8 @@
 
 import type { CreateOrderInput } from "../../api/orders";
 import type { Customer, PaymentMethod, RestaurantProfile } from "../../api/types";
-import { formatCurrency, fromCents } from "../../api/money";
+import { fromCents } from "../../api/money";
+import { formatCurrency } from "../shared/format";
 import type { TicketLine } from "./ticket";
 
 /** "Rua A, 10 - Apto 2, Centro - Recife/PE, CEP 50000-000", empty parts left out. */

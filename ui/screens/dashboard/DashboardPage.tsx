@@ -2,7 +2,7 @@
 
 import { useCallback, useEffect, useState } from "react";
 import { getDashboard } from "../../api/dashboard";
-import { formatCurrency } from "../../api/money";
+import { formatCurrency } from "../shared/format";
 import type { DashboardSummary } from "../../api/types";
 import { cn } from "../../components/cn";
 import { ErrorPanel } from "../../components/error-panel";

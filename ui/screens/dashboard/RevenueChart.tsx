@@ -2,7 +2,7 @@ import { useState } from "react";
 import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import type { RevenuePoint } from "../../api/types";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
-import { formatCurrency } from "../../api/money";
+import { formatCurrency } from "../shared/format";
 import { compactMoney, PERIODS, pointsInPeriod, shortDate, type Period } from "./figures";
 
 const COLOUR = "#eb000a";

@@ -14,7 +14,10 @@ cleanup() { kill $(jobs -p) 2>/dev/null || true; }
 trap cleanup EXIT
 
 platform=build/app/local-platform/kuvari-local-platform
+app_args=()
 if [[ -x "$platform" ]]; then
+  # The app then asks the platform for everything, postal codes included: no internet needed.
+  app_args=(--platform-url "http://127.0.0.1:$port")
   "$platform" --port "$port" --data-dir "$platform_dir" --ui-dir ui/dist --demo &
   for _ in $(seq 50); do
     (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
@@ -30,4 +33,4 @@ if [[ -z "${DISPLAY:-}" ]]; then
   export DISPLAY=:77
   sleep 1
 fi
-build/app/shell/kuvari-adm
+build/app/shell/kuvari-adm "${app_args[@]}"

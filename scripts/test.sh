@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs every test: native (sanitizers), UI units, end-to-end (platform, browser, desktop).
+# Runs every test: native, UI units, end-to-end (platform, browser, desktop), all native code
+# (tests, app, local platform) built once under AddressSanitizer + UBSan.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,7 +16,9 @@ echo "== UI lint"
 echo "== UI tests"
 (cd ui && npx vitest run) || status=1
 
-export KUVARI_BUILD_DIR="$PWD/build/app" KUVARI_UI_DIST="$PWD/ui/dist"
+# Stacks with every UBSan report (the app also sets this itself: shell/webview/sanitizer_defaults.cpp).
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export KUVARI_BUILD_DIR="$PWD/build/asan" KUVARI_UI_DIST="$PWD/ui/dist"
 for suite in platform browser desktop; do
   if compgen -G "e2e/$suite/*.test.mjs" >/dev/null; then
     echo "== End-to-end: $suite"

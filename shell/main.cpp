@@ -1,10 +1,10 @@
 // Process entry: shared states, command registry, dispatcher, then the window.
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "shell/app/app_context.h"
+#include "shell/app/process_setup.h"
 #include "shell/bridge/dispatcher.h"
 #include "shell/build_settings.h"
 #include "shell/runtime/worker_pool.h"
@@ -36,11 +36,13 @@ bool parse_options(int argc, char** argv, kuvari::shell::ShellOptions& options) 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
+  kuvari::shell::prepare_process();
   kuvari::shell::ShellOptions options;
   if (!parse_options(argc, argv, options)) return 2;
 
-  static kuvari::shell::AppContext context;
+  // Destroyed in reverse order: the dispatcher waits for the command bodies
+  // still running, the pool joins its threads, then the states go.
+  kuvari::shell::AppContext context;
   kuvari::shell::WorkerPool pool;
   const kuvari::shell::Dispatcher dispatcher(kuvari::shell::build_command_registry(context), pool);
   return kuvari::shell::run_web_shell(options, dispatcher);

@@ -94,6 +94,15 @@ describe("desktop shell", () => {
     assert.ok((await app.client.getUrl()).startsWith("kuvari://app/"));
   });
 
+  it("keeps the window on the app's pages when a script navigates elsewhere", async () => {
+    for (const target of ["https://example.com/", "data:text/html,<h1>fora</h1>", "file:///etc/hostname"]) {
+      await app.client.executeScript("window.__stayed = true; location.href = arguments[0];", [target]);
+      await new Promise((r) => setTimeout(r, 500));
+      assert.ok((await app.client.getUrl()).startsWith("kuvari://app/"), target);
+      assert.equal(await app.client.executeScript("return window.__stayed === true", []), true, target);
+    }
+  });
+
   it("refuses an injected inline script", async () => {
     const ran = await app.client.executeAsyncScript(
       `const done = arguments[0];

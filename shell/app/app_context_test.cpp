@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/app/app_pages.h"
 #include "shell/app/content_security_policy.h"
 #include "shell/app/external_links.h"
 #include "shell/bridge/command_table.h"
+#include "shell/build_settings.h"
 
 namespace kuvari::shell {
 namespace {
@@ -35,13 +37,40 @@ TEST(ExternalLinks, OnlyWebMailAndPhoneSchemes) {
   }
 }
 
+TEST(AppPages, OnlyTheAppsOwnPagesAreShown) {
+  struct Case {
+    const char* uri;
+    bool dev_server;
+    bool navigable;
+  };
+  const std::string dev = std::string(settings::kDevServerUrl) + "/orders";
+  const Case cases[] = {
+      {"kuvari://app/index.html", false, true},
+      {"kuvari://app/", false, true},
+      {"kuvari://application/index.html", false, false},
+      {"kuvari://evil/index.html", false, false},
+      {"https://example.com/", false, false},
+      {"http://127.0.0.1:8787/", false, false},
+      {"file:///etc/passwd", false, false},
+      {"data:text/html,<h1>x</h1>", false, false},
+      {"about:blank", false, true},
+      {"blob:kuvari://app/2f3e", false, true},
+      {"blob:https://example.com/2f3e", false, false},
+      {dev.c_str(), false, false},
+      {dev.c_str(), true, true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(may_navigate_to(c.uri, c.dev_server), c.navigable) << c.uri;
+  EXPECT_FALSE(is_app_page("about:blank", false));
+}
+
 TEST(ContentSecurityPolicy, DirectivesInOrderWithServiceDomain) {
   auto policy = content_security_policy("auth.example");
   EXPECT_EQ(policy.find("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline';"), 0u);
   EXPECT_NE(policy.find("wss://*.auth.example"), std::string::npos);
   EXPECT_NE(policy.find("http://127.0.0.1:*"), std::string::npos);
+  EXPECT_NE(policy.find("https://brasilapi.com.br https://viacep.com.br"), std::string::npos);
   EXPECT_EQ(policy.find("unsafe-eval"), std::string::npos);
-  EXPECT_TRUE(policy.ends_with("worker-src 'self' blob:"));
+  EXPECT_TRUE(policy.ends_with("worker-src 'self' blob:; base-uri 'none'; form-action 'self'; object-src 'none'"));
 }
 
 }  // namespace

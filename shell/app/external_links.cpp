@@ -6,18 +6,10 @@
 #include <string>
 
 #include "printing/common/tool_runner.h"
+#include "shell/app/system_opener.h"
 #include "shell/bridge/dispatcher.h"
 
 namespace kuvari::shell {
-namespace {
-
-#ifdef __APPLE__
-constexpr const char* kSystemOpener = "open";
-#else
-constexpr const char* kSystemOpener = "xdg-open";
-#endif
-
-}  // namespace
 
 bool is_external_link(std::string_view url) {
   auto colon = url.find(':');
@@ -31,7 +23,7 @@ bool is_external_link(std::string_view url) {
 
 Result<void> open_external(std::string_view url) {
   if (!is_external_link(url)) return fail("Endereço não permitido.");
-  return common::spawn_detached(kSystemOpener, {std::string(url)});
+  return common::spawn_detached(system_opener(), {std::string(url)});
 }
 
 void register_opener_commands(CommandRegistry& registry) {

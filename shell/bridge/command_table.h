@@ -26,7 +26,6 @@ struct CommandSpec {
   std::string_view name;
   std::string_view permission_set;
   std::span<const ArgSpec> args;
-  bool uses_worker;  // blocking work runs on the worker pool
   std::string_view worker_failure_prefix;
 };
 

@@ -2,15 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <condition_variable>
 #include <exception>
 #include <future>
+#include <mutex>
 
+#include "printing/common/text.h"
 #include "shell/bridge/command_table.h"
 
 namespace kuvari::shell {
 namespace {
-
-constexpr std::string_view kMainWindow = "main";
 
 bool is_shell_command(std::string_view command) {
   return command.starts_with("plugin:");
@@ -27,7 +28,49 @@ Result<Json> run_guarded(const CommandBody& body, const CommandArgs& args, std::
   }
 }
 
+// Device names and tool output may carry broken UTF-8: replace, never throw.
+Result<std::string> encode(const Result<Json>& result) {
+  if (!result) return fail(common::utf8_lossy(result.error()));
+  return result->dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
+// Shell commands take the raw JSON object's string members.
+CommandArgs shell_command_args(const InvokePayload& payload) {
+  CommandArgs args;
+  if (const Json* object = std::get_if<Json>(&payload); object != nullptr && object->is_object()) {
+    for (const auto& [key, value] : object->items()) {
+      if (value.is_string()) args.set(key, value.get<std::string>());
+    }
+  }
+  return args;
+}
+
 }  // namespace
+
+struct Dispatcher::InFlight {
+  std::mutex mutex;
+  std::condition_variable idle;
+  std::size_t count = 0;
+};
+
+WindowGrants main_window_grants() {
+  WindowGrants grants;
+  auto& main = grants["main"];
+  for (std::string_view set : granted_permission_sets()) main.emplace(set);
+  main.emplace(kOpenerPermission);
+  return grants;
+}
+
+Dispatcher::Dispatcher(CommandRegistry registry, WorkerPool& pool, WindowGrants grants)
+    : registry_(std::move(registry)),
+      pool_(pool),
+      grants_(std::move(grants)),
+      in_flight_(std::make_shared<InFlight>()) {}
+
+Dispatcher::~Dispatcher() {
+  std::unique_lock lock(in_flight_->mutex);
+  in_flight_->idle.wait(lock, [this] { return in_flight_->count == 0; });
+}
 
 void Dispatcher::invoke(std::string_view window_label, std::string_view command, InvokePayload payload,
                         Reply reply) const {
@@ -37,35 +80,53 @@ void Dispatcher::invoke(std::string_view window_label, std::string_view command,
     if (is_shell_command(command)) return reply(fail(fmt::format("Command {} not allowed by ACL", command)));
     return reply(fail(fmt::format("Command {} not found", command)));
   }
-  if (window_label != kMainWindow) return reply(fail(fmt::format("Command {} not allowed by ACL", command)));
+  if (!allowed(window_label, spec != nullptr ? spec->permission_set : kOpenerPermission)) {
+    return reply(fail(fmt::format("Command {} not allowed by ACL", command)));
+  }
   const CommandBody* body = registry_.find(command);
   if (body == nullptr) return reply(fail(fmt::format("Command {} not found", command)));
 
-  if (spec == nullptr) {
-    // Shell commands take the raw JSON object.
-    CommandArgs args;
-    if (const Json* object = std::get_if<Json>(&payload); object != nullptr && object->is_object()) {
-      for (const auto& [key, value] : object->items()) {
-        if (value.is_string()) args.set(key, value.get<std::string>());
-      }
-    }
-    pool_.submit([body, args = std::move(args), reply = std::move(reply)] { reply(run_guarded(*body, args, "")); });
-    return;
-  }
+  if (spec == nullptr) return run_on_pool(body, shell_command_args(payload), "", std::move(reply));
   auto args = extract_arguments(*spec, payload);
   if (!args) return reply(fail(args.error()));
-  pool_.submit([body, spec, args = std::move(*args), reply = std::move(reply)] {
-    reply(run_guarded(*body, args, spec->worker_failure_prefix));
+  run_on_pool(body, std::move(*args), spec->worker_failure_prefix, std::move(reply));
+}
+
+bool Dispatcher::allowed(std::string_view window_label, std::string_view permission) const {
+  auto window = grants_.find(window_label);
+  return window != grants_.end() && window->second.contains(permission);
+}
+
+void Dispatcher::run_on_pool(const CommandBody* body, CommandArgs args, std::string_view failure_prefix,
+                             Reply reply) const {
+  {
+    std::lock_guard lock(in_flight_->mutex);
+    ++in_flight_->count;
+  }
+  auto finished = [in_flight = in_flight_] {
+    std::lock_guard lock(in_flight->mutex);
+    if (--in_flight->count == 0) in_flight->idle.notify_all();
+  };
+  auto shared_reply = std::make_shared<Reply>(std::move(reply));
+  auto submitted = pool_.submit([body, args = std::move(args), failure_prefix, shared_reply, finished] {
+    (*shared_reply)(encode(run_guarded(*body, args, failure_prefix)));
+    finished();
   });
+  if (!submitted) {
+    finished();
+    (*shared_reply)(fail(fmt::format("{}{}", failure_prefix, submitted.error())));
+  }
 }
 
 Result<Json> Dispatcher::invoke_sync(std::string_view window_label, std::string_view command,
                                      InvokePayload payload) const {
-  auto promise = std::make_shared<std::promise<Result<Json>>>();
+  auto promise = std::make_shared<std::promise<Result<std::string>>>();
   auto future = promise->get_future();
   invoke(window_label, command, std::move(payload),
-         [promise](Result<Json> result) { promise->set_value(std::move(result)); });
-  return future.get();
+         [promise](Result<std::string> result) { promise->set_value(std::move(result)); });
+  auto text = future.get();
+  if (!text) return fail(text.error());
+  return Json::parse(*text);
 }
 
 }  // namespace kuvari::shell

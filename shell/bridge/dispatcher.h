@@ -1,6 +1,9 @@
 #pragma once
 // Name → permission check → argument extraction → body on the worker pool.
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -11,25 +14,43 @@
 
 namespace kuvari::shell {
 
-using Reply = std::function<void(Result<Json>)>;
+// The result as JSON text (never fails to encode), or the message to show.
+using Reply = std::function<void(Result<std::string>)>;
 
-// Shell commands of the opener, granted to the main window beside the four
-// printer permission sets.
+// The opener's shell command and the permission that allows it.
 inline constexpr std::string_view kOpenUrlCommand = "plugin:opener|open_url";
+inline constexpr std::string_view kOpenerPermission = "opener:default";
+
+// Permission sets held by each window, by label.
+using WindowGrants = std::map<std::string, std::set<std::string, std::less<>>, std::less<>>;
+
+// The main window holds the four printer sets and the opener's permission.
+WindowGrants main_window_grants();
 
 class Dispatcher {
  public:
-  Dispatcher(CommandRegistry registry, WorkerPool& pool) : registry_(std::move(registry)), pool_(pool) {}
+  Dispatcher(CommandRegistry registry, WorkerPool& pool, WindowGrants grants = main_window_grants());
+  // Waits for the bodies still running: they use the registry's captures.
+  ~Dispatcher();
+  Dispatcher(const Dispatcher&) = delete;
+  Dispatcher& operator=(const Dispatcher&) = delete;
 
   // `reply` runs exactly once, on a worker thread or (for refusals) inline.
   void invoke(std::string_view window_label, std::string_view command, InvokePayload payload, Reply reply) const;
 
-  // Waits for the reply; for tests and tools.
+  // Waits for the reply and decodes it; for tests and tools.
   Result<Json> invoke_sync(std::string_view window_label, std::string_view command, InvokePayload payload) const;
 
  private:
+  struct InFlight;
+
+  bool allowed(std::string_view window_label, std::string_view permission) const;
+  void run_on_pool(const CommandBody* body, CommandArgs args, std::string_view failure_prefix, Reply reply) const;
+
   CommandRegistry registry_;
   WorkerPool& pool_;
+  WindowGrants grants_;
+  std::shared_ptr<InFlight> in_flight_;
 };
 
 }  // namespace kuvari::shell

@@ -1,11 +1,14 @@
 #include "shell/bridge/dispatcher.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <future>
 #include <map>
 #include <set>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 #include "shell/bridge/command_table.h"
 
@@ -71,6 +74,96 @@ TEST_F(DispatcherTest, ManyCallsInFlight) {
         std::launch::async, [this] { return dispatcher_.invoke_sync("main", "print_get_prefs", Json::object()); }));
   }
   for (auto& f : futures) EXPECT_TRUE(f.get());
+}
+
+TEST_F(DispatcherTest, BrokenUtf8InAReplyIsReplacedNotThrown) {
+  CommandRegistry registry;
+  // A device name cut inside a multi-byte character.
+  registry.add("bt_list_devices", [](const CommandArgs&) -> Result<Json> { return Json::array({"Impressora \xC3"}); });
+  registry.add("bt_connect", [](const CommandArgs&) -> Result<Json> { return fail("Falha em \xE2\x82"); });
+  Dispatcher dispatcher(std::move(registry), pool_);
+  auto reply_of = [&](std::string_view command, Json args) {
+    std::promise<Result<std::string>> replied;
+    dispatcher.invoke("main", command, std::move(args), [&](Result<std::string> r) { replied.set_value(r); });
+    return replied.get_future().get();
+  };
+  EXPECT_EQ(reply_of("bt_list_devices", Json::object()), "[\"Impressora \xEF\xBF\xBD\"]");
+  EXPECT_EQ(reply_of("bt_connect", Json{{"deviceId", "x"}}).error(), "Falha em \xEF\xBF\xBD");
+}
+
+TEST_F(DispatcherTest, DestructionWaitsForBodiesStillRunning) {
+  std::promise<void> started;
+  std::promise<void> gate;
+  std::shared_future<void> gate_open = gate.get_future().share();
+  CommandRegistry registry;
+  // The body reads state its registry entry owns after the gate opens.
+  registry.add("usb_list_ports",
+               [name = std::string(64, 'p'), &started, gate_open](const CommandArgs&) -> Result<Json> {
+                 started.set_value();
+                 gate_open.wait();
+                 return Json(name);
+               });
+  auto dispatcher = std::make_unique<Dispatcher>(std::move(registry), pool_);
+  std::promise<Result<std::string>> replied;
+  dispatcher->invoke("main", "usb_list_ports", Json::object(), [&](Result<std::string> r) { replied.set_value(r); });
+  started.get_future().wait();
+  auto destroyed = std::async(std::launch::async, [&] { dispatcher.reset(); });
+  EXPECT_EQ(destroyed.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  gate.set_value();
+  destroyed.get();
+  EXPECT_EQ(replied.get_future().get(), "\"" + std::string(64, 'p') + "\"");
+}
+
+TEST_F(DispatcherTest, RefusesCommandsOutsideTheWindowsPermissionSets) {
+  CommandRegistry registry;
+  for (std::string_view name : {"print_get_prefs", "usb_disconnect", "cups_driver_status", "plugin:opener|open_url"}) {
+    registry.add(name, [](const CommandArgs&) -> Result<Json> { return Json("ran"); });
+  }
+  WindowGrants grants{{"main", {"allow-print-prefs", std::string(kOpenerPermission)}}, {"usb", {"allow-usb-printer"}}};
+  Dispatcher dispatcher(std::move(registry), pool_, grants);
+  struct Case {
+    const char* window;
+    const char* command;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"main", "print_get_prefs", true},        {"main", "plugin:opener|open_url", true},
+      {"main", "usb_disconnect", false},        {"main", "cups_driver_status", false},
+      {"usb", "usb_disconnect", true},          {"usb", "print_get_prefs", false},
+      {"usb", "plugin:opener|open_url", false}, {"other", "print_get_prefs", false},
+  };
+  for (const auto& c : cases) {
+    auto result = dispatcher.invoke_sync(c.window, c.command, Json::object());
+    if (c.allowed) {
+      EXPECT_EQ(result, Json("ran")) << c.window << " " << c.command;
+    } else {
+      EXPECT_EQ(result.error(), fmt::format("Command {} not allowed by ACL", c.command)) << c.window;
+    }
+  }
+}
+
+TEST(DispatcherGrants, MainWindowHoldsEveryTableCommandAndTheOpener) {
+  const auto grants = main_window_grants();
+  ASSERT_EQ(grants.size(), 1u);
+  const auto& main = grants.at("main");
+  for (const auto& spec : command_table()) EXPECT_TRUE(main.contains(spec.permission_set)) << spec.name;
+  EXPECT_TRUE(main.contains(kOpenerPermission));
+}
+
+TEST(DispatcherThreads, ThreadStartFailureBecomesTheCommandsError) {
+  WorkerPool pool(4, [](std::function<void()>) -> std::thread {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  CommandRegistry registry;
+  registry.add("print_get_prefs", [](const CommandArgs&) -> Result<Json> { return Json(); });
+  registry.add("bt_scan_start", [](const CommandArgs&) -> Result<Json> { return Json(); });
+  Dispatcher dispatcher(std::move(registry), pool);
+  auto prefs = dispatcher.invoke_sync("main", "print_get_prefs", Json::object());
+  ASSERT_FALSE(prefs);
+  EXPECT_TRUE(prefs.error().starts_with("task failed: could not start a thread")) << prefs.error();
+  auto scan = dispatcher.invoke_sync("main", "bt_scan_start", Json::object());
+  ASSERT_FALSE(scan);
+  EXPECT_TRUE(scan.error().starts_with("bluetooth worker: task failed: could not start")) << scan.error();
 }
 
 TEST(CommandTable, ThirtyCommandsInFourPermissionSets) {

@@ -12,7 +12,11 @@ const platform = page("http://127.0.0.1:40123/dashboard");
 
 describe("resolveBuildSettings", () => {
   it("uses the local defaults in the desktop app without env or overrides", () => {
-    expect(resolveBuildSettings({ env: {}, location: desktop })).toEqual(DEFAULT_BUILD_SETTINGS);
+    expect(resolveBuildSettings({ env: {}, location: desktop })).toEqual({
+      ...DEFAULT_BUILD_SETTINGS,
+      postalCodePrimaryUrl: "http://127.0.0.1:8787",
+      postalCodeFallbackUrl: "http://127.0.0.1:8787",
+    });
     expect(DEFAULT_BUILD_SETTINGS.hostedServiceKey).toHaveLength(46);
     expect(DEFAULT_BUILD_SETTINGS.hostedServiceKey).toMatch(/^[A-Za-z0-9_]+$/);
   });
@@ -53,5 +57,52 @@ describe("resolveBuildSettings", () => {
     expect(overridden.apiBaseUrl).toBe("http://127.0.0.1:9999");
     expect(overridden.hostedServiceUrl).toBe("http://127.0.0.1:40123");
     expect(overridden.customerAccountDomain).toBe("clientes.example");
+  });
+
+  it.each([
+    [
+      "the local platform serving the page",
+      {},
+      null,
+      platform,
+      "http://127.0.0.1:40123",
+      "http://127.0.0.1:40123",
+    ],
+    [
+      "the app pointed at a platform",
+      {},
+      { apiBaseUrl: "http://localhost:9000" },
+      desktop,
+      "http://localhost:9000",
+      "http://localhost:9000",
+    ],
+    [
+      "a remote backend",
+      { VITE_API_BASE_URL: "https://api.example" },
+      null,
+      desktop,
+      "https://brasilapi.com.br",
+      "https://viacep.com.br",
+    ],
+    [
+      "a loopback look-alike",
+      { VITE_API_BASE_URL: "https://127.0.0.1.example" },
+      null,
+      desktop,
+      "https://brasilapi.com.br",
+      "https://viacep.com.br",
+    ],
+    [
+      "a postal service set explicitly",
+      { VITE_POSTAL_CODE_FALLBACK_URL: "https://cep2.example" },
+      null,
+      platform,
+      "http://127.0.0.1:40123",
+      "https://cep2.example",
+    ],
+  ])("postal lookups with %s", (_case, env, runtime, location, primary, fallback) => {
+    const settings = resolveBuildSettings({ env, runtime, location });
+    expect(settings.postalCodePrimaryUrl).toBe(primary);
+    expect(settings.postalCodeFallbackUrl).toBe(fallback);
   });
 });

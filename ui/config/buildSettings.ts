@@ -55,6 +55,20 @@ const URL_SETTINGS = new Set<BuildSettingName>([
 // Settings that follow the page's origin when the local platform itself serves the interface.
 const SAME_ORIGIN_SETTINGS = new Set<BuildSettingName>(["apiBaseUrl", "hostedServiceUrl"]);
 
+// The postal-code services the local platform stands in for: used there unless set explicitly.
+const POSTAL_SETTINGS: BuildSettingName[] = ["postalCodePrimaryUrl", "postalCodeFallbackUrl"];
+
+/** An http(s) address on the loopback host, where only the local platform runs. */
+export function isLoopbackUrl(url: string): boolean {
+  try {
+    const { protocol, hostname } = new URL(url);
+    if (protocol !== "http:" && protocol !== "https:") return false;
+    return hostname === "localhost" || hostname === "[::1]" || /^127(\.\d{1,3}){3}$/.test(hostname);
+  } catch {
+    return false;
+  }
+}
+
 export interface PageLocation {
   protocol: string;
   port: string;
@@ -83,6 +97,7 @@ function servedByPlatform(location: PageLocation | null | undefined): boolean {
 export function resolveBuildSettings(sources: BuildSettingsSources): BuildSettings {
   const result = { ...DEFAULT_BUILD_SETTINGS };
   const sameOrigin = servedByPlatform(sources.location);
+  const explicit = new Set<BuildSettingName>();
   for (const name of Object.keys(DEFAULT_BUILD_SETTINGS) as BuildSettingName[]) {
     const runtimeValue = text(sources.runtime?.[name]);
     const envValue = text(sources.env[ENV_NAMES[name]]);
@@ -92,7 +107,11 @@ export function resolveBuildSettings(sources: BuildSettingsSources): BuildSettin
     else if (sameOrigin && SAME_ORIGIN_SETTINGS.has(name) && sources.location)
       value = sources.location.origin;
     else value = DEFAULT_BUILD_SETTINGS[name];
+    if (runtimeValue !== null || envValue !== null) explicit.add(name);
     result[name] = URL_SETTINGS.has(name) ? value.replace(/\/+$/, "") : value;
+  }
+  if (isLoopbackUrl(result.apiBaseUrl)) {
+    for (const name of POSTAL_SETTINGS) if (!explicit.has(name)) result[name] = result.apiBaseUrl;
   }
   return result;
 }

@@ -7,6 +7,7 @@ import { AutoAcceptSwitch } from "../orders/AutoAcceptSwitch";
 import { ConnectionNotice } from "../orders/ConnectionNotice";
 import { OrdersProvider, usePendingOrdersCount } from "../orders/OrdersProvider";
 import { PrintQueueHost } from "../orders/PrintQueueHost";
+import { StoreStatusSwitch } from "./StoreStatusSwitch";
 
 /*
  * Where the screens that live elsewhere plug into the frame. Slots whose owner has not landed yet
@@ -31,7 +32,12 @@ export function StartupProviders({ children }: { children: ReactNode }) {
 
 /** The header's switches: automatic acceptance and store status. */
 export function HeaderSwitches() {
-  return <AutoAcceptSwitch />;
+  return (
+    <>
+      <AutoAcceptSwitch />
+      <StoreStatusSwitch />
+    </>
+  );
 }
 
 /** Components mounted once in the signed-in frame: the print queue host and, away from the board

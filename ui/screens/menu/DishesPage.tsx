@@ -1,5 +1,46 @@
-import { ScreenPlaceholder } from "../frame/Placeholder";
+// "/dishes": the restaurant's menu.
+
+import { ErrorPanel } from "../../components/error-panel";
+import { Spinner } from "../../components/spinner";
+import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
+import { CreateDishDrawer } from "./CreateDishDrawer";
+import { DishesProvider, useDishes } from "./DishesProvider";
+import { DishesTable } from "./DishesTable";
 
 export function DishesPage() {
-  return <ScreenPlaceholder />;
+  return (
+    <DishesProvider>
+      <DishesScreen />
+    </DishesProvider>
+  );
+}
+
+function DishesScreen() {
+  const { restaurantId } = useRestaurantProfile();
+  const { dishes, isLoading, errorMessage, reload } = useDishes();
+  return (
+    <section className="flex flex-col gap-4">
+      <div className="flex flex-wrap items-center justify-between gap-2">
+        <h1 className="text-2xl font-semibold text-slate-900">Pratos</h1>
+        {restaurantId && <CreateDishDrawer />}
+      </div>
+      {isLoading ? (
+        <div className="flex justify-center p-8">
+          <Spinner className="size-6" label="Carregando pratos" />
+        </div>
+      ) : errorMessage !== null || !restaurantId ? (
+        <ErrorPanel
+          title="Não foi possível carregar os pratos"
+          description={
+            restaurantId
+              ? errorMessage || "Verifique a conexão com o servidor e tente novamente."
+              : "Selecione um restaurante para continuar."
+          }
+          onRetry={restaurantId ? reload : undefined}
+        />
+      ) : (
+        <DishesTable dishes={dishes} />
+      )}
+    </section>
+  );
 }

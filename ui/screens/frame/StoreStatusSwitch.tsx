@@ -1,0 +1,98 @@
+import { useEffect, useState } from "react";
+import { setStoreStatus } from "../../api/storeStatus";
+import { cn } from "../../components/cn";
+import { Hint } from "../../components/tooltip";
+import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
+import { formatCountdown } from "../../session/storeHours";
+import { storeSwitchView, storeToggle } from "./storeSwitchView";
+
+function useClock(): Date {
+  const [now, setNow] = useState(() => new Date());
+  useEffect(() => {
+    const timer = setInterval(() => setNow(new Date()), 1000);
+    return () => clearInterval(timer);
+  }, []);
+  return now;
+}
+
+/** Opens or closes the store for the rest of the day; the face flips to preview a click. */
+export function StoreStatusSwitch() {
+  const { profile, setProfile, restaurantId, isLoading } = useRestaurantProfile();
+  const now = useClock();
+  const [hovering, setHovering] = useState(false);
+  const [running, setRunning] = useState(false);
+  const disabled = restaurantId === null || profile === null || isLoading || running;
+  if (profile === null) {
+    return (
+      <button
+        type="button"
+        role="switch"
+        aria-checked={false}
+        aria-label="Abrir loja"
+        disabled
+        className={faceBox}
+      />
+    );
+  }
+  const view = storeSwitchView(profile, now);
+  const showsOpen = hovering ? !view.open : view.open;
+  const back =
+    view.countdownSeconds !== null && !hovering ? formatCountdown(view.countdownSeconds, true) : "Fechado";
+
+  const toggle = async () => {
+    if (disabled || restaurantId === null) return;
+    const previous = profile;
+    const { code, reason, optimistic } = storeToggle(previous);
+    setRunning(true);
+    setHovering(false);
+    setProfile(optimistic);
+    try {
+      setProfile(await setStoreStatus(restaurantId, code, reason));
+    } catch (error) {
+      console.error("Falha ao atualizar o status da loja", error);
+      setProfile(previous);
+    } finally {
+      setRunning(false);
+    }
+  };
+
+  return (
+    <Hint label={view.tooltip}>
+      <button
+        type="button"
+        role="switch"
+        aria-checked={view.open}
+        aria-label={view.ariaLabel}
+        disabled={disabled}
+        data-testid="store-status-switch"
+        data-face={showsOpen ? "front" : "back"}
+        onPointerEnter={() => setHovering(true)}
+        onPointerLeave={() => setHovering(false)}
+        onClick={() => void toggle()}
+        className={cn(faceBox, "[perspective:400px]")}
+      >
+        <span
+          className={cn(
+            "relative block h-full w-full transition-transform duration-300 [transform-style:preserve-3d]",
+            !showsOpen && "[transform:rotateX(180deg)]",
+          )}
+        >
+          <span aria-hidden={!showsOpen} className={cn(face, "bg-emerald-600 text-white")}>
+            Aberto
+          </span>
+          <span
+            aria-hidden={showsOpen}
+            data-testid="store-status-back"
+            className={cn(face, "bg-slate-200 text-slate-700 [transform:rotateX(180deg)]")}
+          >
+            {back}
+          </span>
+        </span>
+      </button>
+    </Hint>
+  );
+}
+
+const faceBox =
+  "h-8 w-20 shrink-0 cursor-pointer rounded-full text-xs font-semibold disabled:cursor-not-allowed disabled:opacity-60";
+const face = "absolute inset-0 flex items-center justify-center rounded-full [backface-visibility:hidden]";

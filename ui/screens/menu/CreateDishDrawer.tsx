@@ -1,0 +1,97 @@
+// "Criar Pratos": a new dish saved as a draft or published at once. Closing without saving
+// discards every photo the form uploaded, in one request.
+
+import { errorMessage } from "../../components/error-message";
+import { useState } from "react";
+import { Plus } from "lucide-react";
+import { Button } from "../../components/button";
+import {
+  Drawer,
+  DrawerContent,
+  DrawerDescription,
+  DrawerFooter,
+  DrawerHeader,
+  DrawerTitle,
+} from "../../components/drawer";
+import { ErrorAlert } from "../../components/error-alert";
+import { Spinner } from "../../components/spinner";
+import type { DishStatus } from "../../api/types";
+import { DishFormFields } from "./DishFormFields";
+import { useDishes } from "./DishesProvider";
+import { blankForm, createInput, formPendingKeys, useDishForm } from "./useDishForm";
+import { useGuardedSave } from "./useGuardedSave";
+import { usePhotoDiscard } from "./usePhotoDiscard";
+import { ZeroPriceConfirm } from "./ZeroPriceConfirm";
+
+export const NAME_REQUIRED = "Informe o nome do prato.";
+
+export function CreateDishDrawer() {
+  const { createDish } = useDishes();
+  const discard = usePhotoDiscard();
+  const [open, setOpen] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  const [nameError, setNameError] = useState<string | null>(null);
+  const { form, setForm, patch } = useDishForm(blankForm);
+
+  const close = () => {
+    discard(formPendingKeys(form));
+    setForm(blankForm());
+    setNameError(null);
+    setOpen(false);
+  };
+
+  const guarded = useGuardedSave(async (status: DishStatus) => {
+    try {
+      await createDish(createInput(form, status));
+      setForm(blankForm());
+      setOpen(false);
+    } catch (error) {
+      setFailure(errorMessage(error, "Falha ao criar o prato."));
+    }
+  });
+
+  const attempt = (status: DishStatus) => {
+    if (form.name.trim() === "") {
+      setNameError(NAME_REQUIRED);
+      return;
+    }
+    setNameError(null);
+    guarded.attempt(status, form.price);
+  };
+
+  return (
+    <>
+      <Button onClick={() => setOpen(true)}>
+        <Plus /> Adicionar Prato
+      </Button>
+      <Drawer open={open} onOpenChange={(next) => (next ? setOpen(true) : !guarded.saving && close())}>
+        <DrawerContent className="sm:max-w-4xl" aria-describedby={undefined}>
+          <DrawerHeader>
+            <DrawerTitle>Criar Pratos</DrawerTitle>
+            <DrawerDescription className="sr-only">Novo prato do cardápio</DrawerDescription>
+          </DrawerHeader>
+          <DishFormFields form={form} patch={patch} nameError={nameError} showAvailability />
+          <DrawerFooter>
+            <Button variant="outline" disabled={guarded.saving} onClick={close}>
+              Fechar
+            </Button>
+            <Button variant="secondary" disabled={guarded.saving} onClick={() => attempt("draft")}>
+              Salvar rascunho
+            </Button>
+            <Button disabled={guarded.saving} onClick={() => attempt("published")}>
+              {guarded.saving && <Spinner />}
+              Publicar
+            </Button>
+          </DrawerFooter>
+        </DrawerContent>
+      </Drawer>
+      <ZeroPriceConfirm open={guarded.asking} onConfirm={guarded.confirm} onCancel={guarded.cancel} />
+      <ErrorAlert
+        open={failure !== null}
+        onOpenChange={(next) => !next && setFailure(null)}
+        title="Não foi possível criar"
+        description={failure}
+      />
+    </>
+  );
+}

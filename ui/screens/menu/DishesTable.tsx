@@ -1,0 +1,184 @@
+// The dish list: filters, a table on wide windows and cards up to 767 px, and pages.
+
+import { useState } from "react";
+import type { Dish } from "../../api/types";
+import { Badge } from "../../components/badge";
+import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
+import { CategoryIcon } from "./CategoryIcon";
+import { categoryOf } from "./categories";
+import { DeleteDishButton } from "./DeleteDishDialog";
+import { filterDishes, grossMargin, pageOf, type DishFilters } from "./dishListRules";
+import { useDishes } from "./DishesProvider";
+import { DishesPager } from "./DishesPager";
+import { DishesToolbar } from "./DishesToolbar";
+import { MenuSwitch, PauseSwitch } from "./DishSwitches";
+import { EditDishButton } from "./EditDishDialog";
+import { InlineMoneyEditor } from "./InlineMoneyEditor";
+import { NARROW_QUERY, useMediaQuery } from "./useMediaQuery";
+
+const NO_FILTERS: DishFilters = { column: "name", text: "", category: null, menu: "all" };
+
+export function DishesTable({ dishes }: { dishes: Dish[] }) {
+  const narrow = useMediaQuery(NARROW_QUERY);
+  const [filters, setFilters] = useState(NO_FILTERS);
+  const [page, setPage] = useState(1);
+  const [pageSize, setPageSize] = useState(10);
+  const shown = filterDishes(dishes, filters);
+  const { current, pages, rows } = pageOf(shown, page, pageSize);
+
+  return (
+    <div className="flex flex-col gap-4" data-testid="dishes-table">
+      <DishesToolbar
+        filters={filters}
+        narrow={narrow}
+        onChange={(next) => {
+          setFilters(next);
+          setPage(1);
+        }}
+      />
+      {rows.length === 0 ? (
+        <p className="rounded-md border border-dashed border-slate-300 p-8 text-center text-sm text-slate-500">
+          Adicione pratos.
+        </p>
+      ) : narrow ? (
+        <div className="grid gap-3">
+          {rows.map((dish) => (
+            <DishCard key={dish.id} dish={dish} />
+          ))}
+        </div>
+      ) : (
+        <Table>
+          <TableHeader>
+            <TableRow>
+              <TableHead className="w-10" />
+              {[
+                "ID",
+                "Nome",
+                "Categoria",
+                "Preço",
+                "Custo",
+                "Margem Bruta",
+                "No Cardápio",
+                "Pausar hoje",
+              ].map((heading) => (
+                <TableHead key={heading}>{heading}</TableHead>
+              ))}
+              <TableHead className="w-10" />
+            </TableRow>
+          </TableHeader>
+          <TableBody>
+            {rows.map((dish) => (
+              <DishRow key={dish.id} dish={dish} />
+            ))}
+          </TableBody>
+        </Table>
+      )}
+      <DishesPager
+        count={dishes.length}
+        page={current}
+        pages={pages}
+        pageSize={pageSize}
+        wide={!narrow}
+        onPage={setPage}
+        onPageSize={(size) => {
+          setPageSize(size);
+          setPage(1);
+        }}
+      />
+    </div>
+  );
+}
+
+function DishName({ dish }: { dish: Dish }) {
+  return (
+    <span className="flex items-center gap-2 font-medium">
+      {dish.name}
+      {dish.status === "draft" && <Badge variant="warning">Rascunho</Badge>}
+    </span>
+  );
+}
+
+function DishCategory({ dish }: { dish: Dish }) {
+  const category = categoryOf(dish.category);
+  return (
+    <span className="flex items-center gap-1.5">
+      <CategoryIcon id={dish.category} /> {category?.label ?? dish.category}
+    </span>
+  );
+}
+
+function useMoneySavers(dish: Dish) {
+  const { updateDish } = useDishes();
+  return {
+    price: (price: number) => updateDish(dish.id, { price }),
+    cost: (cost: number) => updateDish(dish.id, { cost }),
+  };
+}
+
+function DishRow({ dish }: { dish: Dish }) {
+  const save = useMoneySavers(dish);
+  return (
+    <TableRow data-dish-id={dish.id}>
+      <TableCell>
+        <EditDishButton dish={dish} />
+      </TableCell>
+      <TableCell className="font-mono text-xs">{dish.id.slice(0, 8)}</TableCell>
+      <TableCell>
+        <DishName dish={dish} />
+      </TableCell>
+      <TableCell>
+        <DishCategory dish={dish} />
+      </TableCell>
+      <TableCell>
+        <InlineMoneyEditor label="Preço" saved={dish.price} onSave={save.price} />
+      </TableCell>
+      <TableCell>
+        <InlineMoneyEditor label="Custo" saved={dish.cost} onSave={save.cost} />
+      </TableCell>
+      <TableCell>{grossMargin(dish.price, dish.cost)}</TableCell>
+      <TableCell>
+        <MenuSwitch dish={dish} />
+      </TableCell>
+      <TableCell>
+        <PauseSwitch dish={dish} />
+      </TableCell>
+      <TableCell>
+        <DeleteDishButton dish={dish} />
+      </TableCell>
+    </TableRow>
+  );
+}
+
+function DishCard({ dish }: { dish: Dish }) {
+  const save = useMoneySavers(dish);
+  return (
+    <article
+      data-dish-id={dish.id}
+      className="flex flex-col gap-2 rounded-lg border border-slate-200 bg-white p-3"
+    >
+      <div className="flex items-center justify-between gap-2">
+        <div className="flex flex-col">
+          <DishName dish={dish} />
+          <span className="font-mono text-xs text-slate-500">{dish.id.slice(0, 8)}</span>
+        </div>
+        <div className="flex">
+          <EditDishButton dish={dish} />
+          <DeleteDishButton dish={dish} />
+        </div>
+      </div>
+      <DishCategory dish={dish} />
+      <div className="grid grid-cols-2 gap-2 text-sm">
+        <span>Preço</span>
+        <InlineMoneyEditor label="Preço" saved={dish.price} onSave={save.price} />
+        <span>Custo</span>
+        <InlineMoneyEditor label="Custo" saved={dish.cost} onSave={save.cost} />
+        <span>Margem</span>
+        <span>{grossMargin(dish.price, dish.cost)}</span>
+        <span>No Cardápio</span>
+        <MenuSwitch dish={dish} />
+        <span>Pausar hoje</span>
+        <PauseSwitch dish={dish} />
+      </div>
+    </article>
+  );
+}

@@ -1,0 +1,53 @@
+import type { Dish } from "../../api/types";
+
+export type FilterColumn = "id" | "name";
+export type MenuFilter = "all" | "on" | "off";
+
+export const FILTER_COLUMNS: readonly { id: FilterColumn; label: string }[] = [
+  { id: "id", label: "ID" },
+  { id: "name", label: "Nome" },
+];
+
+export const MENU_FILTERS: readonly { id: MenuFilter; label: string }[] = [
+  { id: "all", label: "Todos" },
+  { id: "on", label: "No cardápio" },
+  { id: "off", label: "Fora do cardápio" },
+];
+
+export const PAGE_SIZES = [5, 10, 15, 20, 25] as const;
+
+export interface DishFilters {
+  column: FilterColumn;
+  text: string;
+  /** A category id, or null for every category. */
+  category: string | null;
+  menu: MenuFilter;
+}
+
+export function filterDishes(dishes: readonly Dish[], filters: DishFilters): Dish[] {
+  const needle = filters.text.trim().toLocaleLowerCase("pt-BR");
+  return dishes.filter((dish) => {
+    const haystack = filters.column === "id" ? dish.id : dish.name;
+    if (needle && !haystack.toLocaleLowerCase("pt-BR").includes(needle)) return false;
+    if (filters.category && dish.category !== filters.category) return false;
+    if (filters.menu === "on" && !dish.availability) return false;
+    if (filters.menu === "off" && dish.availability) return false;
+    return true;
+  });
+}
+
+/** Gross margin with one decimal, "—" when there is no price to measure it against. */
+export function grossMargin(price: number, cost: number): string {
+  if (!(price > 0)) return "—";
+  const value = ((price - cost) / price) * 100;
+  return `${value.toLocaleString("pt-BR", { minimumFractionDigits: 1, maximumFractionDigits: 1 })}%`;
+}
+
+/** The "No Cardápio" switch of the list: on only for a published dish on the menu. */
+export const onMenu = (dish: Dish) => dish.availability && dish.status === "published";
+
+export function pageOf<T>(list: readonly T[], page: number, size: number) {
+  const pages = Math.max(1, Math.ceil(list.length / size));
+  const current = Math.min(Math.max(1, page), pages);
+  return { current, pages, rows: list.slice((current - 1) * size, current * size) };
+}

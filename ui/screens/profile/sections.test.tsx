@@ -1,0 +1,207 @@
+import { act, render, screen, waitFor } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { RestaurantProfile } from "../../api/types";
+import { makeProfile } from "./testing/profile";
+
+const api = vi.hoisted(() => ({
+  updateProfileAbout: vi.fn(),
+  updateProfileLogo: vi.fn(),
+  clearProfileLogo: vi.fn(),
+  updateProfileSlug: vi.fn(),
+  updateProfileLocation: vi.fn(),
+  updateDeliveryRules: vi.fn(),
+  updateDeliveryNeighborhoods: vi.fn(),
+  updateBusinessHours: vi.fn(),
+}));
+const slugs = vi.hoisted(() => ({ checkSlugAvailability: vi.fn() }));
+const postal = vi.hoisted(() => ({ lookupPostalCode: vi.fn() }));
+vi.mock("../../api/profile", () => api);
+vi.mock("../../api/slugs", () => slugs);
+vi.mock("../../api/restaurants", () => slugs);
+vi.mock("../../api/postalCode", () => postal);
+
+const { saveAbout, aboutFormFromProfile } = await import("./about");
+type AboutForm = import("./about").AboutForm;
+const { LocationSection } = await import("./LocationSection");
+const { DeliverySection } = await import("./DeliverySection");
+const { HoursSection } = await import("./HoursSection");
+const { AboutSection } = await import("./AboutSection");
+
+const echo = (patch: Partial<RestaurantProfile>) => Promise.resolve(makeProfile(patch));
+
+beforeEach(() => {
+  slugs.checkSlugAvailability.mockResolvedValue({ available: true });
+  api.updateProfileAbout.mockImplementation((_rid, body: { trade_name: string; about: string }) =>
+    echo({ trade_name: body.trade_name, about: body.about }),
+  );
+  api.updateProfileLogo.mockImplementation(() => echo({ logo_url: "https://cdn/logo.png" }));
+  api.clearProfileLogo.mockImplementation(() => echo({ logo_url: null }));
+  api.updateProfileSlug.mockImplementation((_rid, slug: string) => echo({ slug }));
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+});
+afterEach(() => {
+  vi.clearAllMocks();
+  vi.restoreAllMocks();
+});
+
+describe("saving Sobre", () => {
+  const profile = makeProfile();
+  const logo = { storage_key: "k1", url: "https://cdn/k1.png", content_type: "image/png" };
+  const calls = () =>
+    [api.updateProfileAbout, api.updateProfileLogo, api.clearProfileLogo, api.updateProfileSlug].map(
+      (fn) => fn.mock.calls.length,
+    );
+
+  it.each([
+    ["only the description", { about: "Nova descrição" }, [1, 0, 0, 0]],
+    ["a new logo", { newLogo: logo }, [1, 1, 0, 0]],
+    ["a removed logo", { clearLogo: true }, [1, 0, 1, 0]],
+    ["a new logo and slug", { newLogo: logo, slug: "bella-centro" }, [1, 1, 0, 1]],
+  ])("with %s", async (_name, patch: Partial<AboutForm>, expected) => {
+    const result = await saveAbout("r1", { ...aboutFormFromProfile(profile), ...patch });
+    expect(calls()).toEqual(expected);
+    expect(slugs.checkSlugAvailability).toHaveBeenCalledWith(patch.slug ?? "pizzaria-bella", "r1");
+    expect("saved" in result && result.saved.slug).toBe(patch.slug ?? "pizzaria-bella");
+  });
+
+  it("stops before any change when the slug turned out taken", async () => {
+    slugs.checkSlugAvailability.mockResolvedValue({ available: false, reason: "taken" });
+    const result = await saveAbout("r1", { ...aboutFormFromProfile(profile), slug: "outra" });
+    expect(result).toEqual({ slugStatus: { state: "taken", message: null } });
+    expect(calls()).toEqual([0, 0, 0, 0]);
+  });
+});
+
+describe("Sobre form", () => {
+  it("derives the slug from the name while the restaurant has none, and saves just the description", async () => {
+    const onSaved = vi.fn();
+    const profile = makeProfile({ slug: "", trade_name: "Bar do Zé" });
+    render(<AboutSection restaurantId="r1" profile={profile} onSaved={onSaved} />);
+    expect(screen.getByLabelText("Link da loja (slug)")).toHaveValue("bar-do-ze");
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Editar" }));
+    await user.clear(screen.getByLabelText("Nome do estabelecimento"));
+    await user.type(screen.getByLabelText("Nome do estabelecimento"), "!!!");
+    expect(screen.getByLabelText("Link da loja (slug)")).toHaveValue("");
+    expect(screen.getByText("Defina um slug para montar o link da loja.")).toBeVisible();
+    expect(screen.getByRole("button", { name: "Salvar" })).toBeDisabled();
+    await user.type(screen.getByLabelText("Nome do estabelecimento"), "{Backspace>3}Bar do Zé");
+    expect(screen.getByLabelText("Link da loja (slug)")).toHaveValue("bar-do-ze");
+    await waitFor(() => expect(screen.getByRole("button", { name: "Salvar" })).toBeEnabled());
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalled());
+    expect(api.updateProfileAbout).toHaveBeenCalledWith("r1", {
+      trade_name: "Bar do Zé",
+      about: "Forno a lenha",
+    });
+    expect(api.updateProfileSlug).toHaveBeenCalledWith("r1", "bar-do-ze");
+  });
+});
+
+describe("Localização", () => {
+  it("fills the address from the CEP, moves to the number, and blocks saving after a failed lookup", async () => {
+    const onSaved = vi.fn();
+    api.updateProfileLocation.mockImplementation(() => echo({}));
+    postal.lookupPostalCode
+      .mockResolvedValueOnce({
+        uf: "Rio de Janeiro",
+        city: "Rio de Janeiro",
+        address: "Rua do Ouvidor",
+        neighborhood: "",
+      })
+      .mockResolvedValueOnce(null);
+    render(<LocationSection restaurantId="r1" profile={makeProfile()} onSaved={onSaved} />);
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Editar" }));
+    const cep = screen.getByLabelText("CEP");
+    await user.clear(cep);
+    await user.type(cep, "20010020");
+    await waitFor(() => expect(screen.getByLabelText("Endereço")).toHaveValue("Rua do Ouvidor"));
+    expect(cep).toHaveValue("20010-020");
+    expect(screen.getByLabelText("UF")).toHaveValue("RJ");
+    expect(screen.getByLabelText("Bairro")).toHaveValue("Bela Vista");
+    await waitFor(() => expect(screen.getByLabelText("Nº")).toHaveFocus());
+
+    await user.clear(cep);
+    await user.type(cep, "99999999");
+    expect(await screen.findByText("CEP não encontrado.")).toBeVisible();
+    expect(screen.getByLabelText("Cidade")).toHaveValue("");
+    expect(screen.getByRole("button", { name: "Salvar" })).toBeDisabled();
+    expect(api.updateProfileLocation).not.toHaveBeenCalled();
+  });
+});
+
+describe("Entrega", () => {
+  it("saves the rules and then the neighbourhoods, at fee 0 in fixed mode", async () => {
+    const order: string[] = [];
+    api.updateDeliveryRules.mockImplementation((_rid, body: unknown) => {
+      order.push("rules");
+      return Promise.resolve({ body });
+    });
+    api.updateDeliveryNeighborhoods.mockImplementation(() => {
+      order.push("neighborhoods");
+      return echo({ delivery_fee_mode: "fixed" });
+    });
+    const onSaved = vi.fn();
+    const profile = makeProfile({
+      delivery_fee_mode: "zone",
+      delivery_neighborhoods: [
+        { neighborhood_name: "Centro", city: "São Paulo", state: "SP", fee_cents: 800 },
+      ],
+    });
+    render(<DeliverySection restaurantId="r1" profile={profile} onSaved={onSaved} />);
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Editar" }));
+    await user.clear(screen.getByLabelText("Raio de entrega (km)"));
+    await user.type(screen.getByLabelText("Raio de entrega (km)"), "2,5");
+    await user.type(screen.getByLabelText("Buscar por bairros"), "Moema{Enter}");
+    await user.click(screen.getByRole("radio", { name: "Taxa fixa" }));
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+
+    await waitFor(() => expect(onSaved).toHaveBeenCalled());
+    expect(order).toEqual(["rules", "neighborhoods"]);
+    expect(api.updateDeliveryRules.mock.calls[0][1]).toMatchObject({
+      delivery_radius_meters: 2500,
+      delivery_fee_mode: "fixed",
+    });
+    expect(api.updateDeliveryNeighborhoods.mock.calls[0][1]).toEqual([
+      { neighborhood_name: "Centro", city: "São Paulo", state: "SP", fee_cents: 0 },
+      { neighborhood_name: "Moema", city: "São Paulo", state: "SP", fee_cents: 0 },
+    ]);
+    expect(screen.getByRole("button", { name: "Editar" })).toBeVisible();
+  });
+
+  it("refuses a zero radius without asking the backend and keeps the typed values", async () => {
+    render(<DeliverySection restaurantId="r1" profile={makeProfile()} onSaved={vi.fn()} />);
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Editar" }));
+    await user.clear(screen.getByLabelText("Raio de entrega (km)"));
+    await user.type(screen.getByLabelText("Raio de entrega (km)"), "0");
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    expect(screen.getByText("Informe um raio de entrega válido em km.")).toBeVisible();
+    expect(screen.getByLabelText("Raio de entrega (km)")).toHaveValue("0");
+    expect(api.updateDeliveryRules).not.toHaveBeenCalled();
+  });
+});
+
+describe("Horários", () => {
+  it("closes a day and hands the answer over; a failure keeps edit mode", async () => {
+    const saved = makeProfile({ business_hours: [] });
+    api.updateBusinessHours.mockRejectedValueOnce(new Error("offline")).mockResolvedValueOnce(saved);
+    const onSaved = vi.fn();
+    render(<HoursSection restaurantId="r1" profile={makeProfile()} onSaved={onSaved} />);
+    const user = userEvent.setup();
+    const tuesday = screen.getByRole("checkbox", { name: "Terça-feira" });
+    expect(tuesday).toBeChecked();
+    expect(tuesday).toBeDisabled();
+    await user.click(screen.getByRole("button", { name: "Editar" }));
+    await user.click(tuesday);
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    await waitFor(() => expect(api.updateBusinessHours).toHaveBeenCalledWith("r1", []));
+    expect(screen.getByRole("button", { name: "Salvar" })).toBeVisible();
+    await act(async () => screen.getByRole("button", { name: "Salvar" }).click());
+    expect(onSaved).toHaveBeenCalledWith(saved);
+    expect(screen.queryByRole("button", { name: "Salvar" })).toBeNull();
+  });
+});

@@ -1,0 +1,32 @@
+import type { RestaurantProfile } from "../../api/types";
+import { AboutSection } from "./AboutSection";
+import { CategoriesSection } from "./CategoriesSection";
+import { DeliverySection } from "./DeliverySection";
+import { HoursSection } from "./HoursSection";
+import { LocationSection } from "./LocationSection";
+import { PaymentsSection } from "./PaymentsSection";
+import type { ProfileTabId } from "./tabs";
+
+export interface SectionProps {
+  restaurantId: string;
+  profile: RestaurantProfile;
+  onSaved(profile: RestaurantProfile): void;
+}
+
+/** The section of one tab; the printing tab needs no profile and lives in the page. */
+export function ProfileSections({ tab, ...props }: SectionProps & { tab: ProfileTabId }) {
+  switch (tab) {
+    case "payments":
+      return <PaymentsSection {...props} />;
+    case "location":
+      return <LocationSection {...props} />;
+    case "delivery":
+      return <DeliverySection {...props} />;
+    case "categories":
+      return <CategoriesSection {...props} />;
+    case "horary":
+      return <HoursSection {...props} />;
+    default:
+      return <AboutSection {...props} />;
+  }
+}

@@ -53,4 +53,15 @@ export default tseslint.config(
     ],
   ),
   { files: ["screens/frame/**"], rules: { "no-restricted-imports": "off" } },
+  // Counter orders still reach into the menu and the board (and the board into them) until their
+  // shared parts move to screens/shared.
+  zone(
+    ["screens/counter/**", "screens/orders/OrdersBoard.tsx"],
+    [
+      {
+        regex: "^\\.\\./(?!frame/|shared/|menu/|orders/|counter/)[^./][^/]*/",
+        message: "Uma tela não importa os arquivos de outra.",
+      },
+    ],
+  ),
 );

@@ -85,6 +85,7 @@ export function listOrders(restaurantId: string, status?: OrderStatus): Promise<
     `${restaurantPath(restaurantId, "orders")}${query}`,
     {
       fallbackError: "Falha ao carregar os pedidos.",
+      strictList: true,
     },
     mapOrder,
   );

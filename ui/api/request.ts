@@ -16,6 +16,9 @@ export const NETWORK_FAILURE_MESSAGE =
 export const SESSION_EXPIRED_MESSAGE = "Sessão expirada ou ausente. Entre novamente para continuar.";
 export const FORBIDDEN_MESSAGE = "Você não tem permissão para acessar este restaurante.";
 export const GENERIC_FAILURE_MESSAGE = "Falha ao comunicar com o servidor.";
+export const TIMED_OUT_MESSAGE = "O servidor não respondeu a tempo. Tente novamente.";
+/** A request that has not settled by then is aborted, so that no caller waits for good. */
+export const REQUEST_LIMIT_MS = 20_000;
 
 /** A failed backend call; `message` is ready to show to the operator. */
 export class ApiError extends Error {
@@ -94,15 +97,20 @@ export async function apiRequest<T = unknown>(path: string, options: ApiRequestO
 
   let response: Response;
   let text: string;
+  const abort = new AbortController();
+  const timer = setTimeout(() => abort.abort(), REQUEST_LIMIT_MS);
   try {
     response = await fetch(`${buildSettings.apiBaseUrl}${rewriteApiPath(path)}`, {
       method: options.method ?? "GET",
       headers,
       body: hasBody ? JSON.stringify(options.body) : undefined,
+      signal: abort.signal,
     });
     text = await response.text();
   } catch {
-    throw new ApiError(NETWORK_FAILURE_MESSAGE, null);
+    throw new ApiError(abort.signal.aborted ? TIMED_OUT_MESSAGE : NETWORK_FAILURE_MESSAGE, null);
+  } finally {
+    clearTimeout(timer);
   }
   const body = parseBody(text);
 
@@ -124,7 +132,11 @@ export function requireRecord(body: unknown, fallbackError: string): Record<stri
   throw new ApiError(fallbackError, null, body);
 }
 
-type OperationOptions = ApiRequestOptions & { fallbackError: string };
+type OperationOptions = ApiRequestOptions & {
+  fallbackError: string;
+  /** A list whose answer is not a list fails instead of reading as empty (it must not wipe a screen). */
+  strictList?: boolean;
+};
 
 /** Calls an operation whose answer is one record and maps it. */
 export async function requestRecord<T>(
@@ -136,12 +148,14 @@ export async function requestRecord<T>(
   return map(requireRecord(body, options.fallbackError));
 }
 
-/** Calls an operation whose answer is a list and maps each entry; anything but a list reads as empty. */
+/** Calls an operation whose answer is a list and maps each entry; anything else reads as empty unless strict. */
 export async function requestList<T>(
   path: string,
   options: OperationOptions,
   map: (raw: unknown) => T,
 ): Promise<T[]> {
   const body = await apiRequest(path, options);
-  return Array.isArray(body) ? body.map(map) : [];
+  if (Array.isArray(body)) return body.map(map);
+  if (options.strictList) throw new ApiError(options.fallbackError, null, body);
+  return [];
 }

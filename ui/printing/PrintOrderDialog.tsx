@@ -52,6 +52,7 @@ export interface PrintOrderDialogProps {
 export const BT_NOT_CONNECTED_YET =
   "Impressora Bluetooth ainda não está conectada. Aguarde ou tente novamente.";
 export const PRINTED_BUT_NOT_MOVED = "Impressão ok, mas falhou ao mover o pedido para Em preparo.";
+export const BT_REFRESH_LIMIT_MS = 5000;
 export const PRINT_FAILED = "Não foi possível imprimir a comanda.";
 export function PrintOrderDialog({
   order,
@@ -123,7 +124,13 @@ export function PrintOrderDialog({
   // --- opening and closing ---
   const refreshBluetooth = useEffectEvent((isCancelled: () => boolean) => {
     if (!canUseBluetooth()) return;
-    void bt.refresh().finally(() => {
+    // A status call that never answers must not park the print: decide with what is known.
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const limit = new Promise<void>((resolve) => {
+      timer = setTimeout(resolve, BT_REFRESH_LIMIT_MS);
+    });
+    void Promise.race([bt.refresh(), limit]).finally(() => {
+      clearTimeout(timer);
       if (!isCancelled()) setBtRefreshed(true);
     });
   });

@@ -1,8 +1,10 @@
 import type { ReactNode } from "react";
+import { useLocation } from "react-router";
 import { BluetoothConnectOverlay } from "../../printing/BluetoothConnectOverlay";
 import { BluetoothPrinterProvider } from "../../printing/BluetoothPrinterProvider";
 import { PrinterStartupRestore } from "../../printing/PrinterStartupRestore";
 import { AutoAcceptSwitch } from "../orders/AutoAcceptSwitch";
+import { ConnectionNotice } from "../orders/ConnectionNotice";
 import { OrdersProvider, usePendingOrdersCount } from "../orders/OrdersProvider";
 import { PrintQueueHost } from "../orders/PrintQueueHost";
 import { StoreStatusSwitch } from "./StoreStatusSwitch";
@@ -38,9 +40,16 @@ export function HeaderSwitches() {
   );
 }
 
-/** Components mounted once in the signed-in frame (the print queue host). */
+/** Components mounted once in the signed-in frame: the print queue host and, away from the board
+ * (which shows its own), the notice of failing order polls. */
 export function FrameHosts() {
-  return <PrintQueueHost />;
+  const onBoard = useLocation().pathname.startsWith("/orders");
+  return (
+    <>
+      <PrintQueueHost />
+      {!onBoard && <ConnectionNotice className="mx-4 mt-3" />}
+    </>
+  );
 }
 
 /** Pending orders shown on the "Pedidos" navigation badge. */

@@ -22,6 +22,7 @@ function board(partial: Partial<OrdersValue>) {
     pendingCount: orders.filter((order) => order.status === "pending").length,
     isLoading: false,
     errorMessage: null,
+    connectionNotice: null,
     alertsMuted: false,
     setAlertsMuted: vi.fn(),
     autoAcceptOrders: false,

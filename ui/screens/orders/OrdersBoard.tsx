@@ -15,6 +15,7 @@ import type { Order } from "../../api/types";
 import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
 import { ErrorPanel } from "../../components/error-panel";
+import { ConnectionNotice } from "./ConnectionNotice";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import { Spinner } from "../../components/spinner";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
@@ -99,6 +100,7 @@ export function OrdersBoard() {
 
   return (
     <section className="mx-auto flex max-w-6xl flex-col gap-4 p-4 sm:p-6" data-testid="orders-board">
+      <ConnectionNotice />
       {orders.kitchenPrinterConfigured === false && (
         <div
           role="status"

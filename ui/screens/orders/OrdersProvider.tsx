@@ -22,9 +22,11 @@ import type { Order } from "../../api/types";
 import { checkKitchenPrinterConfigured } from "../../printing/readiness";
 import { prunePrintStatus, setPrintStatus, unprintedIds as unprintedIdsOf } from "../../printing/printStatus";
 import { errorMessage } from "../../components/error-message";
+import { signOutAndWipe } from "../../session/signOut";
 import { usePolling } from "../../session/polling";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { useSessionScope } from "../../session/SessionScopeProvider";
+import { connectionNoticeOf, NO_FAILURES, noteFailure, type PollFailures } from "./connectionNotice";
 import { ordersPollMs, PRINTER_CHECK_MS } from "./config";
 import {
   hasFreshPending,
@@ -47,6 +49,8 @@ export interface OrdersValue {
   pendingCount: number;
   isLoading: boolean;
   errorMessage: string | null;
+  /** Set while the polls after a good load keep failing; the list stays as it was. */
+  connectionNotice: string | null;
   alertsMuted: boolean;
   setAlertsMuted(muted: boolean): void;
   autoAcceptOrders: boolean;
@@ -80,6 +84,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
   const [orders, setOrders] = useState<Order[]>([]);
   const [isLoading, setIsLoading] = useState(false);
   const [loadError, setLoadError] = useState<string | null>(null);
+  const [failures, setFailures] = useState<PollFailures>(NO_FAILURES);
   const [unprinted, setUnprinted] = useState<ReadonlySet<string>>(EMPTY_SET);
   const [kitchenPrinterConfigured, setKitchenPrinter] = useState<boolean | null>(null);
   const [reloadCount, setReloadCount] = useState(0);
@@ -116,6 +121,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       setKitchenPrinter(null);
     }
     setLoadError(null);
+    setFailures(NO_FAILURES);
     setIsLoading(restaurantId !== null);
   }
   useEffect(() => {
@@ -160,6 +166,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       }
     },
     onResult: ({ rid, list, wasFirst }) => {
+      setFailures(NO_FAILURES);
       if (wasFirst) {
         firstLoad.current = false;
         setIsLoading(false);
@@ -169,7 +176,11 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
     onError: (failure) => {
       const { wasFirst, rid, cause } = failure as { wasFirst?: boolean; rid?: string; cause?: unknown };
       console.warn("[orders] failed to load orders:", cause ?? failure);
-      if (!wasFirst || rid !== restaurantRef.current) return;
+      if (rid !== restaurantRef.current) return;
+      if (!wasFirst) {
+        setFailures((previous) => noteFailure(previous, cause, new Date()));
+        return;
+      }
       firstLoad.current = false;
       publishOrders(() => []);
       setIsLoading(false);
@@ -177,6 +188,13 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
     },
   });
   void pollOrders;
+
+  // A session that ended leaves the panel for the sign-in page, with its local state wiped.
+  const connectionNotice = connectionNoticeOf(failures);
+  const sessionEnded = connectionNotice !== null && failures.sessionEnded;
+  useEffect(() => {
+    if (sessionEnded) void signOutAndWipe();
+  }, [sessionEnded]);
 
   // --- printer readiness ---
   const printerLoop = usePolling<{ rid: string | null; ready: boolean }>({
@@ -324,6 +342,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       pendingCount: orders.filter((order) => order.status === "pending").length,
       isLoading,
       errorMessage: loadError,
+      connectionNotice,
       alertsMuted: flags.alertsMuted,
       setAlertsMuted: flags.setAlertsMuted,
       autoAcceptOrders,
@@ -347,6 +366,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       orders,
       isLoading,
       loadError,
+      connectionNotice,
       flags.alertsMuted,
       flags.setAlertsMuted,
       autoAcceptOrders,

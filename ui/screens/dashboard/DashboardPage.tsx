@@ -12,7 +12,7 @@ import { FigureCard } from "./FigureCard";
 import { MARGIN_CLASS, marginColour, marginText } from "./figures";
 import { RevenueChart } from "./RevenueChart";
 import { TopProductsChart } from "./TopProductsChart";
-import { useWideWindow } from "./useWideWindow";
+import { useMediaQuery, WIDE_QUERY } from "../shared/useMediaQuery";
 
 type Load =
   { state: "loading" } | { state: "failed"; message: string } | { state: "ready"; summary: DashboardSummary };
@@ -110,7 +110,7 @@ function FigureCards({ summary }: { summary: DashboardSummary }) {
 export function DashboardPage() {
   const { restaurantId } = useRestaurantProfile();
   const { load, retry } = useDashboard(restaurantId);
-  const wide = useWideWindow();
+  const wide = useMediaQuery(WIDE_QUERY);
 
   if (!restaurantId || load.state === "failed") {
     return (

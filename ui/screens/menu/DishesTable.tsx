@@ -14,7 +14,7 @@ import { DishesToolbar } from "./DishesToolbar";
 import { MenuSwitch, PauseSwitch } from "./DishSwitches";
 import { EditDishButton } from "./EditDishDialog";
 import { InlineMoneyEditor } from "./InlineMoneyEditor";
-import { NARROW_QUERY, useMediaQuery } from "./useMediaQuery";
+import { NARROW_QUERY, useMediaQuery } from "../shared/useMediaQuery";
 
 const NO_FILTERS: DishFilters = { column: "name", text: "", category: null, menu: "all" };
 

@@ -22,7 +22,7 @@ import {
 import { ingredientCounters, liveMarks, undoMarks } from "./ingredientMarks";
 import { SortableItem, SortableList } from "./SortableList";
 import { useLatest } from "./useLatest";
-import { NARROW_QUERY, useMediaQuery } from "./useMediaQuery";
+import { NARROW_QUERY, useMediaQuery } from "../shared/useMediaQuery";
 
 export interface IngredientEditorProps {
   ingredients: EditIngredient[];

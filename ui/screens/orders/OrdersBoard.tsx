@@ -28,7 +28,7 @@ import { useOrders } from "./OrdersProvider";
 import { OrderStatusAction } from "./OrderStatusAction";
 import { matchesFilter, ORDER_STATUSES, paymentLabel, statusInfo, type StatusFilter } from "./status";
 import { UnprintedMarker } from "./UnprintedMarker";
-import { useMediaQuery, WIDE_QUERY } from "./useMediaQuery";
+import { useMediaQuery, WIDE_QUERY } from "../shared/useMediaQuery";
 
 export const PAGE_SIZES = [5, 10, 15, 20, 25] as const;
 

@@ -4,15 +4,18 @@ import { useSyncExternalStore } from "react";
 export function useMediaQuery(query: string): boolean {
   return useSyncExternalStore(
     (notify) => {
-      if (typeof window.matchMedia !== "function") return () => undefined;
+      if (typeof window === "undefined" || typeof window.matchMedia !== "function") return () => undefined;
       const list = window.matchMedia(query);
       list.addEventListener("change", notify);
       return () => list.removeEventListener("change", notify);
     },
-    () => typeof window.matchMedia === "function" && window.matchMedia(query).matches,
+    () =>
+      typeof window !== "undefined" &&
+      typeof window.matchMedia === "function" &&
+      window.matchMedia(query).matches,
     () => false,
   );
 }
 
-/** Up to 767 px the lists become cards. */
+export const WIDE_QUERY = "(min-width: 1024px)";
 export const NARROW_QUERY = "(max-width: 767px)";

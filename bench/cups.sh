@@ -8,4 +8,4 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build/bench-cups"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKUVARI_BUILD_APP=OFF -DKUVARI_SANITIZE=OFF >/dev/null
 ninja -C "$build" kuvari_cups_bench >/dev/null
-umockdev-wrapper "$build/printing/cups/kuvari_cups_bench" "${1:-20}"
+umockdev-wrapper "$build/bench/kuvari_cups_bench" "${1:-20}"

@@ -6,4 +6,4 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build="$repo/build/bench-serial"
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKUVARI_BUILD_APP=OFF -DKUVARI_SANITIZE=OFF >/dev/null
 ninja -C "$build" kuvari_serial_bench >/dev/null
-"$build/printing/serial/kuvari_serial_bench" "${1:-20}"
+"$build/bench/kuvari_serial_bench" "${1:-20}"

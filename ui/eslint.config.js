@@ -3,6 +3,21 @@ import globals from "globals";
 import reactHooks from "eslint-plugin-react-hooks";
 import tseslint from "typescript-eslint";
 
+// Layers, bottom to top: components/, native/, config/ → api/ → session/ → printing/ → screens/.
+// A folder imports only from the layers below it; a screen imports no other screen's files except
+// the shared ones and the frame's, and the frame may import the screens' pages.
+const upward = (folders) => ({
+  regex: `^(\\.\\./)+(${folders.join("|")})(/|$)`,
+  message: "Importação contra a ordem das camadas da interface.",
+});
+
+// Tests may assemble several layers.
+const zone = (files, patterns) => ({
+  files,
+  ignores: ["**/*.test.{ts,tsx}", "**/testing/**"],
+  rules: { "no-restricted-imports": ["error", { patterns }] },
+});
+
 export default tseslint.config(
   { ignores: ["dist", "node_modules"] },
   {
@@ -15,4 +30,18 @@ export default tseslint.config(
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
     },
   },
+  zone(["components/**", "native/**", "config/**"], [upward(["api", "session", "printing", "screens"])]),
+  zone(["api/**"], [upward(["session", "printing", "screens"])]),
+  zone(["session/**"], [upward(["printing", "screens"])]),
+  zone(["printing/**"], [upward(["screens"])]),
+  zone(
+    ["screens/*/**"],
+    [
+      {
+        regex: "^\\.\\./(?!frame/|shared/)[^./][^/]*/",
+        message: "Uma tela não importa os arquivos de outra.",
+      },
+    ],
+  ),
+  { files: ["screens/frame/**"], rules: { "no-restricted-imports": "off" } },
 );

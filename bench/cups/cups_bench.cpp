@@ -95,12 +95,13 @@ int main(int argc, char** argv) {
   const std::string lp_alone =
       "lp -d Bench -o raw -o document-format=application/vnd.cups-raw '" + file.string() + "' >/dev/null";
 
-  auto environment = cups::default_cups_environment();  // libusb for USB queues, as in the app
+  // libusb for USB queues, as in the app
+  auto environment = cups::default_cups_environment("https://driver.example");
   environment.roads.paths.ppd_dir = cupsd.ppd_dir();
   cups::CupsPrinterState state;
-  kuvari::shell::CommandRegistry registry;
-  cups::register_cups_commands(registry, state, environment);
-  const auto& print = *registry.find("cups_print_raw");
+  const auto commands = cups::cups_commands(state, environment);
+  const auto& print =
+      std::find_if(commands.begin(), commands.end(), [](const auto& c) { return c.name == "cups_print_raw"; })->body;
   const Args to_spooler = print_args("Bench", ticket), to_usb = print_args("BenchUSB", ticket);
 
   const fs::path captures = cupsd.root() / "captures";

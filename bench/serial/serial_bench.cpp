@@ -45,9 +45,9 @@ int main(int argc, char** argv) {
     }
   });
 
-  serial::UsbPrinterState state;
+  serial::SerialPrinterState state;
   kuvari::shell::CommandRegistry registry;
-  serial::register_serial_commands(registry, state);
+  registry.add(serial::serial_commands(state));
   kuvari::shell::WorkerPool pool(2);
   kuvari::shell::Dispatcher dispatcher(std::move(registry), pool);
 

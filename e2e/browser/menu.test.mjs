@@ -69,6 +69,17 @@ async function upload(input, name) {
   return key;
 }
 
+/** Drags an item by its handle until it sits above another. */
+async function dragAbove(handle, target) {
+  const from = await handle.boundingBox();
+  const to = await target.boundingBox();
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2 - 8, { steps: 4 });
+  await page.mouse.move(to.x + to.width / 2, to.y + 2, { steps: 12 });
+  await page.mouse.up();
+}
+
 /** Waits for the next dish update and answers its request and response bodies. */
 async function nextDishUpdate(action) {
   const answer = page.waitForResponse((res) => res.request().method() === "PUT" && /\/dishes\//.test(res.url()));
@@ -112,6 +123,21 @@ describe("menu management", { skip }, () => {
     await drawer().getByLabel("Nome do prato").fill(name);
     await drawer().getByLabel("Preço", { exact: true }).first().fill("3290");
 
+    // Two ingredients, the second dragged above the first: the saved order is the one on screen.
+    const ingredients = drawer().getByTestId("ingredients-editor");
+    await ingredients.getByRole("button", { name: "Adicionar", exact: true }).click();
+    await ingredients.getByRole("button", { name: "Adicionar", exact: true }).click();
+    await ingredients.getByPlaceholder("Nome do ingrediente").nth(0).fill("Pão");
+    await ingredients.getByPlaceholder("Nome do ingrediente").nth(1).fill("Carne");
+    await dragAbove(
+      ingredients.getByRole("button", { name: "Drag to reorder" }).nth(1),
+      ingredients.getByRole("button", { name: "Drag to reorder" }).nth(0),
+    );
+    await page.waitForFunction(
+      () => [...document.querySelectorAll('[data-testid="ingredients-editor"] input[placeholder="Nome do ingrediente"]')]
+        .map((input) => input.value).join() === "Carne,Pão",
+    );
+
     const choice = section("Escolhas exclusivas");
     await choice.getByRole("button", { name: "Adicionar grupo" }).click();
     await choice.getByLabel("Título do grupo").fill("Ponto da carne");
@@ -135,6 +161,10 @@ describe("menu management", { skip }, () => {
     assert.equal(sent.status, "draft");
     assert.equal(sent.available, false);
     assert.equal(sent.price_cents, 3290);
+    assert.deepEqual(
+      sent.ingredients.map((entry) => entry.name),
+      ["Carne", "Pão"],
+    );
     assert.deepEqual(
       sent.choice_groups.map((group) => group.options.map((option) => [option.name, option.is_default])),
       [

@@ -73,9 +73,10 @@ test("sign-up, code, sign-in, refresh, new password and sign-out", async () => {
   assert.notEqual(refreshed.data.session.refresh_token, first.refresh_token);
   assert.equal(refreshed.data.user.id, first.user.id);
 
-  const reused = await client().refreshSession({ refresh_token: first.refresh_token });
-  assert.match(reused.error?.message ?? "", /Already Used/);
-  // Reusing a rotated token ends that session; sign in again.
+  // A repeated refresh right after the rotation gets the current token instead of ending the session.
+  const repeated = await client().refreshSession({ refresh_token: first.refresh_token });
+  assert.equal(repeated.error, null);
+  assert.equal(repeated.data.session.refresh_token, refreshed.data.session.refresh_token);
   const again = await auth.signInWithPassword({ email, password: "segredo-1" });
   assert.equal(again.error, null);
 

@@ -110,3 +110,25 @@ test("the built UI is served with a fallback for its own routes", async () => {
   assert.equal(api.status, 404);
   assert.ok((await api.json()).error);
 });
+
+test("postal codes are answered offline to the app's origins", async () => {
+  const first = await fetch(`${platform.url}/api/cep/v2/01310-100`, { headers: { Origin: "kuvari://app" } });
+  assert.equal(first.status, 200);
+  assert.equal(first.headers.get("access-control-allow-origin"), "kuvari://app");
+  assert.equal((await first.json()).street, "Avenida Paulista");
+  const second = await fetch(`${platform.url}/ws/01310100/json/`);
+  assert.equal((await second.json()).bairro, "Bela Vista");
+  const unknown = await fetch(`${platform.url}/ws/99999999/json/`);
+  assert.deepEqual(await unknown.json(), { erro: "true" });
+});
+
+test("a cross-site text/plain post is refused before it is read", async () => {
+  const res = await fetch(`${platform.url}/auth/v1/signup`, {
+    method: "POST",
+    headers: { "Content-Type": "text/plain", apikey: DEV_ANON_KEY },
+    body: JSON.stringify({ email: "x@example.com", password: "senha-123" }),
+  });
+  assert.equal(res.status, 415);
+  const alive = await fetch(`${platform.url}/auth/v1/health`);
+  assert.equal(alive.status, 200);
+});

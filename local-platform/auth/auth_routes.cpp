@@ -1,7 +1,12 @@
 // The sign-in service's HTTP interface under /auth/v1, in the shapes its official client expects.
 #include <fmt/format.h>
 
+#include <memory>
+
 #include "local-platform/auth/auth_service.h"
+#include "local-platform/auth/rate_limits.h"
+#include "local-platform/auth/tokens.h"
+#include "local-platform/http/json_depth.h"
 #include "local-platform/http/server.h"
 #include "local-platform/routes/routes.h"
 
@@ -13,6 +18,7 @@ using auth::AuthError;
 
 Json body_of(const httplib::Request& req) {
   if (req.body.empty()) return Json::object();
+  if (http::json_too_deep(req.body)) throw AuthError(400, "bad_json", "Could not parse request body as JSON");
   auto j = Json::parse(req.body, nullptr, false);
   if (!j.is_object()) throw AuthError(400, "bad_json", "Could not parse request body as JSON");
   return j;
@@ -33,6 +39,9 @@ std::string bearer(const httplib::Request& req) {
 std::string safe_redirect(Platform& p, const std::string& requested) {
   auto fallback = p.base_url() + "/";
   if (requested.empty()) return fallback;
+  // Control characters would break the Location header and the link in the message.
+  for (unsigned char c : requested)
+    if (c < 0x20 || c == 0x7f) return fallback;
   auto scheme_end = requested.find("://");
   if (scheme_end == std::string::npos) return fallback;
   auto path_start = requested.find('/', scheme_end + 3);
@@ -57,6 +66,10 @@ std::string fragment_of(const Json& session, const std::string& type) {
 }  // namespace
 
 void register_auth_routes(Platform& p) {
+  // Guessing limits: requests that send mail or test a secret, per caller address; failed sign-ins per account.
+  auto by_address = std::make_shared<auth::RateLimits>(100, 60 * 1000);
+  auto by_account = std::make_shared<auth::RateLimits>(10, 15 * 60 * 1000);
+  auto limit = [&p, by_address](const httplib::Request& req) { by_address->count(req.remote_addr, p.now()); };
   p.get("/auth/v1/health", [](const httplib::Request&, httplib::Response& res) {
     Platform::reply(res, {{"name", "kuvari-local-platform"}, {"description", "Local sign-in service"}});
   });
@@ -66,12 +79,20 @@ void register_auth_routes(Platform& p) {
         {{"external", {{"email", true}, {"phone", false}}}, {"disable_signup", false}, {"mailer_autoconfirm", false}});
   });
 
-  p.post("/auth/v1/token", [&p](const httplib::Request& req, httplib::Response& res) {
+  p.post("/auth/v1/token", [&p, limit, by_account](const httplib::Request& req, httplib::Response& res) {
     auto grant = req.get_param_value("grant_type");
     auto body = body_of(req);
     if (grant == "password") {
-      if (str(body, "email").empty()) throw AuthError(400, "validation_failed", "missing email or phone");
-      Platform::reply(res, p.auth().password_grant(str(body, "email"), str(body, "password")));
+      limit(req);
+      auto email = auth::normalize_email(str(body, "email"));
+      if (email.empty()) throw AuthError(400, "validation_failed", "missing email or phone");
+      by_account->check(email, p.now());
+      try {
+        Platform::reply(res, p.auth().password_grant(email, str(body, "password")));
+      } catch (const AuthError& e) {
+        if (e.code == "invalid_credentials") by_account->count(email, p.now());
+        throw;
+      }
     } else if (grant == "refresh_token") {
       Platform::reply(res, p.auth().refresh_grant(str(body, "refresh_token")));
     } else {
@@ -79,7 +100,8 @@ void register_auth_routes(Platform& p) {
     }
   });
 
-  p.post("/auth/v1/signup", [&p](const httplib::Request& req, httplib::Response& res) {
+  p.post("/auth/v1/signup", [&p, limit](const httplib::Request& req, httplib::Response& res) {
+    limit(req);
     auto body = body_of(req);
     if (body.contains("phone")) throw AuthError(400, "phone_provider_disabled", "Phone signups are disabled");
     auto data = body.contains("data") && body["data"].is_object() ? body["data"] : Json::object();
@@ -87,7 +109,8 @@ void register_auth_routes(Platform& p) {
                                           safe_redirect(p, req.get_param_value("redirect_to"))));
   });
 
-  p.post("/auth/v1/verify", [&p](const httplib::Request& req, httplib::Response& res) {
+  p.post("/auth/v1/verify", [&p, limit](const httplib::Request& req, httplib::Response& res) {
+    limit(req);
     auto body = body_of(req);
     if (!str(body, "token_hash").empty()) {
       std::string redirect;
@@ -113,13 +136,15 @@ void register_auth_routes(Platform& p) {
     }
   });
 
-  p.post("/auth/v1/resend", [&p](const httplib::Request& req, httplib::Response& res) {
+  p.post("/auth/v1/resend", [&p, limit](const httplib::Request& req, httplib::Response& res) {
+    limit(req);
     auto body = body_of(req);
     p.auth().resend(str(body, "type"), str(body, "email"), safe_redirect(p, req.get_param_value("redirect_to")));
     Platform::reply(res, Json::object());
   });
 
-  p.post("/auth/v1/recover", [&p](const httplib::Request& req, httplib::Response& res) {
+  p.post("/auth/v1/recover", [&p, limit](const httplib::Request& req, httplib::Response& res) {
+    limit(req);
     auto body = body_of(req);
     p.auth().recover(str(body, "email"), safe_redirect(p, req.get_param_value("redirect_to")));
     Platform::reply(res, Json::object());

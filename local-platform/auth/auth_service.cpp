@@ -15,6 +15,10 @@ namespace {
 
 constexpr const char* kInvalidCredentials = "Invalid login credentials";
 constexpr int kMaxCodeAttempts = 5;
+// A rotated refresh token used again this soon is the same client retrying, not a stolen copy.
+constexpr std::int64_t kRefreshReuseGraceMs = 10 * 1000;
+// Refreshing keeps a session alive for at most this long after sign-in.
+constexpr std::int64_t kSessionLifetimeMs = 30LL * 24 * 3600 * 1000;
 
 AuthError invalid_otp() {
   return {403, "otp_expired", "Token has expired or is invalid"};
@@ -92,18 +96,28 @@ Json AuthService::user_json(const std::string& user_id) {
           {"is_anonymous", false}};
 }
 
-Json AuthService::issue_session(const std::string& user_id, const std::optional<std::string>& session_id) {
+// Metadata travels with every user record; a few kilobytes hold what the panel keeps there.
+void AuthService::check_metadata_size(const Json& metadata) {
+  constexpr std::size_t kMaxMetadataBytes = 4096;
+  if (metadata.dump().size() > kMaxMetadataBytes)
+    throw AuthError(400, "validation_failed", "User metadata is too large");
+}
+
+Json AuthService::issue_session(const std::string& user_id, const std::optional<std::string>& session_id,
+                                const std::optional<std::string>& current_refresh) {
   auto now = clock_();
   auto now_s = domain::epoch_ms(now) / 1000;
   std::string sid = session_id.value_or(new_uuid());
-  std::string refresh = random_token(32);
+  std::string refresh = current_refresh.value_or(random_token(32));
   {
     std::lock_guard lock(db_.mutex());
     store::Transaction tx(db_);
     if (!session_id)
-      db_.run("INSERT INTO sessions (id, user_id, created_at) VALUES (?, ?, ?)", sid, user_id, domain::iso_utc(now));
-    db_.run("INSERT INTO refresh_tokens (token_hash, session_id, created_ms) VALUES (?, ?, ?)", sha256_hex(refresh),
-            sid, domain::epoch_ms(now));
+      db_.run("INSERT INTO sessions (id, user_id, created_at, created_ms) VALUES (?, ?, ?, ?)", sid, user_id,
+              domain::iso_utc(now), domain::epoch_ms(now));
+    if (!current_refresh)
+      db_.run("INSERT INTO refresh_tokens (token_hash, session_id, created_ms) VALUES (?, ?, ?)", sha256_hex(refresh),
+              sid, domain::epoch_ms(now));
     db_.run("UPDATE users SET last_sign_in_at = ? WHERE id = ?", domain::iso_utc(now), user_id);
     tx.commit();
   }
@@ -117,7 +131,6 @@ Json AuthService::issue_session(const std::string& user_id, const std::optional<
                  {"email", user["email"]},
                  {"phone", ""},
                  {"app_metadata", user["app_metadata"]},
-                 {"user_metadata", user["user_metadata"]},
                  {"role", "authenticated"},
                  {"aal", "aal1"},
                  {"amr", Json::array({{{"method", "password"}, {"timestamp", now_s}}})},
@@ -162,6 +175,7 @@ void AuthService::send_one_time(const std::string& user_id, const std::string& e
 
 Json AuthService::sign_up(const std::string& raw_email, const std::string& password, const Json& metadata,
                           const std::string& redirect_to) {
+  check_metadata_size(metadata);
   auto email = normalize_email(raw_email);
   if (!is_valid_email(email))
     throw AuthError(400, "validation_failed", "Unable to validate email address: invalid format");
@@ -236,30 +250,51 @@ Json AuthService::password_grant(const std::string& raw_email, const std::string
 
 Json AuthService::refresh_grant(const std::string& refresh_token) {
   if (refresh_token.empty()) throw AuthError(400, "validation_failed", "Refresh token is missing");
-  std::string session_id, user_id;
-  {
-    std::lock_guard lock(db_.mutex());
-    store::Transaction tx(db_);
-    auto s = db_.prepare(
-        "SELECT r.session_id, r.revoked, s.revoked, s.user_id FROM refresh_tokens r JOIN sessions s ON s.id = "
-        "r.session_id "
-        "WHERE r.token_hash = ?");
-    s.bind_all(sha256_hex(refresh_token));
-    if (!s.step()) throw AuthError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
-    session_id = s.text(0);
-    user_id = s.text(3);
-    if (s.integer(2) != 0)
-      throw AuthError(400, "session_not_found", "Session from session_id claim in JWT does not exist");
-    if (s.integer(1) != 0) {
-      // A rotated token used again: someone may hold a copy, so the whole session ends.
-      db_.run("UPDATE sessions SET revoked = 1 WHERE id = ?", session_id);
-      tx.commit();
-      throw AuthError(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
-    }
-    db_.run("UPDATE refresh_tokens SET revoked = 1 WHERE token_hash = ?", sha256_hex(refresh_token));
-    tx.commit();
+  auto hash = sha256_hex(refresh_token);
+  auto now_ms = domain::epoch_ms(clock_());
+  // One rotation at a time, so two refreshes with the same token see each other.
+  std::lock_guard lock(db_.mutex());
+  auto s = db_.prepare(
+      "SELECT r.session_id, r.revoked, s.revoked, s.user_id, r.rotated_ms, r.child_sealed, s.created_ms "
+      "FROM refresh_tokens r JOIN sessions s ON s.id = r.session_id WHERE r.token_hash = ?");
+  s.bind_all(hash);
+  if (!s.step()) throw AuthError(400, "refresh_token_not_found", "Invalid Refresh Token: Refresh Token Not Found");
+  auto session_id = s.text(0), user_id = s.text(3);
+  if (s.integer(2) != 0 || (!s.is_null(6) && now_ms - s.integer(6) > kSessionLifetimeMs))
+    throw AuthError(400, "session_not_found", "Session from session_id claim in JWT does not exist");
+  if (s.integer(1) != 0) {
+    // The same client may refresh twice (a retry, two tabs): shortly after a rotation it gets the current child.
+    if (!s.is_null(4) && !s.is_null(5) && now_ms - s.integer(4) <= kRefreshReuseGraceMs)
+      if (auto child = live_child(refresh_token, s.text(5))) return issue_session(user_id, session_id, *child);
+    // Otherwise someone else may hold a copy, so the whole session ends.
+    db_.run("UPDATE sessions SET revoked = 1 WHERE id = ?", session_id);
+    throw AuthError(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");
   }
-  return issue_session(user_id, session_id);
+  db_.run("UPDATE refresh_tokens SET revoked = 1, rotated_ms = ? WHERE token_hash = ?", now_ms, hash);
+  auto session = issue_session(user_id, session_id);
+  auto child = session["refresh_token"].get<std::string>();
+  db_.run("UPDATE refresh_tokens SET child_sealed = ? WHERE token_hash = ?", seal_child(refresh_token, child), hash);
+  return session;
+}
+
+// The child token is kept only sealed with its parent, so nobody without the parent can read it back.
+std::string AuthService::seal_child(const std::string& parent, const std::string& child) {
+  auto pad = hmac_sha256(parent, "child-1") + hmac_sha256(parent, "child-2");
+  if (child.size() > pad.size()) return "";
+  std::string sealed = child;
+  for (std::size_t i = 0; i < sealed.size(); ++i) sealed[i] = static_cast<char>(sealed[i] ^ pad[i]);
+  return base64url_encode(sealed);
+}
+
+std::optional<std::string> AuthService::live_child(const std::string& parent, const std::string& sealed) {
+  std::string child;
+  if (sealed.empty() || !base64url_decode(sealed, child)) return std::nullopt;
+  auto pad = hmac_sha256(parent, "child-1") + hmac_sha256(parent, "child-2");
+  for (std::size_t i = 0; i < child.size() && i < pad.size(); ++i) child[i] = static_cast<char>(child[i] ^ pad[i]);
+  auto s = db_.prepare("SELECT 1 FROM refresh_tokens WHERE token_hash = ? AND revoked = 0");
+  s.bind_all(sha256_hex(child));
+  if (!s.step()) return std::nullopt;
+  return child;
 }
 
 Json AuthService::verify_code(const std::string& type, const std::string& raw_email, const std::string& code) {
@@ -300,6 +335,8 @@ Json AuthService::verify_code(const std::string& type, const std::string& raw_em
     db_.run("UPDATE one_time_tokens SET used = 1 WHERE id = ?", *match);
     db_.run("UPDATE users SET email_confirmed_at = COALESCE(email_confirmed_at, ?) WHERE id = ?",
             domain::iso_utc(clock_()), *id);
+    // Whoever asked to recover the account may be locking someone out: their sessions end.
+    if (type == "recovery") db_.run("UPDATE sessions SET revoked = 1 WHERE user_id = ?", *id);
     tx.commit();
   }
   return issue_session(*id);
@@ -322,6 +359,7 @@ Json AuthService::verify_link(const std::string& type, const std::string& token,
     db_.run("UPDATE one_time_tokens SET used = 1 WHERE id = ?", s.integer(0));
     db_.run("UPDATE users SET email_confirmed_at = COALESCE(email_confirmed_at, ?) WHERE id = ?",
             domain::iso_utc(clock_()), user_id);
+    if (kind == "recovery") db_.run("UPDATE sessions SET revoked = 1 WHERE user_id = ?", user_id);
     tx.commit();
   }
   return issue_session(user_id);
@@ -394,11 +432,14 @@ Json AuthService::update_user(const Caller& caller, const Json& attrs) {
     auto hash = hash_password(password, settings_.hash_cost);
     std::lock_guard lock(db_.mutex());
     db_.run("UPDATE users SET password_hash = ?, updated_at = ? WHERE id = ?", hash, now, caller.user_id);
+    // A new password ends every other session of the account.
+    db_.run("UPDATE sessions SET revoked = 1 WHERE user_id = ? AND id <> ?", caller.user_id, caller.session_id);
   }
   if (attrs.contains("data") && attrs["data"].is_object()) {
     std::lock_guard lock(db_.mutex());
     auto meta = user_json(caller.user_id)["user_metadata"];
     meta.update(attrs["data"]);
+    check_metadata_size(meta);
     db_.run("UPDATE users SET user_metadata = ?, updated_at = ? WHERE id = ?", meta.dump(), now, caller.user_id);
   }
   return user_json(caller.user_id);

@@ -5,11 +5,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/result.h"
 #include "local-platform/auth/outbox.h"
 #include "local-platform/auth/passwords.h"
 #include "local-platform/domain/clock.h"
 #include "local-platform/store/sqlite.h"
-#include "base/result.h"
 
 namespace kuvari::local_platform::auth {
 
@@ -62,10 +62,14 @@ class AuthService {
 
  private:
   Json user_json(const std::string& user_id);
-  Json issue_session(const std::string& user_id, const std::optional<std::string>& session_id = std::nullopt);
+  Json issue_session(const std::string& user_id, const std::optional<std::string>& session_id = std::nullopt,
+                     const std::optional<std::string>& current_refresh = std::nullopt);
+  static std::string seal_child(const std::string& parent, const std::string& child);
+  std::optional<std::string> live_child(const std::string& parent, const std::string& sealed);
   void send_one_time(const std::string& user_id, const std::string& email, const std::string& kind,
                      const std::string& redirect_to);
   void check_email_rate(const std::string& email);
+  static void check_metadata_size(const Json& metadata);
   std::optional<std::string> user_id_by_email(const std::string& email);
 
   store::Db& db_;

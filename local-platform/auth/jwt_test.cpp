@@ -27,6 +27,31 @@ TEST(Jwt, RefusesTamperedForeignAndUnsignedTokens) {
     EXPECT_FALSE(verify_jwt(bad, secret, 10).has_value()) << bad;
 }
 
+TEST(Jwt, OddHeadersAndNonCanonicalSignaturesAreRefusedWithoutThrowing) {
+  const std::string secret = "secret-0123456789-0123456789-0123";
+  auto payload = base64url_encode(R"({"sub":"u1","exp":5000})");
+  for (const char* header : {R"({"alg":5})", R"({"alg":null})", R"({"alg":["HS256"]})", R"({"alg":{"a":1}})",
+                             R"({"alg":"hs256"})", R"({})", R"([])", R"("HS256")"}) {
+    auto input = base64url_encode(header) + "." + payload;
+    auto token = input + "." + base64url_encode(hmac_sha256(secret, input));
+    auto r = verify_jwt(token, secret, 10);
+    EXPECT_FALSE(r.has_value()) << header;
+  }
+  auto deep = base64url_encode(std::string(5000, '[') + std::string(5000, ']'));
+  EXPECT_FALSE(verify_jwt(deep + "." + payload + ".", secret, 10).has_value());
+
+  // A 32-byte signature is 43 characters whose last one carries 2 unused bits; setting them changes the text
+  // but not the bytes.
+  auto token = sign_jwt({{"sub", "u1"}, {"exp", 5000}}, secret);
+  ASSERT_TRUE(verify_jwt(token, secret, 10).has_value());
+  const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+  auto last = alphabet.find(token.back());
+  auto variant = token;
+  variant.back() = alphabet[(last & ~3u) | ((last + 1) & 3u)];
+  EXPECT_FALSE(verify_jwt(variant, secret, 10).has_value());
+  EXPECT_FALSE(verify_jwt(token + "A", secret, 10).has_value());  // a lone trailing character
+}
+
 TEST(Tokens, Base64UrlRoundTripsBinary) {
   std::string data("\x00\xff\x10 hello\xfe", 10);
   std::string back;

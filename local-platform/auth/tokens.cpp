@@ -108,7 +108,9 @@ bool base64url_decode(std::string_view text, std::string& out) {
       out += static_cast<char>((buf >> bits) & 0xff);
     }
   }
-  return true;
+  // Canonical text only: one character left over cannot hold a byte, and unused bits must be zero, so each
+  // byte string has exactly one spelling.
+  return bits < 6 && (buf & ((1u << bits) - 1)) == 0;
 }
 
 }  // namespace kuvari::local_platform::auth

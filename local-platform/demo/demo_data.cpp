@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <map>
 #include <random>
 #include <vector>
 
 #include "local-platform/auth/tokens.h"
+#include "local-platform/demo/demo_images.h"
 #include "local-platform/domain/local_time.h"
 #include "local-platform/http/server.h"
 #include "local-platform/routes/dish_store.h"
+#include "local-platform/routes/media_store.h"
 #include "local-platform/routes/restaurant_store.h"
 
 namespace kuvari::local_platform::demo {
@@ -74,6 +77,34 @@ std::vector<Json> menu() {
       dish("Açaí 500 ml", "acai", 2290, 800, {ingredient("Açaí", 500, "ml")}, Json::array(), complementos),
       dish("Pudim de leite", "dessert", 1290, 400, {ingredient("Pudim", 1, "un")}),
   };
+}
+
+Rgb colour_of(const std::string& category) {
+  static const std::map<std::string, Rgb> k = {
+      {"hamburger", {176, 96, 40}}, {"pasta", {226, 180, 70}}, {"portion", {240, 200, 90}},   {"steak", {150, 50, 40}},
+      {"mineiro", {120, 80, 50}},   {"combo", {200, 70, 50}},  {"japoneses", {240, 120, 90}}, {"soda", {160, 20, 30}},
+      {"beer", {230, 170, 40}},     {"acai", {90, 30, 90}},    {"dessert", {235, 190, 120}}};
+  auto it = k.find(category);
+  return it == k.end() ? Rgb{200, 120, 60} : it->second;
+}
+
+Json new_photo(Platform& p, const std::string& rid, const char* purpose, Rgb food, Rgb background) {
+  auto key = routes::store_new_media(p, rid, purpose, "image/png", plate_png(background, food));
+  return {{"storage_key", key}, {"url", routes::media_url(p, key)}, {"content_type", "image/png"}};
+}
+
+// Every dish gets a picture, and so does each option of its first choice group.
+Json with_photos(Platform& p, const std::string& rid, Json dish) {
+  auto food = colour_of(dish["category"]);
+  dish["new_image"] = new_photo(p, rid, "dish", food, {250, 236, 214});
+  if (!dish["choice_groups"].empty()) {
+    std::uint8_t shade = 0;
+    for (auto& o : dish["choice_groups"][0]["options"]) {
+      o["new_image"] = new_photo(p, rid, "ingredient", food, {static_cast<std::uint8_t>(214 + shade), 236, 250});
+      shade = static_cast<std::uint8_t>(shade + 12);
+    }
+  }
+  return dish;
 }
 
 struct Customer {
@@ -250,7 +281,7 @@ std::optional<std::string> seed_demo(Platform& p, const DemoOptions& o) {
         "pix@cantina-kuvari.local", segments.dump(), neighborhoods.dump(), rid);
   }
   routes::sync_store_status(p.db(), rid, p.now());
-  for (const auto& d : menu()) routes::create_dish(p, rid, d);
+  for (const auto& d : menu()) routes::create_dish(p, rid, with_photos(p, rid, d));
   std::vector<std::string> riders;
   auto now = domain::iso_utc(p.now());
   {

@@ -28,7 +28,8 @@ std::optional<TimePoint> parse_iso(const std::string& text) {
   if (!ymd.ok()) return std::nullopt;
   int h = std::stoi(m[4]), mi = std::stoi(m[5]), s = m[6].matched ? std::stoi(m[6]) : 0;
   if (h > 23 || mi > 59 || s > 59) return std::nullopt;
-  TimePoint t = date::sys_days{ymd} + hours{h} + minutes{mi} + seconds{s};
+  // Milliseconds since 1970 in 64 bits reach far beyond year 9999; the clock's own nanoseconds stop in 2262.
+  date::sys_time<milliseconds> t = date::sys_days{ymd} + hours{h} + minutes{mi} + seconds{s};
   if (m[7].matched) {
     std::string frac = m[7].str().substr(0, 3);
     while (frac.size() < 3) frac += '0';
@@ -41,7 +42,10 @@ std::optional<TimePoint> parse_iso(const std::string& text) {
     int oh = std::stoi(off.substr(1, 2)), om = std::stoi(off.substr(3, 2));
     t -= sign * (hours{oh} + minutes{om});
   }
-  return t;
+  static const auto latest = floor<milliseconds>(TimePoint::max()) - date::days{1};
+  static const auto earliest = ceil<milliseconds>(TimePoint::min()) + date::days{1};
+  if (t > latest || t < earliest) return std::nullopt;
+  return time_point_cast<TimePoint::duration>(t);
 }
 
 bool is_future(const std::optional<std::string>& text, TimePoint now) {

@@ -25,5 +25,6 @@ inline const char* kUnauthorized = "Sessão expirada ou ausente. Entre novamente
 inline const char* kForbiddenRestaurant = "Você não tem permissão para acessar este restaurante.";
 inline const char* kInternal = "Erro interno do servidor. Tente novamente.";
 inline const char* kTooLarge = "O conteúdo enviado é grande demais.";
+inline const char* kTooDeep = "Corpo da requisição inválido: JSON aninhado demais.";
 
 }  // namespace kuvari::local_platform::http

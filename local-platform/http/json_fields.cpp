@@ -2,14 +2,19 @@
 
 #include <fmt/format.h>
 
+#include <climits>
+#include <cmath>
+
 #include "local-platform/domain/local_time.h"
 #include "local-platform/http/errors.h"
+#include "local-platform/http/json_depth.h"
 
 namespace kuvari::local_platform::http {
 
 Json parse_object(const std::string& body) {
   if (body.size() > kMaxJsonBody) throw ApiError(413, kTooLarge);
   if (trim(body).empty()) return Json::object();
+  if (json_too_deep(body)) throw bad_request(kTooDeep);
   auto j = Json::parse(body, nullptr, false);
   if (j.is_discarded() || !j.is_object()) throw bad_request("Corpo da requisição inválido: envie um objeto JSON.");
   return j;
@@ -53,13 +58,20 @@ std::optional<std::int64_t> opt_int(const Json& o, const char* key, const char* 
                                     std::int64_t max) {
   if (!o.contains(key) || o[key].is_null()) return std::nullopt;
   const auto& v = o[key];
-  std::int64_t n;
-  if (v.is_number_integer())
+  std::int64_t n = 0;
+  // Every accepted value fits in 64 bits before it is converted; 2^64 or 1e300 are refused, not wrapped.
+  constexpr double kLimit = 9007199254740992.0;  // 2^53: beyond it a double no longer holds every integer
+  if (v.is_number_unsigned()) {
+    if (v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX)) invalid(label);
+    n = static_cast<std::int64_t>(v.get<std::uint64_t>());
+  } else if (v.is_number_integer()) {
     n = v.get<std::int64_t>();
-  else if (v.is_number_float() && v.get<double>() == static_cast<double>(static_cast<std::int64_t>(v.get<double>())))
+  } else if (v.is_number_float() && std::abs(v.get<double>()) <= kLimit &&
+             std::trunc(v.get<double>()) == v.get<double>()) {
     n = static_cast<std::int64_t>(v.get<double>());
-  else
+  } else {
     invalid(label);
+  }
   if (n < min || n > max) invalid(label);
   return n;
 }

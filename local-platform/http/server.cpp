@@ -12,6 +12,8 @@
 
 #include "local-platform/auth/tokens.h"
 #include "local-platform/http/errors.h"
+#include "local-platform/http/json_depth.h"
+#include "local-platform/routes/media_store.h"
 #include "local-platform/routes/order_store.h"
 #include "local-platform/routes/routes.h"
 #include "local-platform/store/migrations.h"
@@ -49,7 +51,8 @@ bool starts_with(const std::string& s, const char* prefix) {
 
 bool is_api_path(const std::string& path) {
   return starts_with(path, "/v1/") || starts_with(path, "/auth/") || starts_with(path, "/__dev/") ||
-         starts_with(path, "/media/") || starts_with(path, "/storage/");
+         starts_with(path, "/media/") || starts_with(path, "/storage/") || starts_with(path, "/api/cep/") ||
+         starts_with(path, "/ws/");
 }
 
 void auth_error_body(httplib::Response& res, int status, const std::string& code, const std::string& msg) {
@@ -74,6 +77,20 @@ std::string default_message(int status) {
       return http::kTooLarge;
     default:
       return http::kInternal;
+  }
+}
+
+// Bodies are JSON only when they say so (a cross-site form cannot), and never deeper than a small limit.
+void refuse_unsafe_body(const httplib::Request& req) {
+  if (req.body.empty()) return;
+  bool auth = starts_with(req.path, "/auth/");
+  if (!http::is_json_media_type(req.get_header_value("Content-Type"))) {
+    if (auth) throw auth::AuthError(415, "bad_json", "Content-Type must be application/json");
+    throw ApiError(415, "Envie o corpo como JSON (Content-Type: application/json).");
+  }
+  if (http::json_too_deep(req.body)) {
+    if (auth) throw auth::AuthError(400, "bad_json", "Could not parse request body as JSON");
+    throw http::bad_request(http::kTooDeep);
   }
 }
 
@@ -104,6 +121,7 @@ Platform::Platform(Config config) : config_(std::move(config)), cors_(http::defa
   server_.set_payload_max_length(kMaxPayload);
   install_hooks();
   install_routes();
+  routes::reap_unused_media(*this);
 }
 
 Platform::~Platform() {
@@ -117,6 +135,7 @@ int Platform::bind() {
   bool v6 = config_.host.find(':') != std::string::npos;
   base_url_ = v6 ? fmt::format("http://[{}]:{}", config_.host, port) : fmt::format("http://{}:{}", config_.host, port);
   cors_.add(base_url_);
+  hosts_.serve(config_.host, port);
   if (config_.host == "127.0.0.1" || config_.host == "::1") cors_.add(fmt::format("http://localhost:{}", port));
   return port;
 }
@@ -134,9 +153,10 @@ void Platform::log(const std::string& line) {
   std::cerr << line << std::endl;
 }
 
-bool Platform::is_loopback(const httplib::Request& req) {
+bool Platform::is_local(const httplib::Request& req) const {
   const auto& a = req.remote_addr;
-  return a == "::1" || starts_with(a, "127.") || starts_with(a, "::ffff:127.");
+  bool peer = a == "::1" || starts_with(a, "127.") || starts_with(a, "::ffff:127.");
+  return peer && hosts_.is_loopback_name(req.get_header_value("Host"));
 }
 
 void Platform::reply(httplib::Response& res, const Json& body, int status) {
@@ -154,6 +174,8 @@ Platform::Handler Platform::wrap(Handler h) {
       }
     } note{req.method != "GET"};
     try {
+      // Deep JSON is refused before any handler copies or prints it; image uploads are not JSON.
+      if (!starts_with(req.path, "/storage/")) refuse_unsafe_body(req);
       h(req, res);
     } catch (const ApiError& e) {
       reply(res, {{"error", e.what()}}, e.status);
@@ -185,6 +207,10 @@ void Platform::del(const std::string& p, Handler h) {
 void Platform::install_hooks() {
   server_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     static const std::regex safe_id("^[A-Za-z0-9_.-]{1,64}$");
+    if (!hosts_.allows(req.get_header_value("Host"))) {
+      reply(res, {{"error", "Endereço de servidor não reconhecido."}}, 421);
+      return httplib::Server::HandlerResponse::Handled;
+    }
     auto cid = req.get_header_value("X-Correlation-ID");
     res.set_header("X-Correlation-ID", std::regex_match(cid, safe_id) ? cid : auth::random_token(12));
     auto origin = req.get_header_value("Origin");
@@ -206,7 +232,7 @@ void Platform::install_hooks() {
     if (starts_with(req.path, "/auth/v1/")) {
       res.set_header("X-Supabase-Api-Version", "2024-01-01");
       bool link = req.method == "GET" && (req.path == "/auth/v1/verify" || req.path == "/auth/v1/health");
-      auto key = req.has_header("apikey") ? req.get_header_value("apikey") : req.get_param_value("apikey");
+      auto key = req.get_header_value("apikey");
       if (!link && !auth::constant_time_equal(key, config_.anon_key)) {
         res.status = 401;
         Json body = {{"message", key.empty() ? "No API key found in request" : "Invalid API key"},
@@ -215,7 +241,7 @@ void Platform::install_hooks() {
         return httplib::Server::HandlerResponse::Handled;
       }
     }
-    if (starts_with(req.path, "/__dev/") && !is_loopback(req)) {
+    if (starts_with(req.path, "/__dev/") && !is_local(req)) {
       reply(res, {{"error", "Disponível apenas a partir desta máquina."}}, 403);
       return httplib::Server::HandlerResponse::Handled;
     }
@@ -251,6 +277,7 @@ void Platform::install_routes() {
   routes::register_customer_routes(*this);
   routes::register_dashboard_routes(*this);
   routes::register_dev_routes(*this);
+  routes::register_postal_code_routes(*this);
 
   if (config_.ui_dir) {
     server_.set_mount_point("/", config_.ui_dir->string());

@@ -15,6 +15,7 @@
 #include "local-platform/auth/outbox.h"
 #include "local-platform/domain/clock.h"
 #include "local-platform/http/cors.h"
+#include "local-platform/http/request_guard.h"
 #include "local-platform/store/sqlite.h"
 
 namespace kuvari::local_platform {
@@ -71,7 +72,8 @@ class Platform {
   // Checks that the restaurant exists and belongs to the caller.
   void require_restaurant(const httplib::Request& req, const std::string& restaurant_id);
   static void reply(httplib::Response& res, const Json& body, int status = 200);
-  static bool is_loopback(const httplib::Request& req);
+  // A peer on this machine that also names this machine in its Host.
+  bool is_local(const httplib::Request& req) const;
 
  private:
   void install_hooks();
@@ -83,6 +85,7 @@ class Platform {
   std::unique_ptr<auth::Outbox> outbox_;
   std::unique_ptr<auth::AuthService> auth_;
   http::CorsPolicy cors_;
+  http::HostPolicy hosts_;
   httplib::Server server_;
   std::string base_url_;
   std::string jwt_secret_;

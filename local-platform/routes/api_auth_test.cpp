@@ -50,7 +50,20 @@ TEST(ApiAccess, AnotherOwnersRestaurantIsForbidden) {
                {"POST", "/motoboys"},
                {"GET", "/customers"},
                {"POST", "/customers"},
-               {"PUT", "/profile/business-hours"}};
+               {"PUT", "/profile/business-hours"},
+               {"PUT", "/profile"},
+               {"PUT", "/profile/slug"},
+               {"PUT", "/profile/location"},
+               {"PUT", "/profile/payments"},
+               {"PUT", "/profile/segments"},
+               {"PUT", "/profile/delivery"},
+               {"PUT", "/profile/delivery/neighborhoods"},
+               {"POST", "/orders/some-order/status"},
+               {"POST", "/orders/some-order/cancel"},
+               {"PUT", "/dishes/some-dish"},
+               {"DELETE", "/dishes/some-dish"},
+               {"PUT", "/motoboys/some-rider"},
+               {"GET", "/motoboys/some-rider/activity"}};
   for (const auto& c : cases) {
     auto r = t.call(c.method, base + c.path, Json::object(), bia);
     EXPECT_EQ(r.status, 403) << c.method << " " << c.path;
@@ -61,6 +74,70 @@ TEST(ApiAccess, AnotherOwnersRestaurantIsForbidden) {
   auto mine = t.call("GET", "/v1/admin/me/restaurants", nullptr, bia).body;
   ASSERT_EQ(mine.size(), 1u);
   EXPECT_EQ(mine[0]["id"], bia_rid);
+}
+
+TEST(ApiAccess, RepeatedRefreshGetsTheCurrentTokenOnlyShortlyAfterTheRotation) {
+  TestPlatform t(sao_paulo(10, 12, 0));
+  t.new_user("ana@example.com");
+  auto sign_in = [&] {
+    return t.auth_call("POST", "/token?grant_type=password", {{"email", "ana@example.com"}, {"password", "senha-123"}})
+        .body;
+  };
+  auto refresh = [&](const Json& token) {
+    return t.auth_call("POST", "/token?grant_type=refresh_token", {{"refresh_token", token}});
+  };
+  auto first = sign_in();
+  auto second = refresh(first["refresh_token"]);
+  ASSERT_EQ(second.status, 200);
+  t.set_now(sao_paulo(10, 12, 0, 9));
+  auto repeated = refresh(first["refresh_token"]);
+  ASSERT_EQ(repeated.status, 200) << repeated.body.dump();
+  EXPECT_EQ(repeated.body["refresh_token"], second.body["refresh_token"]);
+  EXPECT_EQ(t.call("GET", "/auth/v1/user", nullptr, repeated.body["access_token"]).status, 200);
+
+  // Well after the rotation the parent is a stolen copy: the session ends.
+  t.set_now(sao_paulo(10, 12, 1));
+  auto third = refresh(second.body["refresh_token"]);
+  ASSERT_EQ(third.status, 200);
+  t.set_now(sao_paulo(10, 12, 2));
+  auto late = refresh(second.body["refresh_token"]);
+  EXPECT_EQ(late.status, 400);
+  EXPECT_EQ(late.body["error_code"], "refresh_token_already_used");
+  EXPECT_EQ(refresh(third.body["refresh_token"]).status, 400);
+
+  // Sessions end 30 days after sign-in however often they are refreshed.
+  auto fresh = sign_in();
+  t.set_now(sao_paulo(31, 12, 0));
+  auto kept = refresh(fresh["refresh_token"]);
+  ASSERT_EQ(kept.status, 200);
+  t.set_now(sao_paulo(31, 12, 0) + std::chrono::hours(24 * 10));
+  EXPECT_EQ(refresh(kept.body["refresh_token"]).status, 400);
+}
+
+TEST(ApiAccess, NewPasswordEndsTheOtherSessions) {
+  TestPlatform t(sao_paulo(10, 12, 0));
+  auto mine = t.new_user("ana@example.com");
+  auto other =
+      t.auth_call("POST", "/token?grant_type=password", {{"email", "ana@example.com"}, {"password", "senha-123"}})
+          .body["access_token"]
+          .get<std::string>();
+  ASSERT_EQ(t.auth_call("PUT", "/user", {{"password", "senha-nova"}}, mine).status, 200);
+  EXPECT_EQ(t.auth_call("GET", "/user", nullptr, mine).status, 200);
+  EXPECT_EQ(t.auth_call("GET", "/user", nullptr, other).status, 403);
+}
+
+TEST(ApiAccess, RepeatedWrongPasswordsLockTheAccountForAWhile) {
+  TestPlatform t(sao_paulo(10, 12, 0));
+  t.new_user("ana@example.com");
+  auto sign_in = [&](const char* password) {
+    return t.auth_call("POST", "/token?grant_type=password", {{"email", "ana@example.com"}, {"password", password}});
+  };
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(sign_in("errada").status, 400) << i;
+  auto locked = sign_in("senha-123");
+  EXPECT_EQ(locked.status, 429);
+  EXPECT_EQ(locked.body["error_code"], "over_request_rate_limit");
+  t.set_now(sao_paulo(10, 12, 16));
+  EXPECT_EQ(sign_in("senha-123").status, 200);
 }
 
 TEST(ApiAccess, CorsAllowsTheAppsOriginsOnly) {

@@ -1,6 +1,8 @@
 // Dishes and their images over HTTP.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "local-platform/testing/test_platform.h"
 
 namespace kuvari::local_platform {
@@ -122,6 +124,61 @@ TEST(ApiMenu, ImagesGoThroughPresignedUploads) {
   auto logo = presign();
   EXPECT_EQ(t.call("PUT", base + "/profile", {{"new_logo", {{"storage_key", logo["storage_key"]}}}}, token).status,
             400);
+}
+
+TEST(ApiMenu, UnusedUploadsExpireAndDishesKeepOnlyTheirPhotos) {
+  TestPlatform t(sao_paulo(10, 12, 0));
+  auto [token, rid] = t.new_owner("ana@example.com", "loja-da-ana");
+  const std::string base = "/v1/admin/restaurants/" + rid;
+  httplib::Client c(t.url());
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "pixels";
+  auto path_of = [&](const Json& url) { return url.get<std::string>().substr(t.url().size()); };
+  auto file_of = [&](const Json& key) { return t.platform().config().data_dir / "media" / key.get<std::string>(); };
+  auto upload = [&] {
+    auto p =
+        t.call("POST", base + "/media/presign", {{"purpose", "ingredient"}, {"content_type", "image/png"}}, token).body;
+    EXPECT_EQ(c.Put(path_of(p["upload_url"]), png, "image/png")->status, 200);
+    return p;
+  };
+  auto image = [](const Json& p) {
+    return Json{{"storage_key", p["storage_key"]}, {"url", p["read_url"]}, {"content_type", "image/png"}};
+  };
+
+  auto unused = upload();
+  EXPECT_EQ(c.Put(path_of(unused["upload_url"]), png, "image/png")->status, 403);  // an upload address works once
+  auto a = upload(), b = upload();
+  Json option_a = {{"name", "Ao ponto"}, {"new_image", image(a)}};
+  auto dish = t.call("POST", base + "/dishes",
+                     {{"name", "Bife"},
+                      {"category", "steak"},
+                      {"price_cents", 100},
+                      {"choice_groups", {{{"title", "Ponto"}, {"options", {option_a, {{"name", "Bem passado"}}}}}}}},
+                     token)
+                  .body;
+  auto option_id = dish["choice_groups"][0]["options"][0]["image_media_id"];
+  ASSERT_EQ(option_id, a["storage_key"]);
+  // The option's photo is replaced: the old file goes, the new one stays.
+  Json option_b = {{"name", "Ao ponto"}, {"new_image", image(b)}};
+  auto updated =
+      t.call("PUT", base + "/dishes/" + dish["id"].get<std::string>(),
+             {{"choice_groups", {{{"title", "Ponto"}, {"options", {option_b, {{"name", "Bem passado"}}}}}}}}, token);
+  ASSERT_EQ(updated.status, 200);
+  EXPECT_FALSE(std::filesystem::exists(file_of(a["storage_key"])));
+  EXPECT_TRUE(std::filesystem::exists(file_of(b["storage_key"])));
+
+  // A day later an upload no record took is gone, file included; saved photos stay.
+  auto never_sent =
+      t.call("POST", base + "/media/presign", {{"purpose", "dish"}, {"content_type", "image/png"}}, token).body;
+  t.set_now(sao_paulo(11, 12, 30));
+  upload();
+  EXPECT_FALSE(std::filesystem::exists(file_of(unused["storage_key"])));
+  EXPECT_EQ(c.Get(path_of(unused["read_url"]))->status, 404);
+  EXPECT_EQ(c.Put(path_of(never_sent["upload_url"]), png, "image/png")->status, 403);
+  EXPECT_EQ(c.Get(path_of(b["read_url"]))->status, 200);
+
+  // Deleting the dish removes the photos it still used.
+  t.call("DELETE", base + "/dishes/" + dish["id"].get<std::string>(), nullptr, token);
+  EXPECT_FALSE(std::filesystem::exists(file_of(b["storage_key"])));
 }
 
 }  // namespace

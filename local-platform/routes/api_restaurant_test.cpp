@@ -1,6 +1,10 @@
 // Registration, store links, the profile sections and the store status over HTTP.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 #include "local-platform/testing/test_platform.h"
 
 namespace kuvari::local_platform {
@@ -142,6 +146,120 @@ TEST(ApiRestaurant, ProfileSectionsAnswerTheWholeProfile) {
       t.call("PUT", base + "/business-hours",
              {{"business_hours", {{{"day_of_week", 2}, {"opens_at", "18:00"}, {"closes_at", "02:00"}}}}}, token);
   EXPECT_EQ(overnight.status, 400);
+}
+
+TEST(ApiRestaurant, EverySectionIsKeptAndReadBack) {
+  TestPlatform t(sao_paulo(10, 12, 0));
+  auto [token, rid] = t.new_owner("ana@example.com", "loja-da-ana");
+  const std::string base = "/v1/admin/restaurants/" + rid + "/profile";
+  Json address = {
+      {"cep", "01310-100"},           {"street", "Avenida Paulista"}, {"number", "1000"}, {"complement", "Sala 2"},
+      {"neighborhood", "Bela Vista"}, {"city", "São Paulo"},          {"state", "SP"},    {"country", "BR"}};
+  Json located = address;
+  located["timezone"] = "America/Manaus";
+  Json hours = {{{"day_of_week", 0}, {"opens_at", "11:00"}, {"closes_at", "15:00"}},
+                {{"day_of_week", 0}, {"opens_at", "18:00:30"}, {"closes_at", "23:59:59"}}};
+  Json zones = {{{"neighborhood_name", "Centro"}, {"city", "São Paulo"}, {"state", "SP"}, {"fee_cents", 500}},
+                {{"neighborhood_name", "Sé"}, {"city", "São Paulo"}, {"state", "SP"}, {"fee_cents", 0}}};
+  Json segments = {{{"code", "BURGER"}, {"periods", {"night"}}},
+                   {{"code", "ACAI"}, {"periods", {"morning", "afternoon"}}}};
+  struct Case {
+    std::string path;
+    Json body;
+    Json expect;  // fields of the profile after saving
+  } cases[] = {
+      {"/about",
+       {{"trade_name", "Cantina"}, {"about", "Massas frescas"}},
+       {{"trade_name", "Cantina"}, {"about", "Massas frescas"}}},
+      {"/slug", {{"slug", "cantina-da-ana"}}, {{"slug", "cantina-da-ana"}}},
+      {"/location", located, {{"address", address}, {"timezone", "America/Manaus"}}},
+      {"/payments",
+       {{"codes", {"PIX", "DEBIT_CARD"}}, {"pix_key", "ana@pix"}},
+       {{"pix_key", "ana@pix"},
+        {"payments",
+         {{{"code", "PIX"}, {"label", "PIX"}, {"is_active", true}},
+          {{"code", "DEBIT_CARD"}, {"label", "Cartão Débito"}, {"is_active", true}}}}}},
+      {"/payments", {{"codes", {"CASH"}}, {"pix_key", ""}}, {{"pix_key", ""}}},
+      {"/segments", {{"codes", {"BURGER", "ACAI"}}, {"periods", segments}}, {{"segments", segments}}},
+      {"/business-hours", {{"business_hours", hours}}, {{"business_hours", hours}}},
+      {"/delivery",
+       {{"delivery_radius_meters", 2500},
+        {"min_order_cents", 2000},
+        {"delivery_fee_mode", "zone"},
+        {"fixed_delivery_fee_cents", 700},
+        {"estimated_delivery_time", "30-45 min"}},
+       {{"delivery_radius_meters", 2500},
+        {"min_order_cents", 2000},
+        {"delivery_fee_mode", "zone"},
+        {"fixed_delivery_fee_cents", 700},
+        {"estimated_delivery_time", "30-45 min"}}},
+      {"/delivery",
+       {{"delivery_radius_meters", nullptr},
+        {"min_order_cents", 0},
+        {"delivery_fee_mode", "fixed"},
+        {"fixed_delivery_fee_cents", 0},
+        {"estimated_delivery_time", ""}},
+       {{"delivery_radius_meters", nullptr}, {"delivery_fee_mode", "fixed"}, {"estimated_delivery_time", ""}}},
+      {"/delivery/neighborhoods", {{"neighborhoods", zones}}, {{"delivery_neighborhoods", zones}}},
+  };
+  for (const auto& c : cases) {
+    auto saved = t.call("PUT", base + c.path, c.body, token);
+    ASSERT_EQ(saved.status, 200) << c.path << " " << saved.body.dump();
+    auto read = t.call("GET", base, nullptr, token).body;
+    for (const auto& [key, value] : c.expect.items()) {
+      EXPECT_EQ(saved.body[key], value) << c.path << " " << key;
+      EXPECT_EQ(read[key], value) << c.path << " " << key;
+    }
+  }
+
+  auto presign = t.call("POST", "/v1/admin/restaurants/" + rid + "/media/presign",
+                        {{"purpose", "logo"}, {"content_type", "image/png"}, {"filename", "logo.png"}}, token)
+                     .body;
+  httplib::Client c(t.url());
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "logo";
+  ASSERT_EQ(c.Put(presign["upload_url"].get<std::string>().substr(t.url().size()), png, "image/png")->status, 200);
+  auto logo = t.call("PUT", base, {{"new_logo", {{"storage_key", presign["storage_key"]}}}}, token);
+  EXPECT_EQ(logo.body["logo_url"], presign["read_url"]);
+  EXPECT_EQ(t.call("GET", base, nullptr, token).body["logo_url"], presign["read_url"]);
+  auto cleared = t.call("PUT", base, {{"clear_logo", true}}, token);
+  EXPECT_EQ(cleared.body["logo_url"], nullptr);
+  EXPECT_EQ(t.call("GET", base, nullptr, token).body["logo_url"], nullptr);
+  EXPECT_EQ(c.Get(presign["read_url"].get<std::string>().substr(t.url().size()))->status, 404);
+
+  auto paused = t.call("POST", "/v1/admin/restaurants/" + rid + "/status", {{"status_code", "PAUSED"}}, token).body;
+  EXPECT_EQ(paused["status_code"], "PAUSED");
+  EXPECT_EQ(t.call("GET", base, nullptr, token).body["status_code"], "PAUSED");
+}
+
+TEST(ApiRestaurant, ConcurrentRegistrationsForOneSlugGiveOneRestaurantAndConflicts) {
+  TestPlatform t(sao_paulo(10, 12, 0));
+  std::vector<std::string> tokens = {t.new_user("ana@example.com"), t.new_user("bia@example.com")};
+  Json body = {{"trade_name", "Disputada"},
+               {"document", "12345678000190"},
+               {"whatsapp", "11988887777"},
+               {"slug", "disputada"},
+               {"address",
+                {{"cep", "01310100"},
+                 {"street", "Rua A"},
+                 {"number", "1"},
+                 {"neighborhood", "Centro"},
+                 {"city", "São Paulo"},
+                 {"state", "SP"}}}};
+  std::vector<int> statuses(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < statuses.size(); ++i)
+    threads.emplace_back([&, i] {
+      httplib::Client c(t.url());
+      auto r = c.Post("/v1/admin/register/complete", {{"Authorization", "Bearer " + tokens[i % 2]}}, body.dump(),
+                      "application/json");
+      statuses[i] = r ? r->status : -1;
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 201), 1);
+  for (int s : statuses) EXPECT_TRUE(s == 200 || s == 201 || s == 409) << s;
+  auto ana = t.call("GET", "/v1/admin/me/restaurants", nullptr, tokens[0]).body;
+  auto bia = t.call("GET", "/v1/admin/me/restaurants", nullptr, tokens[1]).body;
+  EXPECT_EQ(ana.size() + bia.size(), 1u);
 }
 
 TEST(ApiRestaurant, StatusSyncFollowsTheHoursInTheRestaurantsZone) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
 #include "local-platform/testing/test_platform.h"
@@ -73,6 +75,88 @@ TEST(Dashboard, EmptyRestaurantHasNoBaseForComparisons) {
     EXPECT_TRUE(d[k].is_null()) << k;
   EXPECT_EQ(d["revenue_month_cents"], 0);
   EXPECT_TRUE(d["popular_products"].empty());
+}
+
+// Tokyo is UTC+9 all year, far from the machine's zone: local days start 9 hours before UTC ones.
+domain::TimePoint tokyo(int month, int day, int hour, int minute) {
+  date::year_month_day d{date::year{2026}, date::month{static_cast<unsigned>(month)},
+                         date::day{static_cast<unsigned>(day)}};
+  return date::sys_days{d} + std::chrono::hours{hour - 9} + std::chrono::minutes{minute};
+}
+
+TEST(Dashboard, OrdersPlacedOverHttpCountOnTheRestaurantsLocalDays) {
+  testing::TestPlatform t(tokyo(2, 1, 9, 0));
+  auto [token, rid] = t.new_owner("ana@example.com", "loja-da-ana");
+  const std::string base = "/v1/admin/restaurants/" + rid;
+  Json address = {{"cep", "01310-100"},  {"street", "Av. Paulista"},
+                  {"number", "1"},       {"neighborhood", "Bela Vista"},
+                  {"city", "São Paulo"}, {"state", "SP"},
+                  {"country", "BR"},     {"timezone", "Asia/Tokyo"}};
+  ASSERT_EQ(t.call("PUT", base + "/profile/location", address, token).status, 200);
+  t.call("PUT", base + "/profile/payments", {{"codes", {"CASH"}}}, token);
+  auto dish = t.call("POST", base + "/dishes",
+                     {{"name", "Lámen"},
+                      {"category", "japoneses"},
+                      {"price_cents", 3000},
+                      {"cost_cents", 1000},
+                      {"status", "published"}},
+                     token)
+                  .body["id"];
+  auto sign_in_at = [&](domain::TimePoint at) {  // tokens last an hour; the fixture spans a month
+    t.set_now(at);
+    token = t.auth_call("POST", "/token?grant_type=password", {{"email", "ana@example.com"}, {"password", "senha-123"}})
+                .body["access_token"];
+  };
+  auto place = [&](domain::TimePoint at, int qty, const std::string& final_status) {
+    sign_in_at(at);
+    Json body = {{"customer_name", "Kenji"},
+                 {"customer_phone", "11999990000"},
+                 {"customer_address", "Rua A, 1"},
+                 {"payment_method_code", "CASH"},
+                 {"items",
+                  {{{"dish_id", dish},
+                    {"quantity", qty},
+                    {"note", ""},
+                    {"choice_option_ids", Json::array()},
+                    {"addons", Json::array()}}}}};
+    auto placed = t.call("POST", base + "/orders", body, token);
+    EXPECT_EQ(placed.status, 201) << placed.body.dump();
+    auto order = placed.body;
+    auto path = base + "/orders/" + order["id"].get<std::string>();
+    if (final_status == "canceled") {
+      t.call("POST", path + "/cancel", {{"confirmation", order["code"]}, {"reason", "customer_unavailable"}}, token);
+    } else {
+      for (const char* step : {"preparing", "delivering", "delivered"})
+        t.call("POST", path + "/status", {{"status", step}}, token);
+    }
+    return order["total_cents"].get<std::int64_t>();
+  };
+  auto a = place(tokyo(2, 1, 9, 0), 1, "delivered");   // last month, within the compared stretch
+  place(tokyo(2, 28, 23, 30), 5, "delivered");         // last month, after the 2nd: not compared
+  auto c = place(tokyo(3, 1, 0, 30), 2, "delivered");  // 2026-02-28 in UTC, yesterday here
+  auto d = place(tokyo(3, 2, 8, 30), 1, "delivered");  // 2026-03-01 in UTC, today here
+  place(tokyo(3, 2, 9, 0), 4, "canceled");
+
+  sign_in_at(tokyo(3, 2, 10, 0));
+  auto r = t.call("GET", base + "/dashboard", nullptr, token);
+  ASSERT_EQ(r.status, 200);
+  const auto& b = r.body;
+  EXPECT_EQ(b["revenue_month_cents"], c + d);
+  EXPECT_EQ(b["gross_profit_month_cents"], c + d - 3 * 1000);
+  EXPECT_EQ(b["revenue_month_change_pct"], std::round((c + d - a) * 10000.0 / a) / 100.0);
+  EXPECT_EQ(b["orders_month"], 2);
+  EXPECT_EQ(b["orders_month_change_pct"], 100.0);
+  EXPECT_EQ(b["cancellations_month"], 1);
+  EXPECT_EQ(b["cancellations_month_change_pct"], nullptr);
+  EXPECT_EQ(b["orders_today"], 1);
+  EXPECT_EQ(b["orders_today_change_pct"], 0.0);
+  EXPECT_EQ(b["popular_products"], Json::parse(R"([{"name":"Lámen","quantity":3}])"));
+  const auto& series = b["revenue_series"];
+  ASSERT_EQ(series.size(), 90u);
+  EXPECT_EQ(series[89], Json({{"date", "2026-03-02"}, {"revenue_cents", d}}));
+  EXPECT_EQ(series[88], Json({{"date", "2026-03-01"}, {"revenue_cents", c}}));
+  EXPECT_EQ(series[87]["date"], "2026-02-28");
+  EXPECT_GT(series[87]["revenue_cents"].get<std::int64_t>(), 0);
 }
 
 }  // namespace

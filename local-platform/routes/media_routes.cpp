@@ -22,13 +22,6 @@ namespace {
 constexpr std::size_t kMaxImage = 8 * 1024 * 1024;
 constexpr std::int64_t kUploadWindowMs = 15 * 60 * 1000;
 
-std::string extension_for(const std::string& type) {
-  if (type == "image/jpeg") return "jpg";
-  if (type == "image/png") return "png";
-  if (type == "image/webp") return "webp";
-  return "";
-}
-
 // The bytes must really be the announced kind of image.
 bool looks_like(const std::string& type, const std::string& b) {
   if (type == "image/jpeg") return b.size() >= 3 && b.compare(0, 3, "\xFF\xD8\xFF") == 0;
@@ -54,9 +47,10 @@ void register_media_routes(Platform& p) {
     if (purpose != "dish" && purpose != "ingredient" && purpose != "logo")
       throw bad_request("Finalidade da imagem deve ser dish, ingredient ou logo.");
     auto type = req_string(body, "content_type", "tipo da imagem", 40);
-    auto ext = extension_for(type);
+    auto ext = media_extension(type);
     if (ext.empty()) throw bad_request("Use uma imagem JPEG, PNG ou WebP.");
     auto filename = opt_string(body, "filename", "nome do arquivo", 255).value_or("");
+    reap_unused_media(p);
     auto key = fmt::format("{}/{}/{}.{}", rid, purpose, auth::new_uuid(), ext);
     auto token = auth::random_token(32);
     auto now = p.now();
@@ -82,7 +76,7 @@ void register_media_routes(Platform& p) {
     {
       std::lock_guard lock(p.db().mutex());
       auto s = p.db().prepare(
-          "SELECT storage_key, content_type FROM media WHERE upload_token_hash = ? AND expires_ms > ? AND attached = "
+          "SELECT storage_key, content_type FROM media WHERE upload_token_hash = ? AND expires_ms > ? AND uploaded = "
           "0");
       s.bind_all(auth::sha256_hex(token), domain::epoch_ms(p.now()));
       if (token.empty() || !s.step()) throw ApiError(403, "Endereço de upload inválido ou expirado.");
@@ -92,16 +86,7 @@ void register_media_routes(Platform& p) {
     if (req.body.size() > kMaxImage) throw ApiError(413, "A imagem deve ter no máximo 8 MB.");
     if (media_type_of(req) != type) throw bad_request("Tipo da imagem diferente do informado.");
     if (!looks_like(type, req.body)) throw bad_request("O arquivo enviado não é uma imagem válida.");
-    auto path = p.config().data_dir / "media" / key;
-    fs::create_directories(path.parent_path());
-    auto tmp = path;
-    tmp += ".part";
-    {
-      std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-      out.write(req.body.data(), static_cast<std::streamsize>(req.body.size()));
-      if (!out) throw std::runtime_error("could not write " + tmp.string());
-    }
-    fs::rename(tmp, path);
+    write_media_file(p, key, req.body);
     {
       std::lock_guard lock(p.db().mutex());
       p.db().run("UPDATE media SET uploaded = 1, size = ? WHERE storage_key = ?",

@@ -21,6 +21,8 @@ using namespace http;
 
 namespace {
 
+const char* const kChangedMeanwhile = "O pedido foi alterado enquanto isso. Atualize a lista e tente novamente.";
+
 const std::vector<std::string> kStatuses = {"pending", "preparing", "delivering", "delivered", "canceled"};
 
 std::string status_label(const std::string& s) {
@@ -391,6 +393,11 @@ Json change_order_status(Platform& p, const std::string& rid, const std::string&
   auto now = p.now();
   auto& db = p.db();
   std::lock_guard lock(db.mutex());
+  store::Transaction tx(db);
+  // The step applies only to the status it was checked against; a concurrent change wins and this one is a 409.
+  db.run("UPDATE orders SET status = ?, updated_at = ? WHERE id = ? AND status = ?", status, domain::iso_utc(now), oid,
+         current);
+  if (db.changes() == 0) throw conflict(kChangedMeanwhile);
   if (motoboy_id && status == "delivering") {
     auto s = db.prepare("SELECT 1 FROM motoboys WHERE id = ? AND restaurant_id = ? AND active = 1");
     s.bind_all(*motoboy_id, rid);
@@ -402,8 +409,7 @@ Json change_order_status(Platform& p, const std::string& rid, const std::string&
     db.run("UPDATE orders SET delivered_ms = ?, delivered_local_date = ? WHERE id = ?", domain::epoch_ms(now),
            domain::date_key(domain::local_time(now, zone).date), oid);
   }
-  db.run("UPDATE orders SET status = ?, updated_at = ? WHERE id = ? AND status = ?", status, domain::iso_utc(now), oid,
-         current);
+  tx.commit();
   note_data_changed();
   return one_order(p, rid, oid);
 }
@@ -428,6 +434,7 @@ Json cancel_order(Platform& p, const std::string& rid, const std::string& oid, c
         "UPDATE orders SET status = 'canceled', cancel_reason = ?, cancel_note = ?, updated_at = ? "
         "WHERE id = ? AND status = ?",
         reason, trim(note), domain::iso_utc(p.now()), oid, current);
+    if (p.db().changes() == 0) throw conflict(kChangedMeanwhile);
   }
   note_data_changed();
   return one_order(p, rid, oid);

@@ -113,6 +113,8 @@ void register_restaurant_routes(Platform& p) {
     auto whatsapp = digits_of(opt_string(body, "whatsapp", "WhatsApp", 20).value_or(""));
     if (whatsapp.size() < 10 || whatsapp.size() > 13) throw bad_request("Informe um WhatsApp válido.");
     auto address = read_address(body.value("address", Json::object()));
+    // Owner, slug check and restaurant are one step: concurrent registrations see each other's result.
+    std::lock_guard lock(p.db().mutex());
     auto owner_id = ensure_owner(p, caller, trade_name, document, whatsapp);
     // A repeated call (lost answer) finds the restaurant it already made.
     for (const auto& r : summaries_of(p.db(), owner_id))

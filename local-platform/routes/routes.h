@@ -17,5 +17,6 @@ void register_rider_routes(Platform& p);
 void register_customer_routes(Platform& p);
 void register_dashboard_routes(Platform& p);
 void register_dev_routes(Platform& p);
+void register_postal_code_routes(Platform& p);
 
 }  // namespace kuvari::local_platform::routes

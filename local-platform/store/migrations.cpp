@@ -198,6 +198,11 @@ CREATE TABLE order_items (
 );
 CREATE INDEX order_items_order ON order_items(order_id);
 )SQL",
+    R"SQL(
+ALTER TABLE refresh_tokens ADD COLUMN rotated_ms INTEGER;
+ALTER TABLE refresh_tokens ADD COLUMN child_sealed TEXT;
+ALTER TABLE sessions ADD COLUMN created_ms INTEGER;
+)SQL",
 };
 
 int current_version(Db& db) {

@@ -1,14 +1,11 @@
 #pragma once
-// How the adapter card names this platform's Bluetooth.
+// How the adapter card names this platform's Bluetooth; each platform's file
+// is chosen by the build.
+#include <string_view>
 
 namespace kuvari::printing::bluetooth {
 
-#if defined(__APPLE__)
-inline constexpr const char* kAdapterName = "macOS Bluetooth";
-inline constexpr const char* kAdapterPlatform = "macos";
-#else
-inline constexpr const char* kAdapterName = "Linux Bluetooth";
-inline constexpr const char* kAdapterPlatform = "linux";
-#endif
+std::string_view adapter_name();
+std::string_view adapter_platform();
 
 }  // namespace kuvari::printing::bluetooth

@@ -7,8 +7,8 @@
 namespace kuvari::printing::bluetooth {
 namespace {
 
+using common::CommandArgs;
 using common::PreferredDevice;
-using shell::CommandArgs;
 
 Json nullable(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
@@ -54,29 +54,33 @@ Result<Json> set_preferred(BluetoothPrinterState& state, const std::optional<Pre
 
 }  // namespace
 
-void register_bluetooth_commands(shell::CommandRegistry& registry, BluetoothPrinterState& state) {
-  registry.add("bt_adapter_status", [](const CommandArgs&) -> Result<Json> {
-    return Json{{"powered", adapter_powered()}, {"name", kAdapterName}, {"platform", kAdapterPlatform}};
-  });
-  registry.add("bt_scan_start", [](const CommandArgs&) { return reply(scan_start()); });
-  registry.add("bt_scan_stop", [](const CommandArgs&) -> Result<Json> {
-    scan_stop();
-    return Json(nullptr);
-  });
-  registry.add("bt_list_devices", [](const CommandArgs&) { return list_devices_command(); });
-  registry.add("bt_pair", [](const CommandArgs& args) { return reply(pair(args.get<std::string>("deviceId"))); });
-  registry.add("bt_connect", [](const CommandArgs& args) { return reply(connect(args.get<std::string>("deviceId"))); });
-  registry.add("bt_disconnect", [](const CommandArgs&) -> Result<Json> {
-    disconnect();
-    return Json(nullptr);
-  });
-  registry.add("bt_connection_status", [](const CommandArgs&) { return connection_status_command(); });
-  registry.add("bt_print_raw",
-               [](const CommandArgs& args) { return reply(print_raw(args.get<std::vector<std::uint8_t>>("bytes"))); });
-  registry.add("bt_get_preferred", [&state](const CommandArgs&) { return get_preferred(state); });
-  registry.add("bt_set_preferred", [&state](const CommandArgs& args) {
-    return set_preferred(state, args.get_opt<PreferredDevice>("device"));
-  });
+common::CommandSet bluetooth_commands(BluetoothPrinterState& state) {
+  return {
+      {"bt_adapter_status",
+       [](const CommandArgs&) -> Result<Json> {
+         return Json{{"powered", adapter_powered()}, {"name", adapter_name()}, {"platform", adapter_platform()}};
+       }},
+      {"bt_scan_start", [](const CommandArgs&) { return reply(scan_start()); }},
+      {"bt_scan_stop",
+       [](const CommandArgs&) -> Result<Json> {
+         scan_stop();
+         return Json(nullptr);
+       }},
+      {"bt_list_devices", [](const CommandArgs&) { return list_devices_command(); }},
+      {"bt_pair", [](const CommandArgs& args) { return reply(pair(args.get<std::string>("deviceId"))); }},
+      {"bt_connect", [](const CommandArgs& args) { return reply(connect(args.get<std::string>("deviceId"))); }},
+      {"bt_disconnect",
+       [](const CommandArgs&) -> Result<Json> {
+         disconnect();
+         return Json(nullptr);
+       }},
+      {"bt_connection_status", [](const CommandArgs&) { return connection_status_command(); }},
+      {"bt_print_raw",
+       [](const CommandArgs& args) { return reply(print_raw(args.get<std::vector<std::uint8_t>>("bytes"))); }},
+      {"bt_get_preferred", [&state](const CommandArgs&) { return get_preferred(state); }},
+      {"bt_set_preferred",
+       [&state](const CommandArgs& args) { return set_preferred(state, args.get_opt<PreferredDevice>("device")); }},
+  };
 }
 
 }  // namespace kuvari::printing::bluetooth

@@ -14,8 +14,8 @@
 #include "printing/bluetooth/preferred_printer_store.h"
 #include "printing/common/data_dir.h"
 #include "printing/common/settings_file.h"
+#include "printing/common/testing/command_caller.h"
 #include "printing/common/testing/temp_home.h"
-#include "shell/bridge/dispatcher.h"
 
 namespace kuvari::printing::bluetooth {
 namespace {
@@ -65,9 +65,7 @@ class BluetoothCommands : public ::testing::Test {
     std::ofstream(data_dir_ / platform::kSimulationFileName, std::ios::binary | std::ios::trunc) << text;
   }
 
-  Result<Json> call(const char* name, const Json& args = Json::object()) {
-    return dispatcher_.invoke_sync("main", name, args);
-  }
+  Result<Json> call(const char* name, const Json& args = Json::object()) { return commands_.call(name, args); }
   std::string error(const char* name, const Json& args = Json::object()) {
     auto result = call(name, args);
     return result ? "<ok: " + result->dump() + ">" : result.error();
@@ -85,17 +83,10 @@ class BluetoothCommands : public ::testing::Test {
   }
   std::string output(const char* name) { return common::read_text_file(data_dir_ / name).value_or("<missing>"); }
 
-  shell::CommandRegistry registry() {
-    shell::CommandRegistry r;
-    register_bluetooth_commands(r, state_);
-    return r;
-  }
-
   testing_support::TempHome home_;
   fs::path data_dir_;
   BluetoothPrinterState state_;
-  shell::WorkerPool pool_{4};
-  shell::Dispatcher dispatcher_{registry(), pool_};
+  testing_support::CommandCaller commands_{bluetooth_commands(state_)};
 };
 
 TEST_F(BluetoothCommands, ScanListPairConnectPrintDisconnect) {
@@ -261,10 +252,8 @@ TEST_F(BluetoothCommands, PreferredFileReadLeniently) {
   for (const char* content : {"{", R"({"id":"a"})", R"({"id":"a","name":"b","paperWidth":300})", R"([1])", ""}) {
     std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
     BluetoothPrinterState fresh;
-    shell::CommandRegistry r;
-    register_bluetooth_commands(r, fresh);
-    shell::Dispatcher d(std::move(r), pool_);
-    EXPECT_EQ(d.invoke_sync("main", "bt_get_preferred", Json::object())->dump(), "null") << content;
+    const testing_support::CommandCaller fresh_commands(bluetooth_commands(fresh));
+    EXPECT_EQ(fresh_commands.call("bt_get_preferred")->dump(), "null") << content;
   }
   std::ofstream(file, std::ios::binary | std::ios::trunc) << R"({"id":"a","name":"b","extra":true})";
   EXPECT_EQ(ok("bt_get_preferred"), R"({"id":"a","name":"b"})");

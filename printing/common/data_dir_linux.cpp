@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "printing/common/app_identifier.h"
 #include "printing/common/data_dir.h"
-#include "shell/build_settings.h"
 
 namespace kuvari::common {
 namespace {
@@ -22,11 +22,11 @@ Result<std::filesystem::path> home_dir() {
 
 Result<std::filesystem::path> per_user_data_dir() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
-    return std::filesystem::path(xdg) / settings::kAppIdentifier;
+    return std::filesystem::path(xdg) / kAppIdentifier;
   }
   auto home = home_dir();
   if (!home) return fail(home.error());
-  return *home / ".local" / "share" / settings::kAppIdentifier;
+  return *home / ".local" / "share" / kAppIdentifier;
 }
 
 }  // namespace kuvari::common

@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
+#include "printing/common/app_identifier.h"
 #include "printing/common/data_dir.h"
-#include "shell/build_settings.h"
 
 namespace kuvari::common {
 
@@ -16,7 +16,7 @@ Result<std::filesystem::path> per_user_data_dir() {
     if (pw == nullptr || pw->pw_dir == nullptr) return fail("Path could not be resolved: home directory unknown");
     home = pw->pw_dir;
   }
-  return std::filesystem::path(home) / "Library" / "Application Support" / settings::kAppIdentifier;
+  return std::filesystem::path(home) / "Library" / "Application Support" / kAppIdentifier;
 }
 
 }  // namespace kuvari::common

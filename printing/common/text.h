@@ -11,7 +11,8 @@ std::string utf8_lossy(std::string_view bytes);
 // Full Unicode lower-casing (locale independent).
 std::string to_lower(std::string_view utf8);
 
-// Lower-cases `text` and tests whether it contains any of `keywords`.
+// Whether `lowered` (already lower-cased by the caller) contains any of
+// `keywords`; nothing is lower-cased here.
 bool contains_any(std::string_view lowered, std::initializer_list<std::string_view> keywords);
 
 std::string trim(std::string_view text);

@@ -1,16 +1,21 @@
 #include "printing/common/tool_runner.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
 
+#include "base/unique_fd.h"
 #include "printing/common/text.h"
 
 extern char** environ;
@@ -18,17 +23,14 @@ extern char** environ;
 namespace kuvari::common {
 namespace {
 
-struct Pipe {
-  int fds[2] = {-1, -1};
-  ~Pipe() {
-    for (int fd : fds)
-      if (fd >= 0) ::close(fd);
-  }
-  void close_end(int i) {
-    if (fds[i] >= 0) ::close(fds[i]);
-    fds[i] = -1;
-  }
-};
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+std::atomic<milliseconds::rep> g_time_limit_ms{kDefaultToolTimeLimit.count()};
+
+// Longest pause between checks whether the tool itself has ended while its
+// output is still held open by something it started.
+constexpr milliseconds kExitCheckInterval{20};
 
 std::vector<char*> argv_of(const std::string& program, const std::vector<std::string>& args) {
   std::vector<char*> argv;
@@ -38,73 +40,186 @@ std::vector<char*> argv_of(const std::string& program, const std::vector<std::st
   return argv;
 }
 
-// Reads both pipes until they close.
-void drain(int out_fd, int err_fd, std::string& out, std::string& err) {
-  std::array<pollfd, 2> fds{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}};
-  std::array<std::string*, 2> sinks{&out, &err};
-  int open_count = 2;
-  char buffer[8192];
-  while (open_count > 0) {
-    if (::poll(fds.data(), fds.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    for (std::size_t i = 0; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+int poll_ms(Clock::time_point deadline, milliseconds cap) {
+  auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+  return static_cast<int>(std::clamp(left, milliseconds{0}, cap).count());
+}
+
+// The wait status once `pid` has ended, nullopt while it runs.
+Result<std::optional<int>> reap(pid_t pid, bool block) {
+  for (;;) {
+    int status = 0;
+    const pid_t r = ::waitpid(pid, &status, block ? 0 : WNOHANG);
+    if (r == pid) return status;
+    if (r == 0) return std::nullopt;
+    if (errno != EINTR) return fail(std::strerror(errno));
+  }
+}
+
+int exit_code_of(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void reap_in_background(pid_t pid) {
+  std::thread([pid] { (void)reap(pid, true); }).detach();
+}
+
+class Capture {
+ public:
+  Capture(int out_fd, int err_fd) : fds_{{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}}} {}
+
+  bool open() const { return open_count_ > 0; }
+
+  // Waits at most `wait_ms` for output; false when nothing came.
+  Result<bool> read_some(int wait_ms) {
+    const int ready = ::poll(fds_.data(), fds_.size(), wait_ms);
+    if (ready < 0) return errno == EINTR ? Result<bool>(true) : fail(std::strerror(errno));
+    if (ready == 0) return false;
+    char buffer[8192];
+    for (std::size_t i = 0; i < fds_.size(); ++i) {
+      if (fds_[i].fd < 0 || fds_[i].revents == 0) continue;
+      const ssize_t n = ::read(fds_[i].fd, buffer, sizeof buffer);
       if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+        text_[i].append(buffer, static_cast<std::size_t>(n));
       } else if (n == 0 || errno != EINTR) {
-        fds[i].fd = -1;
-        --open_count;
+        fds_[i].fd = -1;
+        --open_count_;
       }
     }
+    return true;
   }
+
+  std::string& out() { return text_[0]; }
+  std::string& err() { return text_[1]; }
+
+ private:
+  std::array<pollfd, 2> fds_;
+  std::array<std::string, 2> text_;
+  int open_count_ = 2;
+};
+
+// Collects output until the tool has ended and nothing more is ready.
+// nullopt: the deadline passed first.
+Result<std::optional<int>> collect(pid_t pid, Capture& capture, Clock::time_point deadline) {
+  std::optional<int> status;
+  milliseconds pause{1};
+  for (;;) {
+    if (capture.open()) {
+      auto got = capture.read_some(poll_ms(deadline, status ? milliseconds{0} : kExitCheckInterval));
+      if (!got) return fail(got.error());
+      if (*got) continue;
+      if (status) return status;  // ended; what it started keeps the pipes
+    } else if (status) {
+      return status;
+    }
+    auto reaped = reap(pid, false);
+    if (!reaped) return fail(reaped.error());
+    status = *reaped;
+    if (status) continue;
+    if (Clock::now() >= deadline) return std::nullopt;
+    if (!capture.open()) {
+      std::this_thread::sleep_for(pause);
+      pause = std::min(pause * 2, milliseconds{10});
+    }
+  }
+}
+
+Result<pid_t> spawn(const std::string& program, const std::vector<std::string>& args,
+                    posix_spawn_file_actions_t& actions, short flags) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (flags != 0) posix_spawnattr_setflags(&attributes, flags);
+  auto argv = argv_of(program, args);
+  pid_t pid = 0;
+  const int rc = ::posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) return fail(std::strerror(rc));
+  return pid;
+}
+
+// A launcher in its own session, with nothing to read from or write to.
+Result<pid_t> spawn_launcher(const std::string& program, const std::vector<std::string>& args) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  return spawn(program, args, actions, POSIX_SPAWN_SETSID);
 }
 
 }  // namespace
 
+void set_tool_time_limit(milliseconds limit) {
+  g_time_limit_ms.store(limit.count());
+}
+
+milliseconds tool_time_limit() {
+  return milliseconds{g_time_limit_ms.load()};
+}
+
+std::string tool_timed_out_message(std::string_view program, milliseconds limit) {
+  const std::string span =
+      limit.count() % 1000 == 0 ? fmt::format("{} s", limit.count() / 1000) : fmt::format("{} ms", limit.count());
+  return fmt::format("{} não respondeu em {} e foi interrompido", program, span);
+}
+
 Result<ToolOutput> run_tool(const std::string& program, const std::vector<std::string>& args) {
-  Pipe out_pipe, err_pipe;
-  if (::pipe2(out_pipe.fds, O_CLOEXEC) != 0 || ::pipe2(err_pipe.fds, O_CLOEXEC) != 0) return fail(std::strerror(errno));
+  int out_fds[2] = {-1, -1};
+  int err_fds[2] = {-1, -1};
+  if (::pipe2(out_fds, O_CLOEXEC) != 0) return fail(std::strerror(errno));
+  UniqueFd out_read(out_fds[0]), out_write(out_fds[1]);
+  if (::pipe2(err_fds, O_CLOEXEC) != 0) return fail(std::strerror(errno));
+  UniqueFd err_read(err_fds[0]), err_write(err_fds[1]);
+
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out_pipe.fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, err_pipe.fds[1], 2);
-  auto argv = argv_of(program, args);
-  pid_t pid = 0;
-  int rc = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return fail(std::strerror(rc));
-  out_pipe.close_end(1);
-  err_pipe.close_end(1);
-  std::string out, err;
-  drain(out_pipe.fds[0], err_pipe.fds[0], out, err);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  posix_spawn_file_actions_adddup2(&actions, out_write.get(), 1);
+  posix_spawn_file_actions_adddup2(&actions, err_write.get(), 2);
+  auto pid = spawn(program, args, actions, 0);
+  if (!pid) return fail(pid.error());
+  out_write.reset();
+  err_write.reset();
+
+  const milliseconds limit = tool_time_limit();
+  Capture capture(out_read.get(), err_read.get());
+  auto status = collect(*pid, capture, Clock::now() + limit);
+  if (!status || !*status) {
+    ::kill(*pid, SIGKILL);
+    (void)reap(*pid, true);
+    if (!status) return fail(status.error());
+    return fail(tool_timed_out_message(program, limit));
   }
   ToolOutput result;
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.out = utf8_lossy(out);
-  result.err = utf8_lossy(err);
+  result.exit_code = exit_code_of(**status);
+  result.out = utf8_lossy(capture.out());
+  result.err = utf8_lossy(capture.err());
   return result;
 }
 
+Result<std::optional<int>> run_launcher(const std::string& program, const std::vector<std::string>& args,
+                                        milliseconds wait) {
+  auto pid = spawn_launcher(program, args);
+  if (!pid) return fail(pid.error());
+  const auto deadline = Clock::now() + wait;
+  milliseconds pause{1};
+  for (;;) {
+    auto reaped = reap(*pid, false);
+    if (!reaped) return fail(reaped.error());
+    if (*reaped) return exit_code_of(**reaped);
+    if (Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::min(pause, milliseconds{20}));
+    pause *= 2;
+  }
+  reap_in_background(*pid);
+  return std::optional<int>();
+}
+
 Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  auto argv = argv_of(program, args);
-  pid_t pid = 0;
-  int rc = ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return fail(std::strerror(rc));
-  std::thread([pid] {
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-  }).detach();
+  auto pid = spawn_launcher(program, args);
+  if (!pid) return fail(pid.error());
+  reap_in_background(*pid);
   return {};
 }
 

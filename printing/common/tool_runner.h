@@ -1,6 +1,7 @@
 #pragma once
 // Runs an external tool by name (PATH lookup), without a shell, capturing its
 // output. Arguments are passed as they are: nothing is interpreted.
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,11 +17,27 @@ struct ToolOutput {
   bool success() const { return exit_code == 0; }
 };
 
-// Error: the operating system's text when the tool cannot be started.
-Result<ToolOutput> run_tool(const std::string& program, const std::vector<std::string>& args);
+// How long one tool may run before it is killed. The default sits far above
+// the slowest queue tool on a loaded machine; tests lower it.
+inline constexpr std::chrono::milliseconds kDefaultToolTimeLimit{60'000};
+void set_tool_time_limit(std::chrono::milliseconds limit);
+std::chrono::milliseconds tool_time_limit();
 
-// Starts a tool and does not wait for it (the child is reaped in the
-// background). Error: the operating system's text.
+// Errors: the operating system's text when the tool cannot be started or
+// waited for; tool_timed_out_message when it outlives the limit (it is killed).
+// Output still held open by the tool's own children after it exits is not
+// waited for.
+Result<ToolOutput> run_tool(const std::string& program, const std::vector<std::string>& args);
+std::string tool_timed_out_message(std::string_view program, std::chrono::milliseconds limit);
+
+// Launchers (xdg-open, open) may stay in the foreground of what they start.
+// The launcher runs in its own session with no input or output; its exit
+// status when it ends within `wait`, nullopt when it is still running then
+// (it is reaped in the background). Error: the operating system's text.
+Result<std::optional<int>> run_launcher(const std::string& program, const std::vector<std::string>& args,
+                                        std::chrono::milliseconds wait = std::chrono::seconds(5));
+
+// Starts a launcher and does not wait for it. Error: the operating system's text.
 Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace kuvari::common

@@ -10,12 +10,11 @@
 #include "printing/cups/usb_devices.h"
 #include "printing/cups/usb_direct/direct_writer.h"
 #include "printing/cups/usb_direct/libusb_bus.h"
-#include "shell/build_settings.h"
 
 namespace kuvari::printing::cups {
 namespace {
 
-using shell::CommandArgs;
+using common::CommandArgs;
 
 template <class Record>
 Json array_of(const std::vector<Record>& records) {
@@ -69,42 +68,42 @@ Result<Json> as_json(Result<T> result) {
 
 }  // namespace
 
-CupsEnvironment default_cups_environment() {
-  return CupsEnvironment{RawPrintRoads{default_cups_paths(), write_over_libusb}, std::string(settings::kDriverPageUrl)};
+CupsEnvironment default_cups_environment(std::string_view driver_page_url) {
+  return CupsEnvironment{RawPrintRoads{default_cups_paths(), write_over_libusb}, std::string(driver_page_url)};
 }
 
-void register_cups_commands(shell::CommandRegistry& registry, CupsPrinterState& state) {
-  register_cups_commands(registry, state, default_cups_environment());
-}
-
-void register_cups_commands(shell::CommandRegistry& registry, CupsPrinterState& state, CupsEnvironment environment) {
+common::CommandSet cups_commands(CupsPrinterState& state, CupsEnvironment environment) {
   auto env = std::make_shared<const CupsEnvironment>(std::move(environment));
   const CupsPaths& paths = env->roads.paths;
-  registry.add("cups_list_printers",
-               [env, &paths](const CommandArgs&) { return as_json(list_cups_printers_sync(paths)); });
-  registry.add("cups_list_usb_devices",
-               [env, &paths](const CommandArgs&) { return as_json(list_usb_devices_sync(paths)); });
-  registry.add("cups_add_usb_printer", [env, &paths](const CommandArgs& args) {
-    return as_json(add_usb_printer(paths, args.get<std::string>("uri"), args.get_opt<std::string>("displayName"),
-                                   args.get_opt<std::uint8_t>("paperWidth")));
-  });
-  registry.add("cups_repair_printer", [env, &paths](const CommandArgs& args) {
-    return as_json(repair_printer(paths, args.get<std::string>("queue"), args.get_opt<std::uint8_t>("paperWidth")));
-  });
-  registry.add("cups_driver_status",
-               [env, &paths](const CommandArgs&) -> Result<Json> { return to_json(driver_status(paths)); });
-  registry.add("cups_get_preferred", [&state](const CommandArgs&) -> Result<Json> {
-    auto preferred = current_preferred(state);
-    return preferred ? common::to_json(*preferred) : Json(nullptr);
-  });
-  registry.add("cups_set_preferred", [&state](const CommandArgs& args) -> Result<Json> {
-    return as_json(store_preferred(state, args.get_opt<common::CupsPreferred>("device")));
-  });
-  registry.add("cups_print_raw", [env, &state](const CommandArgs& args) { return print_raw(state, env->roads, args); });
-  registry.add("cups_open_system_printers",
-               [env, &paths](const CommandArgs&) { return as_json(open_system_printers(paths)); });
-  registry.add("cups_open_xprinter_driver_page",
-               [env](const CommandArgs&) { return as_json(open_driver_page(env->roads.paths, env->driver_page_url)); });
+  return {
+      {"cups_list_printers", [env, &paths](const CommandArgs&) { return as_json(list_cups_printers_sync(paths)); }},
+      {"cups_list_usb_devices", [env, &paths](const CommandArgs&) { return as_json(list_usb_devices_sync(paths)); }},
+      {"cups_add_usb_printer",
+       [env, &paths](const CommandArgs& args) {
+         return as_json(add_usb_printer(paths, args.get<std::string>("uri"), args.get_opt<std::string>("displayName"),
+                                        args.get_opt<std::uint8_t>("paperWidth")));
+       }},
+      {"cups_repair_printer",
+       [env, &paths](const CommandArgs& args) {
+         return as_json(
+             repair_printer(paths, args.get<std::string>("queue"), args.get_opt<std::uint8_t>("paperWidth")));
+       }},
+      {"cups_driver_status",
+       [env, &paths](const CommandArgs&) -> Result<Json> { return to_json(driver_status(paths)); }},
+      {"cups_get_preferred",
+       [&state](const CommandArgs&) -> Result<Json> {
+         auto preferred = current_preferred(state);
+         return preferred ? common::to_json(*preferred) : Json(nullptr);
+       }},
+      {"cups_set_preferred",
+       [&state](const CommandArgs& args) -> Result<Json> {
+         return as_json(store_preferred(state, args.get_opt<common::CupsPreferred>("device")));
+       }},
+      {"cups_print_raw", [env, &state](const CommandArgs& args) { return print_raw(state, env->roads, args); }},
+      {"cups_open_system_printers", [env, &paths](const CommandArgs&) { return as_json(open_system_printers(paths)); }},
+      {"cups_open_xprinter_driver_page",
+       [env](const CommandArgs&) { return as_json(open_driver_page(env->roads.paths, env->driver_page_url)); }},
+  };
 }
 
 }  // namespace kuvari::printing::cups

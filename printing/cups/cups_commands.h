@@ -1,10 +1,10 @@
 #pragma once
 #include <string>
 
+#include "printing/common/command_set.h"
 #include "printing/cups/cups_paths.h"
 #include "printing/cups/cups_printer_state.h"
 #include "printing/cups/raw_print.h"
-#include "shell/bridge/command_registry.h"
 
 namespace kuvari::printing::cups {
 
@@ -14,10 +14,10 @@ struct CupsEnvironment {
   std::string driver_page_url;  // the maker's driver download page
 };
 
-// This platform's paths, libusb for USB queues, the build's driver page.
-CupsEnvironment default_cups_environment();
+// This platform's paths, libusb for USB queues, the given driver page.
+CupsEnvironment default_cups_environment(std::string_view driver_page_url);
 
-void register_cups_commands(shell::CommandRegistry& registry, CupsPrinterState& state);
-void register_cups_commands(shell::CommandRegistry& registry, CupsPrinterState& state, CupsEnvironment environment);
+// The ten cups_ commands. `state` must outlive the bodies.
+common::CommandSet cups_commands(CupsPrinterState& state, CupsEnvironment environment);
 
 }  // namespace kuvari::printing::cups

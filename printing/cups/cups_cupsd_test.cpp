@@ -11,6 +11,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 #include "printing/common/testing/temp_home.h"
 #include "printing/cups/cups_commands.h"
@@ -94,16 +95,15 @@ class CupsdTest : public ::testing::Test {
     return r.out.find("enabled") != std::string::npos && r.out.find("disabled") == std::string::npos;
   }
 
-  shell::CommandRegistry registry(CupsPrinterState& state, DirectWriter writer = {}) const {
-    shell::CommandRegistry r;
-    register_cups_commands(r, state,
-                           CupsEnvironment{RawPrintRoads{paths_, std::move(writer)}, "https://driver.example"});
-    return r;
+  common::CommandSet registry(CupsPrinterState& state, DirectWriter writer = {}) const {
+    return cups_commands(state, CupsEnvironment{RawPrintRoads{paths_, std::move(writer)}, "https://driver.example"});
   }
 
-  static Result<Json> call(const shell::CommandRegistry& r, const std::string& name,
-                           const shell::CommandArgs& args = {}) {
-    return (*r.find(name))(args);
+  static Result<Json> call(const common::CommandSet& commands, const std::string& name,
+                           const common::CommandArgs& args = {}) {
+    for (const auto& command : commands)
+      if (command.name == name) return command.body(args);
+    return fail("no command " + name);
   }
 
   static inline PrivateCupsd* cupsd_ = nullptr;
@@ -169,7 +169,7 @@ TEST_F(CupsdTest, PrintThroughLpDeliversBytesUnchangedAndUpdatesPreferred) {
   ASSERT_TRUE(save_preferred(common::CupsPreferred{"Outra", "Outra fila", 58}));
   auto r = registry(state);
   const auto bytes = ticket(2048);
-  shell::CommandArgs args;
+  common::CommandArgs args;
   args.set("queue", std::string("Cozinha_Rede"));
   args.set("bytes", bytes);
   auto printed = call(r, "cups_print_raw", args);
@@ -192,7 +192,7 @@ TEST_F(CupsdTest, PrintThroughLpDeliversBytesUnchangedAndUpdatesPreferred) {
             R"({"name":"Cozinha_Rede","displayName":"Cozinha Rede","paperWidth":58})");
 
   // Without a queue the preferred one is used.
-  shell::CommandArgs again;
+  common::CommandArgs again;
   again.set("bytes", std::vector<std::uint8_t>{0x1b, 0x40, 0x0a});
   ASSERT_TRUE(call(r, "cups_print_raw", again));
   jobs = cupsd_->captured("Cozinha_Rede", 2);
@@ -203,7 +203,7 @@ TEST_F(CupsdTest, PrintThroughLpDeliversBytesUnchangedAndUpdatesPreferred) {
 TEST_F(CupsdTest, PrintWithoutQueueOrPreferenceRunsNothing) {
   CupsPrinterState state;
   auto r = registry(state);
-  shell::CommandArgs args;
+  common::CommandArgs args;
   args.set("queue", std::string("   "));
   args.set("bytes", std::vector<std::uint8_t>{1});
   EXPECT_EQ(call(r, "cups_print_raw", args).error(),
@@ -435,7 +435,7 @@ TEST_F(CupsdTest, UsbFailureFallsBackToBluetoothSerialPort) {
   CupsPrinterState state;
   auto r = registry(state, failing);
   const auto bytes = ticket(2048);
-  shell::CommandArgs args;
+  common::CommandArgs args;
   args.set("queue", std::string("GEZHI_USB"));
   args.set("bytes", bytes);
   auto printed = call(r, "cups_print_raw", args);
@@ -443,6 +443,23 @@ TEST_F(CupsdTest, UsbFailureFallsBackToBluetoothSerialPort) {
   EXPECT_EQ(printer.read_available(bytes.size()), std::string(bytes.begin(), bytes.end()));
   EXPECT_TRUE(queue_enabled("GEZHI_USB"));
   EXPECT_EQ(load_preferred(), (common::CupsPreferred{"GEZHI_USB", "GEZHI USB", std::nullopt}));
+}
+
+TEST_F(CupsdTest, AWriterThatThrowsLeavesTheQueueEnabled) {
+  add_queue("GEZHI_USB", "usb://GEZHI/micro-printer?serial=0123", "receipt-XP-80.ppd");
+  DirectWriter throwing = [](const std::string&, std::span<const std::uint8_t>) -> Result<void> {
+    throw std::runtime_error("libusb gone");
+  };
+  CupsPrinterState state;
+  auto r = registry(state, throwing);
+  common::CommandArgs args;
+  args.set("queue", std::string("GEZHI_USB"));
+  args.set("bytes", ticket(16));
+  auto printed = call(r, "cups_print_raw", args);
+  ASSERT_FALSE(printed);
+  EXPECT_EQ(printed.error(),
+            "Falha na USB direta: libusb gone Recomendado: Loja > Impressão > Bluetooth (conectar) e imprimir por lá.");
+  EXPECT_TRUE(queue_enabled("GEZHI_USB"));
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // How the transport reads failing and Portuguese CUPS tools: stand-in tools
 // on PATH (small shell scripts), no daemon.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "printing/common/testing/temp_home.h"
+#include "printing/common/tool_runner.h"
 #include "printing/cups/cups_printer.h"
 #include "printing/cups/queue_admin.h"
 #include "printing/cups/raw_print.h"
@@ -197,6 +200,19 @@ TEST_F(ToolsTest, NamesThatReadAsOptionsNeverReachATool) {
   for (const auto& call : tools_.calls()) EXPECT_TRUE(call.starts_with("lpstat")) << call;
 }
 
+TEST_F(ToolsTest, RepairWithoutTheReceiptPpdRunsNoTool) {
+  tools_.add("lpstat", R"([ "$1" = -a ] && echo 'Etiqueta accepting requests since Mon'; exit 0)");
+  quiet_tools();
+  paths_.receipt_ppd_80 = paths_.receipt_ppd_58 = home_.root() / "missing.ppd";
+  EXPECT_EQ(repair_printer(paths_, "Etiqueta", std::nullopt).error(),
+            "PPD XPrinter não encontrado. Instale o .pkg net.xprinter.drv e tente de novo.");
+  EXPECT_TRUE(tools_.calls().empty());
+  // The unknown-queue guard still holds once the PPD is there.
+  paths_.receipt_ppd_80 = testing::fixture_dir() / "receipt-XP-80.ppd";
+  EXPECT_EQ(repair_printer(paths_, "Outra", std::nullopt).error(), "Fila 'Outra' não encontrada.");
+  for (const auto& call : tools_.calls()) EXPECT_TRUE(call.starts_with("lpstat")) << call;
+}
+
 TEST_F(ToolsTest, CupsNotRunningIsNotAvailable) {
   tools_.add("lpstat", R"([ "$1" = -r ] && echo 'scheduler is not running'; exit 0)");
   EXPECT_FALSE(driver_status(paths_).cups_available);
@@ -219,6 +235,39 @@ TEST_F(ToolsTest, OpeningPages) {
   tools_.add("settings-b", "exit 0");
   EXPECT_TRUE(open_system_printers(paths_));
   EXPECT_EQ(tools_.calls().back(), "settings-b two");
+}
+
+TEST_F(ToolsTest, ALauncherAnswersAtOnceThoughWhatItStartedKeepsRunning) {
+  // The stand-in leaves a "browser" behind that would hold a captured output.
+  const std::string leave_child = R"(sleep 200 & echo $! > "$(dirname "$0")/browser.pid"; exit 0)";
+  tools_.add("xdg-open", leave_child);
+  EXPECT_TRUE(open_driver_page(paths_, "https://driver.example"));
+  paths_.system_printer_settings = {{"settings-a", {"one"}}, {"xdg-open", {"http://localhost:631/"}}};
+  tools_.add("settings-a", leave_child);
+  EXPECT_TRUE(open_system_printers(paths_));
+  std::ifstream pid_file(tools_.dir() / "browser.pid");
+  for (std::string pid; std::getline(pid_file, pid);) ::kill(std::stoi(pid), SIGKILL);
+  EXPECT_EQ(tools_.calls(), (std::vector<std::string>{"xdg-open https://driver.example", "settings-a one"}));
+}
+
+class StalledTools : public ToolsTest {
+ protected:
+  void SetUp() override {
+    ToolsTest::SetUp();
+    common::set_tool_time_limit(std::chrono::milliseconds(300));
+  }
+  void TearDown() override { common::set_tool_time_limit(common::kDefaultToolTimeLimit); }
+};
+
+TEST_F(StalledTools, ToolsThatNeverAnswerEndWithOneClearError) {
+  tools_.add("lpstat", "exec sleep 300");
+  EXPECT_EQ(list_cups_printers_sync(paths_).error(),
+            "CUPS/lpstat indisponível (lpstat não respondeu em 300 ms e foi interrompido). No macOS, o serviço de "
+            "impressão precisa estar ativo.");
+  tools_.add("lpstat", "exit 0");
+  tools_.add("lp", "exec sleep 300");
+  EXPECT_EQ(print_raw_cups(RawPrintRoads{paths_, {}}, "Cozinha", std::vector<std::uint8_t>{1}).error(),
+            "Falha ao executar lp: lp não respondeu em 300 ms e foi interrompido");
 }
 
 }  // namespace

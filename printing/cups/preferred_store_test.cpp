@@ -15,11 +15,10 @@ namespace fs = std::filesystem;
 
 class PreferredTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    register_cups_commands(registry_, state_, CupsEnvironment{RawPrintRoads{default_cups_paths(), {}}, ""});
-  }
-  Result<Json> call(const std::string& name, const shell::CommandArgs& args = {}) {
-    return (*registry_.find(name))(args);
+  Result<Json> call(const std::string& name, const common::CommandArgs& args = {}) {
+    for (const auto& command : commands_)
+      if (command.name == name) return command.body(args);
+    return fail("no command " + name);
   }
   void write_file(const std::string& text) { std::ofstream(*preferred_path(), std::ios::binary) << text; }
   std::string read_file() {
@@ -29,7 +28,7 @@ class PreferredTest : public ::testing::Test {
 
   testing_support::TempHome home_;
   CupsPrinterState state_;
-  shell::CommandRegistry registry_;
+  common::CommandSet commands_ = cups_commands(state_, CupsEnvironment{RawPrintRoads{default_cups_paths(), {}}, ""});
 };
 
 TEST_F(PreferredTest, FileContentsThatReadAsNoPreference) {
@@ -43,7 +42,7 @@ TEST_F(PreferredTest, FileContentsThatReadAsNoPreference) {
 }
 
 TEST_F(PreferredTest, SetWritesPrettyFileAndNullClearsIt) {
-  shell::CommandArgs args;
+  common::CommandArgs args;
   args.set("device", common::CupsPreferred{"XP_80", "Cozinha", 80});
   ASSERT_TRUE(call("cups_set_preferred", args));
   EXPECT_EQ(read_file(), "{\n  \"name\": \"XP_80\",\n  \"displayName\": \"Cozinha\",\n  \"paperWidth\": 80\n}");
@@ -53,13 +52,13 @@ TEST_F(PreferredTest, SetWritesPrettyFileAndNullClearsIt) {
   fs::remove(*preferred_path());
   EXPECT_EQ(call("cups_get_preferred")->dump(), R"({"name":"XP_80","displayName":"Cozinha","paperWidth":80})");
 
-  ASSERT_TRUE(call("cups_set_preferred", shell::CommandArgs{}));
+  ASSERT_TRUE(call("cups_set_preferred", common::CommandArgs{}));
   EXPECT_FALSE(fs::exists(*preferred_path()));
   EXPECT_TRUE(call("cups_get_preferred")->is_null());
 }
 
 TEST_F(PreferredTest, FailedSaveKeepsTheMemoryCopy) {
-  shell::CommandArgs args;
+  common::CommandArgs args;
   args.set("device", common::CupsPreferred{"A", "A", std::nullopt});
   ASSERT_TRUE(call("cups_set_preferred", args));
   // A folder where the file should be makes the write fail.

@@ -155,6 +155,8 @@ Result<CupsPrinter> repair_printer(const CupsPaths& paths, std::string_view raw_
   const std::string queue = common::trim(raw_queue);
   if (queue.empty()) return fail("Informe a fila CUPS.");
   if (auto checked = check_queue_name(queue); !checked) return fail(checked.error());
+  // Without the receipt PPD nothing can be repaired: no tool runs.
+  if (auto ppd = resolve_xprinter_ppd(paths, width); !ppd) return fail(ppd.error());
   // lpadmin -p on an unknown name would create an empty queue instead.
   if (auto before = list_cups_printers_sync(paths); before && !find_named(*before, queue))
     return fail(fmt::format("Fila '{}' não encontrada.", queue));
@@ -197,18 +199,19 @@ CupsDriverStatus driver_status(const CupsPaths& paths) {
 Result<void> open_system_printers(const CupsPaths& paths) {
   const auto& calls = paths.system_printer_settings;
   for (std::size_t i = 0; i < calls.size(); ++i) {
-    auto run = common::run_tool(calls[i].program, calls[i].args);
+    auto run = common::run_launcher(calls[i].program, calls[i].args);
     if (i + 1 == calls.size()) {
       if (!run) return fail(run.error());
       return {};
     }
-    if (run && run->success()) return {};
+    // Still running counts as opened: it is showing something.
+    if (run && run->value_or(0) == 0) return {};
   }
   return {};
 }
 
 Result<void> open_driver_page(const CupsPaths& paths, const std::string& url) {
-  auto run = common::run_tool(paths.opener, {url});
+  auto run = common::run_launcher(paths.opener, {url});
   if (!run) return fail(fmt::format("Falha ao abrir o navegador: {}", run.error()));
   return {};
 }

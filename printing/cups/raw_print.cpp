@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 
 #include "printing/common/text.h"
 #include "printing/common/tool_runner.h"
@@ -108,12 +109,40 @@ Result<void> print_through_lp(const std::string& queue, std::span<const std::uin
   return {};
 }
 
+// Re-enables the queue however the write ends, an exception included.
+class QueuePause {
+ public:
+  explicit QueuePause(const std::string& queue) : queue_(queue) { (void)common::run_tool("cupsdisable", {queue_}); }
+  QueuePause(const QueuePause&) = delete;
+  QueuePause& operator=(const QueuePause&) = delete;
+  ~QueuePause() {
+    try {
+      (void)common::run_tool("cupsenable", {queue_});
+    } catch (...) {  // nothing may leave a destructor
+    }
+  }
+
+ private:
+  const std::string& queue_;
+};
+
+Result<void> write_direct(const RawPrintRoads& roads, const std::string& uri, std::span<const std::uint8_t> bytes) {
+  if (!roads.direct_writer) return fail("USB direta indisponível.");
+  try {
+    return roads.direct_writer(uri, bytes);
+  } catch (const std::exception& error) {
+    return fail(fmt::format("Falha na USB direta: {}", error.what()));
+  }
+}
+
 Result<void> print_through_usb(const RawPrintRoads& roads, const std::string& queue, const std::string& uri,
                                std::span<const std::uint8_t> bytes) {
   cancel_queue_jobs(queue);
-  (void)common::run_tool("cupsdisable", {queue});
-  auto written = roads.direct_writer ? roads.direct_writer(uri, bytes) : Result<void>(fail("USB direta indisponível."));
-  (void)common::run_tool("cupsenable", {queue});
+  Result<void> written;
+  {
+    QueuePause paused(queue);
+    written = write_direct(roads, uri, bytes);
+  }
   if (written) return {};
   if (try_bt_serial_fallback(roads.paths.dev_dir, bytes)) return {};
   return fail(

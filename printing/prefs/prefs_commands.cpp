@@ -4,14 +4,18 @@
 
 namespace kuvari::printing::prefs {
 
-void register_prefs_commands(shell::CommandRegistry& registry) {
-  registry.add("print_get_prefs",
-               [](const shell::CommandArgs&) -> Result<Json> { return common::to_json(load_prefs()); });
-  registry.add("print_set_prefs", [](const shell::CommandArgs& args) -> Result<Json> {
-    auto stored = store_prefs(args.get<common::PrintPrefs>("prefs"));
-    if (!stored) return fail(stored.error());
-    return common::to_json(*stored);
-  });
+using common::CommandArgs;
+
+common::CommandSet prefs_commands() {
+  return {
+      {"print_get_prefs", [](const CommandArgs&) -> Result<Json> { return common::to_json(load_prefs()); }},
+      {"print_set_prefs",
+       [](const CommandArgs& args) -> Result<Json> {
+         auto stored = store_prefs(args.get<common::PrintPrefs>("prefs"));
+         if (!stored) return fail(stored.error());
+         return common::to_json(*stored);
+       }},
+  };
 }
 
 }  // namespace kuvari::printing::prefs

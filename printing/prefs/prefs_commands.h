@@ -1,9 +1,9 @@
 #pragma once
-#include "shell/bridge/command_registry.h"
+#include "printing/common/command_set.h"
 
 namespace kuvari::printing::prefs {
 
 // print_get_prefs, print_set_prefs.
-void register_prefs_commands(shell::CommandRegistry& registry);
+common::CommandSet prefs_commands();
 
 }  // namespace kuvari::printing::prefs

@@ -5,28 +5,20 @@
 #include <fstream>
 
 #include "printing/common/settings_file.h"
+#include "printing/common/testing/command_caller.h"
 #include "printing/common/testing/temp_home.h"
 #include "printing/prefs/prefs_commands.h"
-#include "shell/bridge/dispatcher.h"
 
 namespace kuvari::printing::prefs {
 namespace {
 
 class PrefsCommands : public testing::Test {
  protected:
-  static shell::CommandRegistry registry() {
-    shell::CommandRegistry r;
-    register_prefs_commands(r);
-    return r;
-  }
-  Result<Json> call(const char* name, const char* args) {
-    return dispatcher_.invoke_sync("main", name, Json::parse(args));
-  }
+  Result<Json> call(const char* name, const char* args) { return commands_.call(name, Json::parse(args)); }
   std::filesystem::path file() const { return *prefs_path(); }
 
   testing_support::TempHome home_;
-  shell::WorkerPool pool_{2};
-  shell::Dispatcher dispatcher_{registry(), pool_};
+  testing_support::CommandCaller commands_{prefs_commands()};
 };
 
 TEST_F(PrefsCommands, DefaultWithoutFileCreatesFolderOnly) {

@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/unique_fd.h"
+#include "printing/common/serial_line.h"
 #include "printing/common/text.h"
 #include "printing/serial/port_classification.h"
-#include "printing/serial/serial_line.h"
-#include "printing/serial/unique_fd.h"
 
 namespace kuvari::printing::serial {
 namespace {
@@ -24,27 +24,25 @@ bool is_line_printer_path(std::string_view path) {
          lower.find("\\usbprint") != std::string::npos;
 }
 
-Result<void> write_line_printer(const std::string& path, std::span<const std::uint8_t> bytes) {
-  // Never creates or truncates; non-blocking open so a swapped-in FIFO cannot hang us.
+Result<void> write_line_printer(const std::string& path, std::span<const std::uint8_t> bytes,
+                                const LineTiming& timing) {
+  // Never creates or truncates; non-blocking so neither a swapped-in FIFO nor
+  // a printer that stopped taking data can hold the writer.
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd) {
     return fail(fmt::format("Falha ao abrir {}: {}. No Linux, o usuário precisa estar no grupo `lp`.", path,
-                            os_error_text(errno)));
+                            common::os_error_text(errno)));
   }
   // What was opened is what gets written to: check the descriptor itself.
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode)) return fail(not_a_device_message(path));
-  const int flags = ::fcntl(fd.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    const ssize_t n = ::write(fd.get(), bytes.data() + sent, bytes.size() - sent);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const std::string reason = n < 0 ? os_error_text(errno) : os_error_text(EIO);
-      return fail(fmt::format("Falha ao enviar bytes para {}: {}", path, reason));
-    }
-    sent += static_cast<std::size_t>(n);
+  if (auto written = common::write_all_bounded(fd.get(), bytes, timing.io_timeout); !written) {
+    const std::string reason =
+        written.error() == common::kTimedOut
+            ? fmt::format("a impressora não aceitou dados por {} ms (desligada, sem papel ou travada?)",
+                          timing.io_timeout.count())
+            : written.error();
+    return fail(fmt::format("Falha ao enviar bytes para {}: {}", path, reason));
   }
   return {};
 }
@@ -52,7 +50,7 @@ Result<void> write_line_printer(const std::string& path, std::span<const std::ui
 // One attempt at one rate; the error is the attempt's entry in the summary.
 Result<void> write_at_rate(const std::string& path, int rate, std::span<const std::uint8_t> bytes,
                            const LineTiming& timing) {
-  auto line = SerialLine::open(path, rate);
+  auto line = common::SerialLine::open(path, rate);
   if (!line) return fail(fmt::format("Falha ao abrir {} @ {} baud: {}", path, rate, line.error()));
   line->assert_modem_lines();
   std::this_thread::sleep_for(timing.settle_before_write);
@@ -115,7 +113,7 @@ Result<void> write_to_device(const std::string& path, std::span<const std::uint8
   }
   // Printer bytes go to devices only, never into ordinary files.
   if (!is_character_device(path)) return fail(not_a_device_message(path));
-  if (is_line_printer_path(path)) return write_line_printer(path, bytes);
+  if (is_line_printer_path(path)) return write_line_printer(path, bytes, timing);
   return write_serial(path, bytes, timing);
 }
 

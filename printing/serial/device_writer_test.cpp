@@ -124,6 +124,19 @@ TEST(LinePrinterWrite, ReachesACharacterDeviceBehindALink) {
   EXPECT_EQ(pty.drain(), bytes);
 }
 
+TEST(LinePrinterWrite, APrinterThatTakesNothingEndsWithOneClearError) {
+  TempDir tmp;
+  PseudoTerminal pty;  // nobody reads the master: the device fills up and stalls
+  fs::create_directories(tmp.root() / "usb");
+  const fs::path lp = tmp.root() / "usb" / "lp0";
+  fs::create_symlink(pty.slave_path(), lp);
+  const std::vector<std::uint8_t> flood(1 << 20, 'x');
+  auto result = write_to_device(lp.string(), flood, LineTiming{.io_timeout = std::chrono::milliseconds(100)});
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Falha ao enviar bytes para " + lp.string() +
+                                ": a impressora não aceitou dados por 100 ms (desligada, sem papel ou travada?)");
+}
+
 TEST(DeviceWrite, RefusesAnythingThatIsNotACharacterDevice) {
   TempDir tmp;
   const fs::path home = tmp.root() / "home" / "x" / "usb";

@@ -15,7 +15,7 @@ bool is_valid_utf8(std::string_view text) {
 
 }  // namespace
 
-Json to_json(const UsbPort& port) {
+Json to_json(const SerialPort& port) {
   return Json{{"path", port.path}, {"name", port.name}, {"portType", port.port_type}};
 }
 
@@ -45,8 +45,8 @@ bool is_serial_candidate_name(std::string_view lowered) {
                        "xprinter", "gprinter", "rpp", "mtp-", "innerprinter", "escpos"});
 }
 
-void push_unique(std::vector<UsbPort>& ports, UsbPort port) {
-  const bool listed = std::ranges::any_of(ports, [&](const UsbPort& p) { return p.path == port.path; });
+void push_unique(std::vector<SerialPort>& ports, SerialPort port) {
+  const bool listed = std::ranges::any_of(ports, [&](const SerialPort& p) { return p.path == port.path; });
   if (!listed) ports.push_back(std::move(port));
 }
 
@@ -82,18 +82,18 @@ std::string friendly_usb_name(std::string_view path, std::string_view hint) {
   return fmt::format("USB serial ({})", base);
 }
 
-int port_rank(const UsbPort& port) {
+int port_rank(const SerialPort& port) {
   if (port.port_type == kPortTypeLinePrinter) return 0;
   if (port.port_type.find("macOS") != std::string::npos || looks_like_printer(port.name, port.path)) return 1;
   if (port.port_type.starts_with("USB")) return 2;
   return 3;
 }
 
-void sort_ports(std::vector<UsbPort>& ports) {
+void sort_ports(std::vector<SerialPort>& ports) {
   struct Keyed {
     int rank;
     std::string name;
-    UsbPort port;
+    SerialPort port;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(ports.size());

@@ -10,14 +10,14 @@
 namespace kuvari::printing::serial {
 
 // One candidate port offered on the printer settings screen.
-struct UsbPort {
+struct SerialPort {
   std::string path;
   std::string name;
   std::string port_type;
-  bool operator==(const UsbPort&) const = default;
+  bool operator==(const SerialPort&) const = default;
 };
 
-Json to_json(const UsbPort& port);
+Json to_json(const SerialPort& port);
 
 inline constexpr std::string_view kPortTypeLinePrinter = "USB LP";
 inline constexpr std::string_view kPortTypeDevScan = "USB serial (macOS)";
@@ -33,7 +33,7 @@ bool looks_like_printer(std::string_view a, std::string_view b);
 bool is_serial_candidate_name(std::string_view lowered);
 
 // Appends unless a port with the same path is already listed.
-void push_unique(std::vector<UsbPort>& ports, UsbPort port);
+void push_unique(std::vector<SerialPort>& ports, SerialPort port);
 
 // Last path component when it is an ordinary, valid UTF-8 file name.
 std::string path_base(std::string_view path, std::string_view hint);
@@ -41,9 +41,9 @@ std::string path_base(std::string_view path, std::string_view hint);
 std::string friendly_usb_name(std::string_view path, std::string_view hint);
 
 // 0 (line printer) to 3 (anything else), lower first.
-int port_rank(const UsbPort& port);
+int port_rank(const SerialPort& port);
 
 // Stable: by rank, then by lower-cased name, byte by byte.
-void sort_ports(std::vector<UsbPort>& ports);
+void sort_ports(std::vector<SerialPort>& ports);
 
 }  // namespace kuvari::printing::serial

@@ -67,7 +67,7 @@ TEST(FriendlyUsbName, RulesInOrder) {
 
 TEST(PortRank, TypeThenPrinterLikeNames) {
   struct Case {
-    UsbPort port;
+    SerialPort port;
     int expected;
   };
   for (const auto& [port, expected] : std::initializer_list<Case>{
@@ -83,7 +83,7 @@ TEST(PortRank, TypeThenPrinterLikeNames) {
 }
 
 TEST(SortPorts, RankThenLowerCasedNameStable) {
-  std::vector<UsbPort> ports = {
+  std::vector<SerialPort> ports = {
       {"/x/1", "Gadget", "PCI"},           {"/x/2", "b", "USB serial (macOS)"},
       {"/x/3", "A", "USB serial (macOS)"}, {"/x/4", "ab", "USB serial (macOS)"},
       {"/x/5", "a", "USB serial (macOS)"},  // equal to "A" once lower-cased: keeps insertion order
@@ -96,7 +96,7 @@ TEST(SortPorts, RankThenLowerCasedNameStable) {
 }
 
 TEST(PushUnique, FirstPortForAPathWins) {
-  std::vector<UsbPort> ports;
+  std::vector<SerialPort> ports;
   push_unique(ports, {"/dev/cu.a", "first", "USB serial (macOS)"});
   push_unique(ports, {"/dev/cu.a", "second", "USB · X"});
   push_unique(ports, {"/dev/cu.A", "other case", "USB · X"});

@@ -20,7 +20,7 @@ std::string join(const std::filesystem::path& root, std::string_view name) {
   return (root / name).string();
 }
 
-void add_line_printers(const SerialPaths& paths, std::vector<UsbPort>& ports) {
+void add_line_printers(const SerialPaths& paths, std::vector<SerialPort>& ports) {
   for (const char* name : {"usb/lp0", "usb/lp1", "usb/lp2", "usb/lp3"}) {
     std::string path = join(paths.dev_root, name);
     if (!has_metadata(path)) continue;
@@ -38,10 +38,10 @@ struct DirCloser {
   void operator()(DIR* dir) const { ::closedir(dir); }
 };
 
-void add_callout_devices(const SerialPaths& paths, std::vector<UsbPort>& ports) {
+void add_callout_devices(const SerialPaths& paths, std::vector<SerialPort>& ports) {
   std::unique_ptr<DIR, DirCloser> dir(::opendir(paths.dev_root.c_str()));
   if (!dir) return;
-  std::vector<UsbPort> found;
+  std::vector<SerialPort> found;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
     if (!name.starts_with("cu.") || common::utf8_lossy(name) != name) continue;
@@ -83,10 +83,28 @@ bool is_terminal_twin(std::string_view path) {
   return base.starts_with("tty.");
 }
 
-Result<void> add_enumerated(const PortEnumerator& enumerator, std::vector<UsbPort>& ports) {
+std::optional<std::string> lossy(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  return common::utf8_lossy(*text);
+}
+
+// Device strings arrive as the device reports them (libserialport may cut a
+// long product name inside a character); a path is used as it is, or not at all.
+std::optional<EnumeratedPort> valid_text(EnumeratedPort port) {
+  if (common::utf8_lossy(port.path) != port.path) return std::nullopt;
+  port.serial_number = lossy(port.serial_number);
+  port.manufacturer = lossy(port.manufacturer);
+  port.product = lossy(port.product);
+  return port;
+}
+
+Result<void> add_enumerated(const PortEnumerator& enumerator, std::vector<SerialPort>& ports) {
   auto listed = enumerator.list_ports();
   if (!listed) return fail(listed.error());
-  for (const auto& port : *listed) {
+  for (auto& raw : *listed) {
+    auto valid = valid_text(std::move(raw));
+    if (!valid) continue;
+    const EnumeratedPort& port = *valid;
     if (port.transport == PortTransport::bluetooth) continue;
     auto [label, hint] = label_of(port);
     if (is_bluetooth_serial_path(port.path, hint) || !has_metadata(port.path) || is_terminal_twin(port.path)) continue;
@@ -97,8 +115,8 @@ Result<void> add_enumerated(const PortEnumerator& enumerator, std::vector<UsbPor
 
 }  // namespace
 
-Result<std::vector<UsbPort>> list_ports(const SerialPaths& paths, const PortEnumerator& enumerator) {
-  std::vector<UsbPort> ports;
+Result<std::vector<SerialPort>> list_ports(const SerialPaths& paths, const PortEnumerator& enumerator) {
+  std::vector<SerialPort> ports;
   add_line_printers(paths, ports);
   add_callout_devices(paths, ports);
   if (auto added = add_enumerated(enumerator, ports); !added) return fail(added.error());

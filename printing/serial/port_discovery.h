@@ -16,6 +16,6 @@ struct SerialPaths {
 // Line-printer device files, then callout devices in the device folder, then
 // the operating system's enumeration; deduplicated by path and ranked.
 // Error: the enumeration's failure description.
-Result<std::vector<UsbPort>> list_ports(const SerialPaths& paths, const PortEnumerator& enumerator);
+Result<std::vector<SerialPort>> list_ports(const SerialPaths& paths, const PortEnumerator& enumerator);
 
 }  // namespace kuvari::printing::serial

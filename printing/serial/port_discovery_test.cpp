@@ -36,7 +36,7 @@ class DeviceTree : public testing::Test {
   }
   EnumeratedPort other(const char* name, PortTransport transport) { return {.path = at(name), .transport = transport}; }
 
-  Result<std::vector<UsbPort>> list(Result<std::vector<EnumeratedPort>> enumerated) const {
+  Result<std::vector<SerialPort>> list(Result<std::vector<EnumeratedPort>> enumerated) const {
     return list_ports(SerialPaths{dev()}, FakePortEnumerator(std::move(enumerated)));
   }
 
@@ -57,7 +57,7 @@ TEST_F(DeviceTree, ThreePassesDeduplicatedAndRanked) {
       other("ttyS0", PortTransport::pci),
   }});
   ASSERT_TRUE(ports) << ports.error();
-  std::vector<UsbPort> expected = {
+  std::vector<SerialPort> expected = {
       {at("usb/lp0"), "Impressora USB (" + at("usb/lp0") + ")", "USB LP"},
       {at("usb/lp2"), "Impressora USB (" + at("usb/lp2") + ")", "USB LP"},
       {at("cu.usbserial-1410"), "Adaptador USB-serial (cu.usbserial-1410)", "USB serial (macOS)"},
@@ -125,7 +125,7 @@ TEST(EmulatedUsbAdapter, RealEnumerationSeesTheAdapter) {
   if (std::getenv("UMOCKDEV_DIR") == nullptr) GTEST_SKIP() << "needs umockdev-run";
   auto ports = list_ports(SerialPaths{}, LibserialportEnumerator());
   ASSERT_TRUE(ports) << ports.error();
-  EXPECT_EQ(*ports, (std::vector<UsbPort>{
+  EXPECT_EQ(*ports, (std::vector<SerialPort>{
                         {"/dev/usb/lp0", "Impressora USB (/dev/usb/lp0)", "USB LP"},
                         {"/dev/ttyUSB0", "Impressora USB (ttyUSB0)", "USB · QinHeng Electronics USB Serial"},
                     }));

@@ -9,8 +9,8 @@
 namespace kuvari::printing::serial {
 namespace {
 
+using common::CommandArgs;
 using common::UsbPreferred;
-using shell::CommandArgs;
 
 constexpr std::uint8_t kEscInit[] = {0x1B, 0x40};
 
@@ -22,7 +22,7 @@ std::uint8_t normalise_width(std::uint8_t width) {
   return width == 58 || width == 80 ? width : 80;
 }
 
-Result<Json> get_preferred(UsbPrinterState& state) {
+Result<Json> get_preferred(SerialPrinterState& state) {
   // Held across the file read so concurrent first calls load once.
   return state.preferred.with_lock([](std::optional<UsbPreferred>& slot) {
     if (!slot) slot = load_preferred();
@@ -30,7 +30,7 @@ Result<Json> get_preferred(UsbPrinterState& state) {
   });
 }
 
-Result<Json> set_preferred(UsbPrinterState& state, const std::optional<UsbPreferred>& device) {
+Result<Json> set_preferred(SerialPrinterState& state, const std::optional<UsbPreferred>& device) {
   // File first, then memory, under one lock so the two cannot disagree.
   return state.preferred.with_lock([&](std::optional<UsbPreferred>& slot) -> Result<Json> {
     if (auto saved = save_preferred(device); !saved) return fail(saved.error());
@@ -39,13 +39,13 @@ Result<Json> set_preferred(UsbPrinterState& state, const std::optional<UsbPrefer
   });
 }
 
-Json connection_status(UsbPrinterState& state) {
+Json connection_status(SerialPrinterState& state) {
   auto connected = state.connected.get();
   if (!connected) return Json{{"connected", false}, {"path", nullptr}, {"name", nullptr}};
   return Json{{"connected", true}, {"path", connected->path}, {"name", connected->name}};
 }
 
-Result<Json> connect(UsbPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
+Result<Json> connect(SerialPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
   const auto& path = args.get<std::string>("path");
   if (is_bluetooth_serial_path(path, "")) return fail(bluetooth_port_message(path));
   if (!path_exists(path)) {
@@ -72,7 +72,15 @@ Result<Json> connect(UsbPrinterState& state, const LineTiming& timing, const Com
   return common::to_json(record);
 }
 
-Result<Json> print_raw(UsbPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
+Result<Json> list_ports_command(const SerialConfig& config) {
+  auto ports = list_ports(config.paths, *config.enumerator);
+  if (!ports) return fail(ports.error());
+  Json out = Json::array();
+  for (const auto& port : *ports) out.push_back(to_json(port));
+  return out;
+}
+
+Result<Json> print_raw(SerialPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
   const auto connected = state.connected.get();
   const auto preferred = state.preferred.get();
   std::string target;
@@ -93,28 +101,24 @@ Result<Json> print_raw(UsbPrinterState& state, const LineTiming& timing, const C
 
 }  // namespace
 
-void register_serial_commands(shell::CommandRegistry& registry, UsbPrinterState& state, SerialConfig config) {
+common::CommandSet serial_commands(SerialPrinterState& state, SerialConfig config) {
   if (!config.enumerator) config.enumerator = std::make_shared<LibserialportEnumerator>();
   auto shared = std::make_shared<const SerialConfig>(std::move(config));
-  UsbPrinterState* s = &state;
-
-  registry.add("usb_list_ports", [shared](const CommandArgs&) -> Result<Json> {
-    auto ports = list_ports(shared->paths, *shared->enumerator);
-    if (!ports) return fail(ports.error());
-    Json out = Json::array();
-    for (const auto& port : *ports) out.push_back(to_json(port));
-    return out;
-  });
-  registry.add("usb_get_preferred", [s](const CommandArgs&) { return get_preferred(*s); });
-  registry.add("usb_set_preferred",
-               [s](const CommandArgs& args) { return set_preferred(*s, args.get_opt<UsbPreferred>("device")); });
-  registry.add("usb_connection_status", [s](const CommandArgs&) -> Result<Json> { return connection_status(*s); });
-  registry.add("usb_connect", [s, shared](const CommandArgs& args) { return connect(*s, shared->timing, args); });
-  registry.add("usb_disconnect", [s](const CommandArgs&) -> Result<Json> {
-    s->connected.set(std::nullopt);
-    return Json(nullptr);
-  });
-  registry.add("usb_print_raw", [s, shared](const CommandArgs& args) { return print_raw(*s, shared->timing, args); });
+  SerialPrinterState* s = &state;
+  return {
+      {"usb_list_ports", [shared](const CommandArgs&) { return list_ports_command(*shared); }},
+      {"usb_get_preferred", [s](const CommandArgs&) { return get_preferred(*s); }},
+      {"usb_set_preferred",
+       [s](const CommandArgs& args) { return set_preferred(*s, args.get_opt<UsbPreferred>("device")); }},
+      {"usb_connection_status", [s](const CommandArgs&) -> Result<Json> { return connection_status(*s); }},
+      {"usb_connect", [s, shared](const CommandArgs& args) { return connect(*s, shared->timing, args); }},
+      {"usb_disconnect",
+       [s](const CommandArgs&) -> Result<Json> {
+         s->connected.set(std::nullopt);
+         return Json(nullptr);
+       }},
+      {"usb_print_raw", [s, shared](const CommandArgs& args) { return print_raw(*s, shared->timing, args); }},
+  };
 }
 
 }  // namespace kuvari::printing::serial

@@ -1,11 +1,11 @@
 #pragma once
 #include <memory>
 
+#include "printing/common/command_set.h"
 #include "printing/serial/device_writer.h"
 #include "printing/serial/port_discovery.h"
 #include "printing/serial/port_enumerator.h"
-#include "printing/serial/usb_printer_state.h"
-#include "shell/bridge/command_registry.h"
+#include "printing/serial/serial_printer_state.h"
 
 namespace kuvari::printing::serial {
 
@@ -15,7 +15,7 @@ struct SerialConfig {
   std::shared_ptr<const PortEnumerator> enumerator;  // null: libserialport
 };
 
-// The seven usb_ commands. `state` must outlive the registry.
-void register_serial_commands(shell::CommandRegistry& registry, UsbPrinterState& state, SerialConfig config = {});
+// The seven usb_ commands. `state` must outlive the bodies.
+common::CommandSet serial_commands(SerialPrinterState& state, SerialConfig config = {});
 
 }  // namespace kuvari::printing::serial

@@ -6,12 +6,12 @@
 #include <fstream>
 
 #include "printing/common/settings_file.h"
+#include "printing/common/testing/command_caller.h"
 #include "printing/common/testing/temp_home.h"
 #include "printing/serial/preferred_port_store.h"
 #include "printing/serial/testing/fake_port_enumerator.h"
 #include "printing/serial/testing/pseudo_terminal.h"
 #include "printing/serial/testing/temp_dir.h"
-#include "shell/bridge/dispatcher.h"
 
 namespace kuvari::printing::serial {
 namespace {
@@ -24,30 +24,21 @@ using testing_support::PseudoTerminal;
 
 const std::string kNoPort = "Nenhuma impressora USB conectada. Clique em Conectar na porta desejada.";
 
-// One application lifetime: its own state and dispatcher over a shared data folder.
+// One application lifetime: its own state and commands over a shared data folder.
 class App {
  public:
   App(const fs::path& dev_root, std::shared_ptr<FakePortEnumerator> enumerator)
-      : dispatcher_(registry(dev_root, std::move(enumerator)), pool_) {}
+      : commands_(serial_commands(state_, SerialConfig{SerialPaths{dev_root}, LineTiming{}, std::move(enumerator)})) {}
 
-  Result<Json> call(std::string_view name, Json args = Json::object()) {
-    return dispatcher_.invoke_sync("main", name, std::move(args));
-  }
+  Result<Json> call(std::string_view name, Json args = Json::object()) { return commands_.call(name, args); }
   std::string error(std::string_view name, Json args = Json::object()) {
     auto result = call(name, std::move(args));
     return result ? "(succeeded: " + result->dump() + ")" : result.error();
   }
 
  private:
-  shell::CommandRegistry registry(const fs::path& dev_root, std::shared_ptr<FakePortEnumerator> enumerator) {
-    shell::CommandRegistry r;
-    register_serial_commands(r, state_, SerialConfig{SerialPaths{dev_root}, LineTiming{}, std::move(enumerator)});
-    return r;
-  }
-
-  UsbPrinterState state_;
-  shell::WorkerPool pool_{2};
-  shell::Dispatcher dispatcher_;
+  SerialPrinterState state_;
+  kuvari::testing_support::CommandCaller commands_;
 };
 
 class SerialCommands : public testing::Test {
@@ -182,7 +173,7 @@ TEST_F(SerialCommands, UnreadableFileIsRetriedOnTheNextGet) {
   EXPECT_EQ(app_->call("usb_get_preferred")->dump(), R"({"path":"/p","name":"n"})");  // loaded once
 }
 
-TEST_F(SerialCommands, ListPortsThroughTheBridge) {
+TEST_F(SerialCommands, ListPortsAsTheCommandAnswers) {
   fs::create_directories(tmp_.root() / "usb");
   std::ofstream(tmp_.root() / "usb" / "lp1") << "";
   std::ofstream(tmp_.root() / "cu.usbmodem14101") << "";
@@ -199,10 +190,36 @@ TEST_F(SerialCommands, ListPortsThroughTheBridge) {
   EXPECT_EQ(app_->error("usb_list_ports"), "Falha na enumeração");
 }
 
-TEST_F(SerialCommands, BridgeRejectsMissingName) {
-  EXPECT_EQ(app_->error("usb_connect", {{"path", printer_.slave_path()}}),
-            "command usb_connect missing required key name");
-  EXPECT_TRUE(printer_.drain().empty());
+TEST_F(SerialCommands, DeviceStringsReachTheListAsValidText) {
+  std::ofstream(tmp_.root() / "ttyS7") << "";
+  const std::string path = (tmp_.root() / "ttyS7").string();
+  struct Case {
+    const char* label;
+    std::string product;
+    std::string shown;
+  };
+  for (const auto& c : std::initializer_list<Case>{
+           {"cut inside a character", "Gaveta T\xC3", "Gaveta T\uFFFD"},
+           {"cut four-byte sequence", "Caixa \xF0\x9F\x96", "Caixa \uFFFD"},
+           {"lone continuation byte", "Cozinha \x80 1", "Cozinha \uFFFD 1"},
+           {"overlong slash",
+            "A\xC0\xAF"
+            "B",
+            "A\uFFFD\uFFFDB"},
+           {"valid accents stay", "Balcão", "Balcão"},
+       }) {
+    enumerator_->set(
+        std::vector<EnumeratedPort>{{path, PortTransport::usb, 0x0416, 0x5011, "\xFF", "Acme \xE2\x82", c.product}});
+    auto listed = app_->call("usb_list_ports");
+    ASSERT_TRUE(listed) << c.label << ": " << listed.error();
+    EXPECT_EQ(listed->dump(),
+              Json::array({{{"path", path}, {"name", c.shown}, {"portType", "USB · Acme \uFFFD " + c.shown}}}).dump())
+        << c.label;
+  }
+  // A path that is not text could not be given back to us: left out.
+  std::ofstream(path + "\xFF") << "";
+  enumerator_->set(std::vector<EnumeratedPort>{{.path = path + "\xFF", .transport = PortTransport::usb}});
+  EXPECT_EQ(app_->call("usb_list_ports")->dump(), "[]");
 }
 
 }  // namespace

@@ -5,16 +5,18 @@
 #include "printing/prefs/prefs_commands.h"
 #include "printing/serial/serial_commands.h"
 #include "shell/app/external_links.h"
+#include "shell/build_settings.h"
 
 namespace kuvari::shell {
 
 CommandRegistry build_command_registry(AppContext& context) {
   CommandRegistry registry;
   register_opener_commands(registry);
-  printing::bluetooth::register_bluetooth_commands(registry, context.bluetooth);
-  printing::cups::register_cups_commands(registry, context.cups);
-  printing::prefs::register_prefs_commands(registry);
-  printing::serial::register_serial_commands(registry, context.usb);
+  registry.add(printing::bluetooth::bluetooth_commands(context.bluetooth));
+  registry.add(
+      printing::cups::cups_commands(context.cups, printing::cups::default_cups_environment(settings::kDriverPageUrl)));
+  registry.add(printing::prefs::prefs_commands());
+  registry.add(printing::serial::serial_commands(context.usb));
   return registry;
 }
 

@@ -3,14 +3,14 @@
 // transport states, registered once at start-up, and the command registry.
 #include "printing/bluetooth/bluetooth_printer_state.h"
 #include "printing/cups/cups_printer_state.h"
-#include "printing/serial/usb_printer_state.h"
+#include "printing/serial/serial_printer_state.h"
 #include "shell/bridge/command_registry.h"
 
 namespace kuvari::shell {
 
 struct AppContext {
   printing::bluetooth::BluetoothPrinterState bluetooth;
-  printing::serial::UsbPrinterState usb;
+  printing::serial::SerialPrinterState usb;
   printing::cups::CupsPrinterState cups;
 };
 

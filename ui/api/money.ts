@@ -11,3 +11,12 @@ export function toCents(reais: number): number {
   const rounded = Math.round(scaled);
   return rounded === 0 ? 0 : rounded;
 }
+
+let currency: Intl.NumberFormat | undefined;
+
+/** "R$ 12,50"; a sum that rounds to zero never shows as "-R$ 0,00". */
+export function formatCurrency(reais: number): string {
+  currency ??= new Intl.NumberFormat("pt-BR", { style: "currency", currency: "BRL" });
+  const rounded = Math.round(reais * 100) / 100;
+  return currency.format(rounded === 0 ? 0 : rounded);
+}

@@ -1,5 +1,4 @@
 import { buildSettings } from "../config/buildSettings";
-import { getAccessToken } from "../session/hostedAuthClient";
 
 export interface ApiRequestOptions {
   method?: string;
@@ -30,6 +29,13 @@ export class ApiError extends Error {
     this.status = status;
     this.body = body;
   }
+}
+
+// The session hands over how to read its current token; until then requests go without one.
+let readAccessToken: () => Promise<string | null> = async () => null;
+
+export function setAccessTokenSource(source: () => Promise<string | null>): void {
+  readAccessToken = source;
 }
 
 const UNPREFIXED = ["/v1/discover", "/v1/webhooks/", "/v1/ops/", "/v1/admin/"];
@@ -82,7 +88,7 @@ export async function apiRequest<T = unknown>(path: string, options: ApiRequestO
   if (!headers.has("X-Correlation-ID")) {
     headers.set("X-Correlation-ID", options.correlationId ?? newCorrelationId());
   }
-  const token = await getAccessToken();
+  const token = await readAccessToken();
   if (token) headers.set("Authorization", `Bearer ${token}`);
   else headers.delete("Authorization");
 

@@ -9,7 +9,7 @@ import { canUseCups } from "./nativeCall";
 import type { PrintReadiness } from "./printReadiness";
 import type { WiredState } from "./wiredCheck";
 
-const SETTINGS_PATH = "/profile";
+const SETTINGS_PATH = "/profile?tab=printing";
 
 export function SettingsButton({ label, onLeave }: { label: string; onLeave: () => void }) {
   return useInRouterContext() ? (

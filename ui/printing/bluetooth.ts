@@ -1,6 +1,7 @@
 // Bluetooth printers: one wrapper per native command, and keeping the stored preferred printer in
 // step with what is connected right now.
 
+import { errorMessage } from "../components/error-message";
 import { hasNativeBridge } from "../native/bridge";
 import { byteList, call, normalizePaperWidth, sameId, type ByteSource } from "./nativeCall";
 
@@ -139,7 +140,7 @@ export async function connectPreferredBluetoothPrinter(): Promise<BluetoothConne
       error: null,
     };
   } catch (error) {
-    const message = (error instanceof Error && error.message) || "Falha ao conectar na impressora Bluetooth.";
+    const message = errorMessage(error, "Falha ao conectar na impressora Bluetooth.");
     console.warn("[bluetooth] connect preferred failed:", message);
     const preferred = await btGetPreferred().catch(() => null);
     return { ok: false, status: "error", preferred, deviceName: preferred?.name ?? null, error: message };

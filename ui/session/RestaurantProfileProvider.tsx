@@ -1,3 +1,4 @@
+import { errorMessage } from "../components/error-message";
 import {
   createContext,
   useCallback,
@@ -58,10 +59,6 @@ type Action = { type: "reset"; state: InternalState } | { type: "patch"; patch: 
 function reducer(state: InternalState, action: Action): InternalState {
   if (action.type === "reset") return action.state;
   return { ...state, ...action.patch };
-}
-
-function errorMessage(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message.trim() !== "" ? error.message : fallback;
 }
 
 function readCachedProfile(userId: string): RestaurantProfile | null {

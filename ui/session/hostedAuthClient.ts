@@ -1,4 +1,5 @@
 import { AuthClient } from "@supabase/auth-js";
+import { setAccessTokenSource } from "../api/request";
 import { buildSettings } from "../config/buildSettings";
 
 // The one client of the hosted sign-in service. It keeps the session in local storage under its own
@@ -25,3 +26,6 @@ export async function getAccessToken(): Promise<string | null> {
     return null;
   }
 }
+
+// Every backend request carries the token of this session.
+setAccessTokenSource(getAccessToken);

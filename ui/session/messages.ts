@@ -48,8 +48,3 @@ export function translateCodeError(message: string | null | undefined, code?: st
   const plain = (message ?? "").trim();
   return plain !== "" ? plain : "Não foi possível confirmar o e-mail. Tente novamente.";
 }
-
-export function errorText(error: unknown, fallback: string): string {
-  if (error instanceof Error && error.message.trim() !== "") return error.message;
-  return fallback;
-}

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { maskCep, maskDocument, maskWhatsapp } from "./masks";
 import { normalizeSlug, slugify, storeLink } from "./slug";
 import { localSlugStatus, statusFromAvailability } from "./useSlugCheck";
-import { codeRuleError } from "./pages/RegisterPage";
+import { codeRuleError } from "./pages/register/schemas";
 
 describe("slugify and normalizeSlug", () => {
   it.each([

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "printing/serial/unique_fd.h"
+#include "base/unique_fd.h"
 
 namespace kuvari::printing::serial::testing_support {
 

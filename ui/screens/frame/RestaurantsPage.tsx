@@ -1,3 +1,4 @@
+import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
@@ -64,7 +65,7 @@ export function RestaurantsPage() {
       reset();
       setFormOpen(false);
     } catch (error) {
-      setAlert(error instanceof Error && error.message ? error.message : "Falha ao cadastrar o restaurante.");
+      setAlert(errorMessage(error, "Falha ao cadastrar o restaurante."));
     }
   });
 

@@ -1,6 +1,7 @@
 // "Criar Pratos": a new dish saved as a draft or published at once. Closing without saving
 // discards every photo the form uploaded, in one request.
 
+import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import { Plus } from "lucide-react";
 import { Button } from "../../components/button";
@@ -45,7 +46,7 @@ export function CreateDishDrawer() {
       setForm(blankForm());
       setOpen(false);
     } catch (error) {
-      setFailure(error instanceof Error && error.message.trim() ? error.message : "Falha ao criar o prato.");
+      setFailure(errorMessage(error, "Falha ao criar o prato."));
     }
   });
 

@@ -1,5 +1,6 @@
 // Deleting a dish asks for its exact name.
 
+import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import { Trash2 } from "lucide-react";
 import type { Dish } from "../../api/types";
@@ -32,9 +33,7 @@ export function DeleteDishButton({ dish }: { dish: Dish }) {
       await removeDish(dish.id);
       setOpen(false);
     } catch (error) {
-      setFailure(
-        error instanceof Error && error.message.trim() ? error.message : "Falha ao excluir o prato.",
-      );
+      setFailure(errorMessage(error, "Falha ao excluir o prato."));
     } finally {
       setBusy(false);
     }

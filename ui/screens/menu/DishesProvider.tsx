@@ -1,6 +1,7 @@
 // The dish list of the active restaurant. The dishes screen and the counter order dialog each mount
 // their own instance. Answers that arrive after the restaurant changed are dropped.
 
+import { errorMessage as messageOf } from "../../components/error-message";
 import {
   createContext,
   useCallback,
@@ -41,10 +42,6 @@ function activeRestaurant(ref: { current: string | null }): string {
   return ref.current;
 }
 
-function messageOf(error: unknown): string {
-  return error instanceof Error && error.message.trim() !== "" ? error.message : LOAD_FAILED;
-}
-
 export function DishesProvider({ children }: { children: ReactNode }) {
   const { restaurantId } = useRestaurantProfile();
   const [dishes, setDishes] = useState<Dish[]>([]);
@@ -76,7 +73,7 @@ export function DishesProvider({ children }: { children: ReactNode }) {
       (error: unknown) => {
         if (!current) return;
         setDishes([]);
-        setErrorMessage(messageOf(error));
+        setErrorMessage(messageOf(error, LOAD_FAILED));
         setIsLoading(false);
       },
     );

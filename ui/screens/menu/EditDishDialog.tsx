@@ -1,6 +1,7 @@
 // Editing a saved dish. The form is filled from the dish each time it opens; closing without saving
 // discards the photos uploaded meanwhile, never the saved ones.
 
+import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import { Pencil } from "lucide-react";
 import { Button } from "../../components/button";
@@ -56,7 +57,7 @@ function EditDishDialog({ dish, onClose }: { dish: Dish; onClose: () => void }) 
       await updateDish(dish.id, updateInput(form));
       onClose();
     } catch (error) {
-      setFailure(error instanceof Error && error.message.trim() ? error.message : "Falha ao salvar o prato.");
+      setFailure(errorMessage(error, "Falha ao salvar o prato."));
     }
   });
   const close = () => {

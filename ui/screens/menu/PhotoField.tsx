@@ -1,6 +1,7 @@
 // A picture with upload and removal. The file goes to storage as soon as it is picked; the owner
 // receives the pending image and decides what becomes of it.
 
+import { errorMessage } from "../../components/error-message";
 import { useRef, useState } from "react";
 import { ImageOff, Trash2, Upload } from "lucide-react";
 import { uploadImage } from "../../api/media";
@@ -47,7 +48,7 @@ export function PhotoField({
     try {
       onUploaded(await uploadImage(restaurantId, purpose, file));
     } catch (failure) {
-      setError(failure instanceof Error && failure.message.trim() ? failure.message : UPLOAD_FAILED);
+      setError(errorMessage(failure, UPLOAD_FAILED));
     } finally {
       setUploading(false);
     }

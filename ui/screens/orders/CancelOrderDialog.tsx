@@ -1,5 +1,6 @@
 // Cancels an order after the operator typed its number (or code) and chose a reason.
 
+import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import type { Order } from "../../api/types";
 import { Button } from "../../components/button";
@@ -15,7 +16,6 @@ import { ErrorAlert } from "../../components/error-alert";
 import { Input, Label, Textarea } from "../../components/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import { Spinner } from "../../components/spinner";
-import { messageOf } from "./errors";
 import { useOrders } from "./OrdersProvider";
 import { CANCEL_REASONS, confirmationMatches } from "./status";
 
@@ -47,7 +47,7 @@ export function CancelOrderDialog({ order }: { order: Order }) {
       await cancelOrder(order.id, typed.trim(), reason, note.trim());
       setOpen(false);
     } catch (error) {
-      setFailure(messageOf(error, "Falha ao cancelar o pedido."));
+      setFailure(errorMessage(error, "Falha ao cancelar o pedido."));
     } finally {
       setBusy(false);
     }

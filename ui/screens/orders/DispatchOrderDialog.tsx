@@ -1,5 +1,6 @@
 // Sends an order out for delivery, optionally with one of the active riders.
 
+import { errorMessage } from "../../components/error-message";
 import { useEffect, useState } from "react";
 import { Link } from "react-router";
 import { listRiders } from "../../api/riders";
@@ -17,8 +18,7 @@ import { Label } from "../../components/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import { Spinner } from "../../components/spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
-import { formatPhone } from "../riders/phone";
-import { messageOf } from "./errors";
+import { formatPhone } from "../shared/phone";
 import { useOrders } from "./OrdersProvider";
 
 const NONE = "__none__";
@@ -65,7 +65,7 @@ export function DispatchOrderDialog({
         if (list.length === 1) setChoice(list[0].id);
       })
       .catch((reason: unknown) => {
-        if (!cancelled) setError(messageOf(reason, "Falha ao carregar motoboys."));
+        if (!cancelled) setError(errorMessage(reason, "Falha ao carregar motoboys."));
       })
       .finally(() => {
         if (!cancelled) setLoading(false);
@@ -83,7 +83,7 @@ export function DispatchOrderDialog({
       if (!answer) throw new Error("Pedido não encontrado.");
       onOpenChange(false);
     } catch (reason) {
-      setError(messageOf(reason, "Falha ao enviar o pedido para entrega."));
+      setError(errorMessage(reason, "Falha ao enviar o pedido para entrega."));
     } finally {
       setSending(false);
     }

@@ -15,8 +15,8 @@ import {
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
 import { Hint } from "../../components/tooltip";
 import { PrintOrderDialog } from "../../printing/PrintOrderDialog";
-import { WhatsAppLink } from "../riders/WhatsAppLink";
-import { formatCurrency } from "./format";
+import { WhatsAppLink } from "../shared/WhatsAppLink";
+import { formatCurrency } from "../shared/format";
 import { useOrders } from "./OrdersProvider";
 import { cancelReasonLabel, paymentLabel, statusInfo } from "./status";
 

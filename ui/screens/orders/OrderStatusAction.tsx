@@ -1,12 +1,12 @@
 // The next step of an order ("Preparar", "Entregar", "Finalizar") with the not-printed marker.
 
+import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import type { Order } from "../../api/types";
 import { Button } from "../../components/button";
 import { ErrorAlert } from "../../components/error-alert";
 import { Spinner } from "../../components/spinner";
 import { DispatchOrderDialog } from "./DispatchOrderDialog";
-import { messageOf } from "./errors";
 import { useOrders } from "./OrdersProvider";
 import { statusInfo } from "./status";
 import { UnprintedMarker } from "./UnprintedMarker";
@@ -30,7 +30,7 @@ export function OrderStatusAction({ order }: { order: Order }) {
     try {
       await advanceStatus(order.id);
     } catch (error) {
-      setFailure(messageOf(error, "Falha ao atualizar o status."));
+      setFailure(errorMessage(error, "Falha ao atualizar o status."));
     } finally {
       setBusy(false);
     }

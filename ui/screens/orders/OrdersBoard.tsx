@@ -19,8 +19,9 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from ".
 import { Spinner } from "../../components/spinner";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
+import { NewOrderButton } from "../counter/NewOrderButton";
 import { CancelOrderDialog } from "./CancelOrderDialog";
-import { formatCurrency, formatDay, formatRelative } from "./format";
+import { formatCurrency, formatDay, formatRelative } from "../shared/format";
 import { OrderDetailsDialog } from "./OrderDetailsDialog";
 import { useOrders } from "./OrdersProvider";
 import { OrderStatusAction } from "./OrderStatusAction";
@@ -151,6 +152,7 @@ export function OrdersBoard() {
           </div>
         )}
         <div className="ml-auto flex items-center gap-2">
+          <NewOrderButton />
           {orders.pendingCount > 0 && (
             <Button size="sm" onClick={() => chooseFilter("pending")}>
               {`Novos (${orders.pendingCount})`}

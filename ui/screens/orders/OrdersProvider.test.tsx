@@ -202,6 +202,25 @@ describe("automatic acceptance", () => {
     expect(result.current.isOrderUnprinted("o1")).toBe(false);
   });
 
+  it("queues a counter order for its ticket when created, first on the list and still pending", async () => {
+    printer.check.mockResolvedValue(true);
+    backend.listOrders.mockResolvedValue([makeOrder("o1", "delivered")]);
+    const { result } = mount();
+    await flush();
+    backend.createOrder.mockResolvedValueOnce(makeOrder("c1"));
+    let answer: Order | undefined;
+    await act(async () => {
+      answer = await result.current.createOrder({} as never);
+    });
+    expect(answer?.id).toBe("c1");
+    expect(result.current.orders.map((order) => order.id)).toEqual(["c1", "o1"]);
+    expect(result.current.printQueue.map((order) => order.id)).toEqual(["c1"]);
+    expect(backend.updateOrderStatus).not.toHaveBeenCalled();
+    await flush(30_000); // listed by the next poll: queued once, no tone
+    expect(result.current.printQueue.map((order) => order.id)).toEqual(["c1"]);
+    expect(tone.play).not.toHaveBeenCalled();
+  });
+
   it("without a ready printer moves the order to preparation and marks it not printed", async () => {
     backend.listOrders.mockResolvedValueOnce([makeOrder("o1"), makeOrder("o2", "delivered")]);
     const { result } = mount();

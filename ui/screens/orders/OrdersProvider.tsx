@@ -21,6 +21,7 @@ import {
 import type { Order } from "../../api/types";
 import { checkKitchenPrinterConfigured } from "../../printing/readiness";
 import { prunePrintStatus, setPrintStatus, unprintedIds as unprintedIdsOf } from "../../printing/printStatus";
+import { errorMessage } from "../../components/error-message";
 import { usePolling } from "../../session/polling";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { useSessionScope } from "../../session/SessionScopeProvider";
@@ -78,7 +79,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
 
   const [orders, setOrders] = useState<Order[]>([]);
   const [isLoading, setIsLoading] = useState(false);
-  const [errorMessage, setErrorMessage] = useState<string | null>(null);
+  const [loadError, setLoadError] = useState<string | null>(null);
   const [unprinted, setUnprinted] = useState<ReadonlySet<string>>(EMPTY_SET);
   const [kitchenPrinterConfigured, setKitchenPrinter] = useState<boolean | null>(null);
   const [reloadCount, setReloadCount] = useState(0);
@@ -114,7 +115,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       setUnprinted(EMPTY_SET);
       setKitchenPrinter(null);
     }
-    setErrorMessage(null);
+    setLoadError(null);
     setIsLoading(restaurantId !== null);
   }
   useEffect(() => {
@@ -138,7 +139,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
     const { previous, keep } = recordList(track, list);
     publishOrders(() => list);
     refreshQueue(list);
-    setErrorMessage(null);
+    setLoadError(null);
     setUnprinted(unprintedIdsOf(prunePrintStatus(rid, keep, previous)));
   };
 
@@ -172,7 +173,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       firstLoad.current = false;
       publishOrders(() => []);
       setIsLoading(false);
-      setErrorMessage(cause instanceof Error && cause.message.trim() ? cause.message : LOAD_FAILED);
+      setLoadError(errorMessage(cause, LOAD_FAILED));
     },
   });
   void pollOrders;
@@ -322,7 +323,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       orders,
       pendingCount: orders.filter((order) => order.status === "pending").length,
       isLoading,
-      errorMessage,
+      errorMessage: loadError,
       alertsMuted: flags.alertsMuted,
       setAlertsMuted: flags.setAlertsMuted,
       autoAcceptOrders,
@@ -345,7 +346,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
     [
       orders,
       isLoading,
-      errorMessage,
+      loadError,
       flags.alertsMuted,
       flags.setAlertsMuted,
       autoAcceptOrders,

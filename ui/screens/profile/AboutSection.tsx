@@ -70,7 +70,10 @@ export function AboutSection({ restaurantId, profile, onSaved }: SectionProps) {
   const ruleMessage = editing ? slugRuleMessage(normalizeSlug(shown.slug)) : null;
   const slugMessage = ruleMessage ?? slugStatusMessage(slugCheck) ?? saveError;
   const logoUrl = shown.newLogo?.url ?? (shown.clearLogo ? null : profile.logo_url);
-  const blocked = ["checking", "taken", "invalid"].includes(slugCheck.state) || shown.tradeName.trim() === "";
+  const blocked =
+    ["checking", "taken", "invalid"].includes(slugCheck.state) ||
+    ruleMessage !== null ||
+    shown.tradeName.trim() === "";
 
   return (
     <SectionCard

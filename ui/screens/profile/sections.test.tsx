@@ -26,6 +26,7 @@ type AboutForm = import("./about").AboutForm;
 const { LocationSection } = await import("./LocationSection");
 const { DeliverySection } = await import("./DeliverySection");
 const { HoursSection } = await import("./HoursSection");
+const { AboutSection } = await import("./AboutSection");
 
 const echo = (patch: Partial<RestaurantProfile>) => Promise.resolve(makeProfile(patch));
 
@@ -69,6 +70,32 @@ describe("saving Sobre", () => {
     const result = await saveAbout("r1", { ...aboutFormFromProfile(profile), slug: "outra" });
     expect(result).toEqual({ slugStatus: { state: "taken", message: null } });
     expect(calls()).toEqual([0, 0, 0, 0]);
+  });
+});
+
+describe("Sobre form", () => {
+  it("derives the slug from the name while the restaurant has none, and saves just the description", async () => {
+    const onSaved = vi.fn();
+    const profile = makeProfile({ slug: "", trade_name: "Bar do Zé" });
+    render(<AboutSection restaurantId="r1" profile={profile} onSaved={onSaved} />);
+    expect(screen.getByLabelText("Link da loja (slug)")).toHaveValue("bar-do-ze");
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Editar" }));
+    await user.clear(screen.getByLabelText("Nome do estabelecimento"));
+    await user.type(screen.getByLabelText("Nome do estabelecimento"), "!!!");
+    expect(screen.getByLabelText("Link da loja (slug)")).toHaveValue("");
+    expect(screen.getByText("Defina um slug para montar o link da loja.")).toBeVisible();
+    expect(screen.getByRole("button", { name: "Salvar" })).toBeDisabled();
+    await user.type(screen.getByLabelText("Nome do estabelecimento"), "{Backspace>3}Bar do Zé");
+    expect(screen.getByLabelText("Link da loja (slug)")).toHaveValue("bar-do-ze");
+    await waitFor(() => expect(screen.getByRole("button", { name: "Salvar" })).toBeEnabled());
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalled());
+    expect(api.updateProfileAbout).toHaveBeenCalledWith("r1", {
+      trade_name: "Bar do Zé",
+      about: "Forno a lenha",
+    });
+    expect(api.updateProfileSlug).toHaveBeenCalledWith("r1", "bar-do-ze");
   });
 });
 

@@ -1,5 +1,6 @@
 // "/motoboys/:motoboyId": one rider's deliveries in progress, history and consolidated figures.
 
+import { errorMessage } from "../../components/error-message";
 import { useEffect, useState } from "react";
 import { Link, useParams } from "react-router";
 import { ArrowLeft } from "lucide-react";
@@ -13,7 +14,7 @@ import { Input, Label } from "../../components/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import { Spinner } from "../../components/spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
-import { formatCurrency, formatDateTime } from "../orders/format";
+import { formatCurrency, formatDateTime } from "../shared/format";
 import {
   activityQuery,
   changePeriod,
@@ -24,11 +25,7 @@ import {
   type PeriodState,
   type PeriodType,
 } from "./activity";
-import { WhatsAppLink } from "./WhatsAppLink";
-
-function messageOf(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message.trim() !== "" ? error.message : fallback;
-}
+import { WhatsAppLink } from "../shared/WhatsAppLink";
 
 export function RiderPage() {
   const { motoboyId } = useParams();
@@ -69,7 +66,7 @@ function RiderActivityView({ riderId }: { riderId: string }) {
         setError(null);
       })
       .catch((reason: unknown) => {
-        if (!cancelled) setError(messageOf(reason, "Falha ao carregar atividade do motoboy."));
+        if (!cancelled) setError(errorMessage(reason, "Falha ao carregar atividade do motoboy."));
       })
       .finally(() => {
         if (!cancelled) setLoading(false);

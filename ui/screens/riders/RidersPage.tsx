@@ -1,5 +1,6 @@
 // "/motoboys": the restaurant's riders with their delivery counts, registration and activation.
 
+import { errorMessage } from "../../components/error-message";
 import { useCallback, useEffect, useState, type FormEvent } from "react";
 import { Link } from "react-router";
 import { createRider, listRiderStats, updateRider } from "../../api/riders";
@@ -11,12 +12,8 @@ import { ErrorPanel } from "../../components/error-panel";
 import { Field, Input } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
-import { formatPhone, nationalDigits } from "./phone";
-import { WhatsAppLink } from "./WhatsAppLink";
-
-function messageOf(error: unknown, fallback: string): string {
-  return error instanceof Error && error.message.trim() !== "" ? error.message : fallback;
-}
+import { formatPhone, nationalDigits } from "../shared/phone";
+import { WhatsAppLink } from "../shared/WhatsAppLink";
 
 export function RidersPage() {
   const { restaurantId } = useRestaurantProfile();
@@ -48,7 +45,7 @@ export function RidersPage() {
         setError(null);
       })
       .catch((reason: unknown) => {
-        if (!cancelled) setError(messageOf(reason, "Falha ao carregar motoboys."));
+        if (!cancelled) setError(errorMessage(reason, "Falha ao carregar motoboys."));
       })
       .finally(() => {
         if (!cancelled) setLoading(false);
@@ -65,7 +62,7 @@ export function RidersPage() {
       await updateRider(restaurantId, rider.id, { active: !rider.active });
       reload();
     } catch (reason) {
-      const message = messageOf(reason, "Falha ao atualizar motoboy.");
+      const message = errorMessage(reason, "Falha ao atualizar motoboy.");
       setError(message);
       // With entries on screen the panel is not shown; the alert says what went wrong.
       setToggleFailure(message);
@@ -192,7 +189,7 @@ function NewRiderForm({
       setPhone("");
       onSaved();
     } catch (reason) {
-      setFailure(messageOf(reason, "Falha ao cadastrar motoboy."));
+      setFailure(errorMessage(reason, "Falha ao cadastrar motoboy."));
     } finally {
       setSaving(false);
     }

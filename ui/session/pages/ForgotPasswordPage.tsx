@@ -1,3 +1,4 @@
+import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import { Link } from "react-router";
 import { useForm } from "react-hook-form";
@@ -9,7 +10,7 @@ import { Spinner } from "../../components/spinner";
 import { useDocumentTitle } from "../../components/document-title";
 import { AuthPageLayout, FormError } from "../AuthPageLayout";
 import { hostedAuthClient } from "../hostedAuthClient";
-import { INVALID_EMAIL, errorText } from "../messages";
+import { INVALID_EMAIL } from "../messages";
 
 const schema = z.object({ email: z.string().trim().pipe(z.email(INVALID_EMAIL)) });
 type ForgotValues = z.input<typeof schema>;
@@ -33,7 +34,7 @@ export function ForgotPasswordPage() {
       if (error) setMessage(error.message);
       else setSent(true);
     } catch (error) {
-      setMessage(errorText(error, "Não foi possível enviar o link. Tente novamente."));
+      setMessage(errorMessage(error, "Não foi possível enviar o link. Tente novamente."));
     }
   });
 

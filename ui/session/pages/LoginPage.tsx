@@ -1,3 +1,4 @@
+import { errorMessage } from "../../components/error-message";
 import { useEffect, useState } from "react";
 import { Link, useNavigate, useSearchParams } from "react-router";
 import { useForm } from "react-hook-form";
@@ -14,7 +15,6 @@ import {
   CUSTOMER_ACCOUNT_REFUSED,
   INVALID_EMAIL,
   PASSWORD_TOO_SHORT,
-  errorText,
   translateSignInError,
 } from "../messages";
 import { signOutAndWipe } from "../signOut";
@@ -78,7 +78,7 @@ export function LoginPage() {
       }
       navigate(target, { replace: true });
     } catch (error) {
-      setMessage(errorText(error, "Não foi possível entrar. Tente novamente."));
+      setMessage(errorMessage(error, "Não foi possível entrar. Tente novamente."));
     }
   });
 

@@ -1,3 +1,4 @@
+import { errorMessage } from "../../components/error-message";
 import { useEffect, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { useForm } from "react-hook-form";
@@ -9,7 +10,7 @@ import { Spinner } from "../../components/spinner";
 import { useDocumentTitle } from "../../components/document-title";
 import { AuthPageLayout, FormError } from "../AuthPageLayout";
 import { hostedAuthClient } from "../hostedAuthClient";
-import { PASSWORD_TOO_SHORT, errorText } from "../messages";
+import { PASSWORD_TOO_SHORT } from "../messages";
 
 export const RECOVERY_CHECK_DELAY_MS = 800;
 
@@ -69,7 +70,7 @@ export function ResetPasswordPage() {
       if (error) setMessage(error.message);
       else navigate("/dashboard", { replace: true });
     } catch (error) {
-      setMessage(errorText(error, "Não foi possível salvar a senha. Tente novamente."));
+      setMessage(errorMessage(error, "Não foi possível salvar a senha. Tente novamente."));
     }
   });
 

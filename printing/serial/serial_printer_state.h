@@ -30,7 +30,7 @@ class PortSlot {
   std::optional<common::UsbPreferred> value_;
 };
 
-struct UsbPrinterState {
+struct SerialPrinterState {
   PortSlot preferred;  // in-memory copy of "usb-preferred-printer.json", loaded lazily
   PortSlot connected;  // the port of the last successful connect
 };

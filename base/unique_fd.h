@@ -1,10 +1,10 @@
 #pragma once
-// Owns one file descriptor.
+// Owns one file descriptor and closes it once.
 #include <unistd.h>
 
 #include <utility>
 
-namespace kuvari::printing::serial {
+namespace kuvari {
 
 class UniqueFd {
  public:
@@ -25,9 +25,11 @@ class UniqueFd {
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
   }
+  // Closes now and reports the result (a failed close can mean lost data).
+  int close() { return fd_ >= 0 ? ::close(std::exchange(fd_, -1)) : 0; }
 
  private:
   int fd_ = -1;
 };
 
-}  // namespace kuvari::printing::serial
+}  // namespace kuvari

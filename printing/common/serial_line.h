@@ -7,9 +7,9 @@
 #include <string>
 
 #include "base/result.h"
-#include "printing/serial/unique_fd.h"
+#include "base/unique_fd.h"
 
-namespace kuvari::printing::serial {
+namespace kuvari::common {
 
 // Text of the lock refusal when another holder has the port.
 inline constexpr std::string_view kLockRefused = "Unable to acquire exclusive lock on serial port";
@@ -31,12 +31,16 @@ class SerialLine {
   Result<void> write_all(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout);
 
   // Waits until the output queue has drained; fails with kTimedOut when it
-  // makes no progress for `timeout`.
+  // makes no progress for `timeout`, or when the driver still holds bytes
+  // `timeout` after the queue emptied (what is left is discarded).
   Result<void> drain(std::chrono::milliseconds timeout);
 
  private:
+  class DrainOutcome;
+
   explicit SerialLine(UniqueFd fd) : fd_(std::move(fd)) {}
   void release_exclusive();
+  Result<void> drain_driver(std::chrono::milliseconds timeout);
 
   UniqueFd fd_;
   bool exclusive_ = false;
@@ -45,4 +49,8 @@ class SerialLine {
 // The error text of `errno_value` as the operating system words it.
 std::string os_error_text(int errno_value);
 
-}  // namespace kuvari::printing::serial
+// Writes everything to a non-blocking descriptor. Fails with kTimedOut when
+// the device takes nothing for `stall_limit`, else with the system's text.
+Result<void> write_all_bounded(int fd, std::span<const std::uint8_t> bytes, std::chrono::milliseconds stall_limit);
+
+}  // namespace kuvari::common

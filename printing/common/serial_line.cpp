@@ -1,4 +1,4 @@
-#include "printing/serial/serial_line.h"
+#include "printing/common/serial_line.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,10 +7,14 @@
 #include <termios.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
-namespace kuvari::printing::serial {
+namespace kuvari::common {
 namespace {
 
 speed_t speed_of(int baud_rate) {
@@ -46,6 +50,31 @@ Result<void> configure(int fd, int baud_rate) {
 }
 
 using Clock = std::chrono::steady_clock;
+
+}  // namespace
+
+// The result of one tcdrain, handed from its thread to the waiting writer.
+class SerialLine::DrainOutcome {
+ public:
+  void finish(int error) {
+    std::lock_guard lock(mutex_);
+    error_ = error;
+    done_.notify_all();
+  }
+  // The errno of the drain (0: drained), nullopt when it is still running.
+  std::optional<int> wait(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    done_.wait_for(lock, timeout, [&] { return error_.has_value(); });
+    return error_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  std::optional<int> error_;
+};
+
+namespace {
 
 int remaining_ms(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -93,20 +122,20 @@ void SerialLine::assert_modem_lines() {
   (void)::ioctl(fd_.get(), TIOCMBIS, &rts);
 }
 
-Result<void> SerialLine::write_all(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) {
+Result<void> write_all_bounded(int fd, std::span<const std::uint8_t> bytes, std::chrono::milliseconds stall_limit) {
   std::size_t sent = 0;
   while (sent < bytes.size()) {
-    const ssize_t n = ::write(fd_.get(), bytes.data() + sent, bytes.size() - sent);
+    const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
     if (n > 0) {
       sent += static_cast<std::size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return fail(os_error_text(errno));
-    // The line is full: wait for room, at most `timeout` without progress.
-    const auto deadline = Clock::now() + timeout;
+    // The device is full: wait for room, at most `stall_limit` without progress.
+    const auto deadline = Clock::now() + stall_limit;
     for (;;) {
-      pollfd pfd{fd_.get(), POLLOUT, 0};
+      pollfd pfd{fd, POLLOUT, 0};
       const int ready = ::poll(&pfd, 1, remaining_ms(deadline));
       if (ready < 0 && errno == EINTR) continue;
       if (ready < 0) return fail(os_error_text(errno));
@@ -120,8 +149,12 @@ Result<void> SerialLine::write_all(std::span<const std::uint8_t> bytes, std::chr
   return {};
 }
 
+Result<void> SerialLine::write_all(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) {
+  return write_all_bounded(fd_.get(), bytes, timeout);
+}
+
 Result<void> SerialLine::drain(std::chrono::milliseconds timeout) {
-  // tcdrain alone could wait forever on a stalled line; watch the queue first.
+  // The queue is watched first: a stalled line makes no progress.
   int queued = 0;
   if (::ioctl(fd_.get(), TIOCOUTQ, &queued) == 0) {
     auto deadline = Clock::now() + timeout;
@@ -134,10 +167,29 @@ Result<void> SerialLine::drain(std::chrono::milliseconds timeout) {
       queued = now_queued;
     }
   }
-  while (::tcdrain(fd_.get()) != 0) {
-    if (errno != EINTR) return fail(os_error_text(errno));
+  return drain_driver(timeout);
+}
+
+Result<void> SerialLine::drain_driver(std::chrono::milliseconds timeout) {
+  // tcdrain also waits for bytes inside the adapter's driver, which a stalled
+  // adapter never sends: it runs on its own copy of the descriptor, and when
+  // it overstays, the output is discarded so that it returns.
+  UniqueFd copy(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+  if (!copy) return fail(os_error_text(errno));
+  auto outcome = std::make_shared<DrainOutcome>();
+  std::thread([outcome, fd = std::move(copy)] {
+    int rc = 0;
+    while ((rc = ::tcdrain(fd.get())) != 0 && errno == EINTR) {
+    }
+    outcome->finish(rc == 0 ? 0 : errno);
+  }).detach();
+  auto finished = outcome->wait(timeout);
+  if (!finished) {
+    (void)::tcflush(fd_.get(), TCOFLUSH);
+    return fail(std::string(kTimedOut));
   }
+  if (*finished != 0) return fail(os_error_text(*finished));
   return {};
 }
 
-}  // namespace kuvari::printing::serial
+}  // namespace kuvari::common

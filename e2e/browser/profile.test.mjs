@@ -1,0 +1,250 @@
+// The restaurant page in Chromium against the local platform: the address through a postal-code
+// lookup the platform answers, today's hours, delivery by neighbourhood, all found again after a
+// reload; then the header switch closes the store (a storefront order is refused) and opens it.
+import { after, before, describe, test } from "node:test";
+import assert from "node:assert/strict";
+import { launchChromium } from "../support/chromium.mjs";
+import { missingBuild, uiDist } from "../support/paths.mjs";
+import {
+  DEMO_EMAIL,
+  DEMO_PASSWORD,
+  placeStorefrontOrder,
+  startPlatform,
+} from "../support/platform.mjs";
+import {
+  adminGet,
+  demoStorefront,
+  orderBody,
+} from "../support/storefront-orders.mjs";
+
+const WAIT_MS = 20_000;
+const DAYS = [
+  "Domingo",
+  "Segunda-feira",
+  "Terça-feira",
+  "Quarta-feira",
+  "Quinta-feira",
+  "Sexta-feira",
+  "Sábado",
+];
+const skip = missingBuild({ ui: true });
+
+let platform;
+let browser;
+let storefront;
+let context;
+let page;
+
+before(async () => {
+  if (skip) return;
+  platform = await startPlatform({ demo: true, uiDir: uiDist });
+  storefront = await demoStorefront(platform.url);
+  browser = await launchChromium();
+  context = await browser.newContext({
+    viewport: { width: 1280, height: 900 },
+  });
+  // Nothing may leave the machine: the postal lookup must be answered by the platform.
+  await context.route("**/*", (route) => {
+    const { hostname } = new URL(route.request().url());
+    return hostname === "127.0.0.1" || hostname === "localhost"
+      ? route.fallback()
+      : route.abort("blockedbyclient");
+  });
+  await context.addInitScript((key) => {
+    window.kuvariRuntimeConfig = { hostedServiceKey: key };
+  }, platform.anonKey);
+  page = await context.newPage();
+  page.setDefaultTimeout(WAIT_MS);
+  await page.goto(`${platform.url}/login`);
+  await page.getByLabel("E-mail").fill(DEMO_EMAIL);
+  await page.getByLabel("Senha").fill(DEMO_PASSWORD);
+  await page.getByRole("button", { name: "Entrar" }).click();
+  await page.waitForURL(`${platform.url}/dashboard`);
+});
+
+after(async () => {
+  await context?.close();
+  await browser?.close();
+  await platform?.stop();
+});
+
+// Delivered to a neighbourhood the delivery test left in the served list.
+const placeOrder = (customer) =>
+  placeStorefrontOrder(platform.url, {
+    ...orderBody(storefront, { customer }),
+    customer_neighborhood: "Vila Teste Norte",
+  });
+
+const profileOf = () =>
+  adminGet(
+    platform.url,
+    storefront.token,
+    `/restaurants/${storefront.restaurantId}/profile`,
+  );
+
+async function openTab(tab) {
+  await page.goto(`${platform.url}/profile?tab=${tab}`);
+  await page.getByTestId("profile-page").waitFor();
+  await page.getByRole("button", { name: "Editar", exact: true }).waitFor();
+}
+
+async function save() {
+  await page.getByRole("button", { name: "Salvar", exact: true }).click();
+  await page.getByRole("button", { name: "Editar", exact: true }).waitFor();
+}
+
+function todayIn(timeZone) {
+  const name = new Intl.DateTimeFormat("en-US", {
+    timeZone,
+    weekday: "short",
+  }).format(new Date());
+  return ["Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"].indexOf(name);
+}
+
+describe("restaurant page in the browser", { skip }, () => {
+  test("the address is filled from the platform's postal lookup and kept", async (t) => {
+    const { address } = await profileOf();
+    const digits = address.cep.replace(/\D/g, "");
+    const lookup = await fetch(`${platform.url}/api/cep/v2/${digits}`);
+    if (!(lookup.headers.get("content-type") ?? "").includes("json")) {
+      t.skip("this platform build does not answer postal-code lookups");
+      return;
+    }
+    const answer = await lookup.json();
+
+    await openTab("location");
+    await page.getByRole("button", { name: "Editar", exact: true }).click();
+    await page.getByLabel("Endereço").fill("Rua Provisória");
+    await page.getByLabel("CEP").fill("");
+    await page.getByLabel("CEP").pressSequentially(digits);
+    await page.waitForFunction(
+      (street) => document.getElementById("location-street")?.value === street,
+      answer.street,
+    );
+    assert.equal(
+      await page
+        .getByLabel("Nº")
+        .evaluate((input) => input === document.activeElement),
+      true,
+    );
+    await page.getByLabel("Nº").fill("4321");
+    await save();
+
+    await page.reload();
+    await page.getByRole("button", { name: "Editar", exact: true }).waitFor();
+    assert.equal(await page.getByLabel("Endereço").inputValue(), answer.street);
+    assert.equal(await page.getByLabel("Nº").inputValue(), "4321");
+    assert.equal(
+      await page.getByLabel("CEP").inputValue(),
+      `${digits.slice(0, 5)}-${digits.slice(5)}`,
+    );
+  });
+
+  test("today's weekday is closed in the weekly hours and stays closed", async () => {
+    const { timezone } = await profileOf();
+    const today = DAYS[todayIn(timezone || "America/Sao_Paulo")];
+    await openTab("horary");
+    await page.getByRole("button", { name: "Editar", exact: true }).click();
+    const day = page.getByRole("checkbox", { name: today });
+    if ((await day.getAttribute("aria-checked")) !== "true") {
+      await day.click();
+      await save();
+      await page.getByRole("button", { name: "Editar", exact: true }).click();
+    }
+    await day.click();
+    await save();
+
+    await page.reload();
+    await page.getByRole("button", { name: "Editar", exact: true }).waitFor();
+    assert.equal(
+      await page
+        .getByRole("checkbox", { name: today })
+        .getAttribute("aria-checked"),
+      "false",
+    );
+    const saved = await profileOf();
+    assert.equal(
+      saved.business_hours.some(
+        (entry) =>
+          entry.day_of_week === todayIn(timezone || "America/Sao_Paulo"),
+      ),
+      false,
+    );
+  });
+
+  test("delivery by neighbourhood with two fees is kept", async () => {
+    await openTab("delivery");
+    await page.getByRole("button", { name: "Editar", exact: true }).click();
+    await page.getByRole("radio", { name: "Por zona / bairro" }).click();
+    await page.getByLabel("Raio de entrega (km)").fill("2,5");
+    const search = page.getByLabel("Buscar por bairros");
+    for (const name of ["Vila Teste Norte", "Vila Teste Sul"]) {
+      await search.fill(name);
+      await search.press("Enter");
+    }
+    await page.getByLabel("Taxa Vila Teste Norte").fill("350");
+    await page.getByLabel("Taxa Vila Teste Sul").fill("1275");
+    await save();
+
+    await page.reload();
+    await page.getByRole("button", { name: "Editar", exact: true }).waitFor();
+    assert.equal(
+      await page
+        .getByRole("radio", { name: "Por zona / bairro" })
+        .getAttribute("aria-checked"),
+      "true",
+    );
+    assert.equal(
+      await page.getByLabel("Raio de entrega (km)").inputValue(),
+      "2,5",
+    );
+    assert.equal(
+      await page.getByLabel("Taxa Vila Teste Norte").inputValue(),
+      "R$ 3,50",
+    );
+    assert.equal(
+      await page.getByLabel("Taxa Vila Teste Sul").inputValue(),
+      "R$ 12,75",
+    );
+    const saved = await profileOf();
+    assert.equal(saved.delivery_radius_meters, 2500);
+    assert.deepEqual(
+      saved.delivery_neighborhoods
+        .filter((n) => n.neighborhood_name.startsWith("Vila Teste"))
+        .map((n) => n.fee_cents),
+      [350, 1275],
+    );
+  });
+
+  test("the header switch closes the store for the storefront and opens it again", async () => {
+    await openTab("about");
+    const toggle = page.getByTestId("store-status-switch");
+    const settled = (open) =>
+      page.waitForFunction((checked) => {
+        const button = document.querySelector(
+          "[data-testid=store-status-switch]",
+        );
+        return (
+          button?.getAttribute("aria-checked") === checked && !button.disabled
+        );
+      }, String(open));
+    await toggle.waitFor();
+    if ((await toggle.getAttribute("aria-checked")) === "false") {
+      await toggle.click();
+      await settled(true);
+    }
+
+    await toggle.click();
+    // Shown closed before the platform answers.
+    assert.equal(await toggle.getAttribute("aria-checked"), "false");
+    await settled(false);
+    assert.equal((await profileOf()).is_open, false);
+    await assert.rejects(placeOrder("Cliente Fechado"), /fechad/i);
+
+    await page.mouse.move(0, 0);
+    await toggle.click();
+    await settled(true);
+    assert.equal((await profileOf()).is_open, true);
+    await placeOrder("Cliente Aberto");
+  });
+});

@@ -1,0 +1,298 @@
+// A counter order in the real app: with a serial printer as the default printer and automatic
+// acceptance on, the operator registers a customer, composes a dish with a choice, an add-on and a
+// note, and launches the order. It is first on the board without a tone and its ticket prints.
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { startDesktopApp } from "../support/desktop.mjs";
+import {
+  expectedTicketBytes,
+  loadTicketModule,
+} from "../support/kitchen-ticket.mjs";
+import { missingBuild } from "../support/paths.mjs";
+import {
+  DEMO_EMAIL,
+  DEMO_PASSWORD,
+  startPlatform,
+} from "../support/platform.mjs";
+import {
+  preferSerialPrinter,
+  startSerialPrinter,
+} from "../support/serial-printer.mjs";
+import { adminGet, demoStorefront } from "../support/storefront-orders.mjs";
+import {
+  cupsWithoutQueues,
+  enableAutoAccept,
+  find,
+  signInToBoard,
+  waitFor,
+  waitUntilSettled,
+} from "../support/desktop-board.mjs";
+
+const POLL_MS = 1000;
+const skip = missingBuild({ app: true });
+const CUSTOMER = "Cliente do Balcão";
+
+const byText = (text, tag = "button") =>
+  `//${tag}[normalize-space()="${text}"]`;
+
+describe("counter orders in the desktop app", { skip }, () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-counter-e2e-"));
+  const dataHome = path.join(dir, "data");
+  let platform;
+  let printer;
+  let app;
+  let storefront;
+  let profile;
+
+  before(async () => {
+    printer = await startSerialPrinter(dir);
+    preferSerialPrinter(dataHome, printer);
+    platform = await startPlatform({ demo: true });
+    storefront = await demoStorefront(platform.url);
+    profile = await adminGet(
+      platform.url,
+      storefront.token,
+      `/restaurants/${storefront.restaurantId}/profile`,
+    );
+    app = await startDesktopApp({
+      platformUrl: platform.url,
+      dataHome,
+      env: cupsWithoutQueues(dir),
+    });
+    await signInToBoard(app.client, {
+      email: DEMO_EMAIL,
+      password: DEMO_PASSWORD,
+      pollMs: POLL_MS,
+    });
+    // Every tone the board would play is counted instead of sounded.
+    await app.client.executeScript(
+      `window.__tones = 0;
+       window.AudioContext = window.webkitAudioContext = function () { window.__tones++; throw new Error("muted"); };`,
+      [],
+    );
+    await enableAutoAccept(app.client);
+    await loadTicketModule();
+  });
+
+  after(async () => {
+    await app?.stop();
+    printer?.stop();
+    await platform?.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  });
+
+  const client = () => app.client;
+  const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
+  // Tiles and steppers may sit below the fold of the dialog's scrolling panes.
+  const click = async (selector, using = "xpath") => {
+    const element = await find(client(), selector, using);
+    await client().executeScript(
+      "arguments[0].scrollIntoView({ block: 'center' })",
+      [{ [ELEMENT]: element }],
+    );
+    await client().elementClick(element);
+  };
+  const type = async (selector, text) =>
+    client().elementSendKeys(await find(client(), selector), text);
+  const choose = (selector, value) =>
+    waitFor(
+      () =>
+        client().executeScript(
+          `const s = document.querySelector(arguments[0]);
+           if (!s || s.disabled || ![...s.options].some((o) => o.value === arguments[1])) return false;
+           s.value = arguments[1];
+           s.dispatchEvent(new Event("change", { bubbles: true }));
+           return s.value === arguments[1];`,
+          [selector, value],
+        ),
+      `${value} in ${selector}`,
+    );
+  const text = (selector) =>
+    client().executeScript(
+      "return document.querySelector(arguments[0])?.innerText ?? ''",
+      [selector],
+    );
+
+  /** A neighbourhood the restaurant delivers to, when it delivers by zone. */
+  function servedPlace() {
+    const zone =
+      profile.delivery_fee_mode === "zone"
+        ? profile.delivery_neighborhoods?.[0]
+        : null;
+    return zone
+      ? {
+          neighborhood: zone.neighborhood_name,
+          city: zone.city,
+          state: zone.state || "SP",
+        }
+      : { neighborhood: "Centro", city: "São Paulo", state: "SP" };
+  }
+
+  /** A dish with a choice group of two options and an add-on group, as the demo menu has. */
+  function composedDish() {
+    const dish = storefront.dishes.find(
+      (entry) =>
+        entry.choice_groups?.some((group) => group.options?.length >= 2) &&
+        entry.addon_groups?.some((group) =>
+          group.options?.some((option) => option.max_select >= 1),
+        ),
+    );
+    assert.ok(dish, "the demo menu has a dish with choices and add-ons");
+    return dish;
+  }
+
+  /** The page's text in a failure, so that a stuck step says where it stood. */
+  async function explained(step) {
+    try {
+      await step();
+    } catch (error) {
+      const page = await client().executeScript(
+        "return document.body.innerText",
+        [],
+      );
+      throw new Error(`${error.message}\n--- page ---\n${page}`);
+    }
+  }
+
+  it("registers a customer, launches a composed order and prints it like a storefront order", async () => {
+    await waitFor(() => printer.bytes().length >= 2, "the printer connection");
+    const ordersPath = `/restaurants/${storefront.restaurantId}/orders`;
+    await waitUntilSettled({
+      pendingCount: async () =>
+        (await adminGet(platform.url, storefront.token, ordersPath)).filter(
+          (o) => o.status === "pending",
+        ).length,
+      printedLength: () => printer.bytes().length,
+    });
+    const printedBefore = printer.bytes().length;
+
+    await click(byText("Novo pedido"));
+    await find(client(), '[data-testid="new-order-dialog"]');
+    await click(byText("Novo cliente"));
+    const place = servedPlace();
+    await type("#customer-name", CUSTOMER);
+    await type("#customer-whatsapp", "5511975318642");
+    assert.equal(
+      await client().executeScript(
+        "return document.querySelector('#customer-whatsapp').value",
+        [],
+      ),
+      "(11) 97531-8642",
+    );
+    await type("#customer-cep", "01001000");
+    await click("#customer-number", "css selector"); // leaves the CEP field: the lookup runs
+    await waitFor(
+      () =>
+        client().executeScript(
+          "return !document.querySelector('#customer-cep').disabled",
+          [],
+        ),
+      "the postal-code lookup",
+    );
+    // Whatever the lookup filled in is replaced by the served place.
+    for (const [field, value] of [
+      ["#customer-city", place.city],
+      ["#customer-neighborhood", place.neighborhood],
+      ["#customer-street", "Rua do Balcão"],
+      ["#customer-number", "42"],
+    ]) {
+      await client().elementClear(await find(client(), field));
+      await type(field, value);
+    }
+    await choose("#customer-state", place.state);
+    await click(byText("Salvar cliente"));
+    await explained(() =>
+      waitFor(
+        async () =>
+          (await text('[data-testid="customer-address"]')).includes(
+            "Rua do Balcão, 42",
+          ),
+        "the customer chosen",
+      ),
+    );
+
+    const dish = composedDish();
+    const group = dish.choice_groups.find((entry) => entry.options.length >= 2);
+    const second = [...group.options].sort(
+      (a, b) => (a.sort_order ?? 0) - (b.sort_order ?? 0),
+    )[1];
+    const addon = dish.addon_groups
+      .flatMap((entry) => entry.options)
+      .find((option) => option.max_select >= 1);
+    await click(`[data-testid="dish-${dish.id}"]`, "css selector");
+    await click(
+      `//*[@data-testid="composer"]//button[starts-with(normalize-space(), "${second.name}")]`,
+    );
+    await click(
+      `//*[@data-testid="composer"]//*[@role="group" and @aria-label="${addon.name}"]//button[@aria-label="Aumentar"]`,
+    );
+    await type("#composer-note", "Sem cebola");
+    await click(byText("Adicionar à comanda"));
+    await find(client(), '[data-testid="ticket-line"]');
+    // Up to the minimum order, when the restaurant has one.
+    for (
+      let i = 0;
+      i < 20 &&
+      (await text('[data-testid="ticket-summary"]')).includes("Pedido mínimo");
+      i++
+    )
+      await click(
+        '//*[@data-testid="ticket-line"]//button[@aria-label="Aumentar"]',
+      );
+    await click(byText("Lançar pedido"));
+    await waitFor(
+      async () =>
+        await client().executeScript(
+          "return !document.querySelector('[data-testid=\"new-order-dialog\"]')",
+          [],
+        ),
+      "the dialog to close",
+    );
+
+    const orders = await adminGet(platform.url, storefront.token, ordersPath);
+    const created = orders.find((order) => order.customer_name === CUSTOMER);
+    assert.ok(created, "the order reached the backend");
+    assert.equal(created.customer_phone, "(11) 97531-8642");
+    const item = created.items[0];
+    assert.equal(item.note, "Sem cebola");
+    assert.deepEqual(
+      item.choices.map((choice) => choice.option_name),
+      [second.name],
+    );
+    assert.deepEqual(
+      item.addons.map((entry) => [entry.option_name, entry.quantity]),
+      [[addon.name, 1]],
+    );
+
+    const firstRow = () =>
+      client().executeScript(
+        "return document.querySelector('[data-testid^=\"order-row-\"], [data-testid^=\"order-card-\"]')?.dataset.testid ?? ''",
+        [],
+      );
+    await waitFor(
+      async () => (await firstRow()).endsWith(created.id),
+      "the order first on the board",
+    );
+
+    const expected = await expectedTicketBytes(created, 80);
+    await waitFor(
+      () => printer.bytes().length >= printedBefore + expected.length,
+      "the ticket at the printer",
+      30_000,
+    );
+    assert.deepEqual(printer.bytes().slice(printedBefore), expected);
+    await waitFor(
+      async () =>
+        (await adminGet(platform.url, storefront.token, ordersPath)).find(
+          (o) => o.id === created.id,
+        )?.status === "preparing",
+      "the acceptance after printing",
+    );
+    // Two more polls list it: still no tone.
+    await new Promise((resolve) => setTimeout(resolve, 3 * POLL_MS));
+    assert.equal(await client().executeScript("return window.__tones", []), 0);
+  });
+});

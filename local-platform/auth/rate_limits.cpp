@@ -1,0 +1,34 @@
+#include "local-platform/auth/rate_limits.h"
+
+#include "local-platform/auth/auth_service.h"
+
+namespace kuvari::local_platform::auth {
+
+namespace {
+AuthError too_many() {
+  return {429, "over_request_rate_limit", "Request rate limit reached"};
+}
+}  // namespace
+
+RateLimits::Window& RateLimits::current(const std::string& key, std::int64_t now_ms) {
+  // Old windows go first, so the table holds only the callers of the last window.
+  if (windows_.size() > 10000)
+    std::erase_if(windows_, [&](const auto& e) { return now_ms - e.second.start_ms >= window_ms_; });
+  auto& w = windows_[key];
+  if (now_ms - w.start_ms >= window_ms_) w = {now_ms, 0};
+  return w;
+}
+
+void RateLimits::count(const std::string& key, domain::TimePoint now) {
+  std::lock_guard lock(mutex_);
+  auto& w = current(key, domain::epoch_ms(now));
+  if (w.count >= max_) throw too_many();
+  ++w.count;
+}
+
+void RateLimits::check(const std::string& key, domain::TimePoint now) {
+  std::lock_guard lock(mutex_);
+  if (current(key, domain::epoch_ms(now)).count >= max_) throw too_many();
+}
+
+}  // namespace kuvari::local_platform::auth

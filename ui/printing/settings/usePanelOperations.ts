@@ -1,0 +1,56 @@
+// The common frame of a printer panel: read on opening, then operations that
+// mark what is busy, clear the notice, run, read again and show a failure.
+// `read` and `apply` must be stable; answers of superseded reads are dropped.
+
+import { useCallback, useEffect, useRef, useState } from "react";
+import { toError } from "../../components/error-message";
+
+export function usePanelOperations<T>(
+  read: () => Promise<T>,
+  apply: (value: T) => void,
+  loadFallback: string,
+) {
+  const [busy, setBusy] = useState<string | null>(null);
+  const [notice, setNotice] = useState<string | null>(null);
+  const [error, setError] = useState<string | null>(null);
+  const alive = useRef(true);
+  const readSeq = useRef(0);
+
+  useEffect(() => {
+    alive.current = true;
+    const seq = ++readSeq.current;
+    read()
+      .then((value) => alive.current && seq === readSeq.current && apply(value))
+      .catch((reason: unknown) => alive.current && setError(toError(reason, loadFallback).message));
+    return () => {
+      alive.current = false;
+    };
+  }, [read, apply, loadFallback]);
+
+  const reload = useCallback(async () => {
+    const seq = ++readSeq.current;
+    const value = await read();
+    if (alive.current && seq === readSeq.current) apply(value);
+  }, [read, apply]);
+
+  /** Runs one operation; the text it returns, if any, becomes the notice. */
+  const run = useCallback(
+    async (marker: string, fallback: string, work: () => Promise<string | null | void>) => {
+      setBusy(marker);
+      setNotice(null);
+      setError(null);
+      try {
+        const text = await work();
+        if (alive.current && text) setNotice(text);
+        await reload();
+      } catch (reason) {
+        if (alive.current) setError(toError(reason, fallback).message);
+      } finally {
+        if (alive.current) setBusy(null);
+      }
+    },
+    [reload],
+  );
+
+  return { busy, notice, error, setError, run };
+}

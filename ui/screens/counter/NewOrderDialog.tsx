@@ -1,0 +1,223 @@
+// "PDV" / "Novo pedido": the operator composes a counter or phone order for a registered customer.
+
+import { useState } from "react";
+import type { Customer, Dish } from "../../api/types";
+import { Button } from "../../components/button";
+import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../../components/dialog";
+import { ErrorAlert } from "../../components/error-alert";
+import { Spinner } from "../../components/spinner";
+import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
+import { DishesProvider, useDishes } from "../menu/DishesProvider";
+import { useOrders } from "../orders/OrdersProvider";
+import {
+  activePayments,
+  belowMinimum,
+  deliveryFee,
+  launchProblem,
+  minimumOrder,
+  orderInput,
+  showsDeliveryRows,
+} from "./checkout";
+import { CustomerField, PaymentField } from "./CheckoutFields";
+import { Composer } from "./Composer";
+import { ALL, offeredDishes } from "./menu";
+import { MenuPanel } from "./MenuPanel";
+import { NewCustomerDialog } from "./NewCustomerDialog";
+import { TicketLines } from "./TicketLines";
+import { TicketSummary } from "./TicketSummary";
+import {
+  itemCount,
+  mergeLine,
+  needsComposer,
+  subtotal as subtotalOf,
+  type LineDraft,
+  type TicketLine,
+} from "./ticket";
+import { useCustomers } from "./useCustomers";
+
+export interface NewOrderDialogProps {
+  open: boolean;
+  onOpenChange(open: boolean): void;
+}
+
+interface Failure {
+  title: string;
+  message: string;
+}
+
+function OrderDialog({ open, onOpenChange }: NewOrderDialogProps) {
+  const { restaurantId, profile } = useRestaurantProfile();
+  const { dishes } = useDishes();
+  const { createOrder } = useOrders();
+  const [failure, setFailure] = useState<Failure | null>(null);
+  const launchFailure = (message: string) => setFailure({ title: "Não foi possível lançar", message });
+  const customers = useCustomers(open, restaurantId, launchFailure);
+
+  const [customerKey, setCustomerKey] = useState("");
+  const [lines, setLines] = useState<TicketLine[]>([]);
+  const [search, setSearch] = useState("");
+  const [category, setCategory] = useState(ALL);
+  const [composing, setComposing] = useState<Dish | null>(null);
+  const [paymentCode, setPaymentCode] = useState("");
+  const [changeText, setChangeText] = useState("");
+  const [submitting, setSubmitting] = useState(false);
+  const [newCustomerOpen, setNewCustomerOpen] = useState(false);
+
+  const payments = activePayments(profile);
+  // Opening picks the first active method when none is chosen yet.
+  const [wasOpen, setWasOpen] = useState(false);
+  if (open !== wasOpen) {
+    setWasOpen(open);
+    if (open && !paymentCode && payments.length > 0) setPaymentCode(payments[0].code);
+  }
+
+  const close = (next: boolean) => {
+    if (!next) {
+      setCustomerKey("");
+      setLines([]);
+      setSearch("");
+      setCategory(ALL);
+      setComposing(null);
+      setPaymentCode("");
+      setChangeText("");
+      setSubmitting(false);
+    }
+    onOpenChange(next);
+  };
+
+  const customer: Customer | null =
+    customers.customers.find((entry) => entry.whatsapp === customerKey) ?? null;
+  const subtotal = subtotalOf(lines, dishes);
+  const fee = deliveryFee(profile, customer);
+  const minimum = minimumOrder(profile);
+
+  const addLine = (draft: LineDraft) => {
+    setLines((current) => mergeLine(current, { ...draft, key: crypto.randomUUID() }));
+    setComposing(null);
+  };
+  const pick = (dish: Dish) => {
+    if (needsComposer(dish)) setComposing(dish);
+    else addLine({ dishId: dish.id, quantity: 1, note: "", choiceOptionIds: {}, addonQuantities: {} });
+  };
+
+  const launch = async () => {
+    const problem = launchProblem({
+      customer,
+      lines,
+      subtotal,
+      minimum,
+      zoneMode: profile?.delivery_fee_mode === "zone",
+      fee,
+      paymentCode,
+      changeText,
+    });
+    if (problem || !customer) return launchFailure(problem ?? "Selecione o cliente.");
+    setSubmitting(true);
+    try {
+      await createOrder(orderInput(customer, lines, paymentCode, changeText));
+      close(false);
+    } catch (error) {
+      launchFailure(
+        error instanceof Error && error.message.trim() ? error.message : "Falha ao criar o pedido.",
+      );
+      setSubmitting(false);
+    }
+  };
+
+  return (
+    <Dialog open={open} onOpenChange={close}>
+      <DialogContent className="max-w-5xl" data-testid="new-order-dialog">
+        <DialogHeader>
+          <DialogTitle>PDV</DialogTitle>
+          <DialogDescription>Novo pedido</DialogDescription>
+        </DialogHeader>
+        <div className="grid min-h-0 grid-cols-1 gap-6 lg:grid-cols-[3fr_2fr]">
+          {composing ? (
+            <Composer
+              key={composing.id}
+              dish={composing}
+              onAdd={addLine}
+              onBack={() => setComposing(null)}
+              onProblem={launchFailure}
+            />
+          ) : (
+            <MenuPanel
+              offered={offeredDishes(dishes)}
+              search={search}
+              onSearch={setSearch}
+              category={category}
+              onCategory={setCategory}
+              onPick={pick}
+            />
+          )}
+          <div className="flex flex-col gap-4">
+            <CustomerField
+              customers={customers.customers}
+              loading={customers.loading}
+              chosen={customer}
+              onChoose={setCustomerKey}
+              onNew={() => setNewCustomerOpen(true)}
+            />
+            <TicketLines
+              lines={lines}
+              dishes={dishes}
+              onQuantity={(key, quantity) =>
+                setLines((current) =>
+                  current.map((line) => (line.key === key ? { ...line, quantity } : line)),
+                )
+              }
+              onRemove={(key) => setLines((current) => current.filter((line) => line.key !== key))}
+            />
+            <PaymentField
+              methods={payments}
+              code={paymentCode}
+              onCode={(code) => {
+                setPaymentCode(code);
+                if (code !== "CASH") setChangeText("");
+              }}
+              change={changeText}
+              onChange={setChangeText}
+            />
+            <TicketSummary
+              showDelivery={showsDeliveryRows(profile)}
+              subtotal={subtotal}
+              fee={fee}
+              hasCustomer={customer !== null}
+              minimum={minimum}
+              below={belowMinimum(subtotal, minimum)}
+              itemCount={itemCount(lines)}
+            />
+            <Button type="button" disabled={submitting} onClick={() => void launch()}>
+              {submitting && <Spinner />}
+              Lançar pedido
+            </Button>
+          </div>
+        </div>
+        {/* Inside the content, so that these layers count as part of the dialog and do not close it. */}
+        <NewCustomerDialog
+          open={newCustomerOpen}
+          onOpenChange={setNewCustomerOpen}
+          onCreated={(created) => {
+            customers.add(created);
+            setCustomerKey(created.whatsapp);
+          }}
+        />
+        <ErrorAlert
+          open={failure !== null}
+          onOpenChange={(next) => !next && setFailure(null)}
+          title={failure?.title}
+          description={failure?.message}
+        />
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+/** The counter dialog with its own dish list. */
+export function NewOrderDialog(props: NewOrderDialogProps) {
+  return (
+    <DishesProvider>
+      <OrderDialog {...props} />
+    </DishesProvider>
+  );
+}

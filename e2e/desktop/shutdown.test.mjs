@@ -24,7 +24,7 @@ function recordingWrapper(dir) {
   const wrapper = path.join(dir, "kuvari-adm-recorded");
   const status = path.join(dir, "status");
   const log = path.join(dir, "stderr.log");
-  fs.writeFileSync(wrapper, `#!/bin/sh\n( '${appBinary}' "$@" 2>'${log}'; echo $? > '${status}' ) &\nwait\n`, { mode: 0o755 });
+  fs.writeFileSync(wrapper, `#!/bin/sh\n( '${appBinary}' "$@" 2>'${log}'; echo $? > '${status}.part'; mv '${status}.part' '${status}' ) &\nwait\n`, { mode: 0o755 });
   return { wrapper, status: () => (fs.existsSync(status) ? fs.readFileSync(status, "utf8").trim() : null), log: () => fs.readFileSync(log, "utf8") };
 }
 

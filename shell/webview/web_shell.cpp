@@ -11,6 +11,7 @@
 #include "shell/app/external_links.h"
 #include "shell/build_settings.h"
 #include "shell/webview/asset_scheme.h"
+#include "shell/webview/brand_cover.h"
 #include "shell/webview/gobject_ptr.h"
 #include "shell/webview/script_bridge.h"
 
@@ -113,7 +114,7 @@ void make_window(Shell& shell, WebKitWebContext* context, bool automation) {
   gtk_window_set_default_size(GTK_WINDOW(shell.window), 1280, 800);
   gtk_window_set_resizable(GTK_WINDOW(shell.window), TRUE);
   gtk_window_set_decorated(GTK_WINDOW(shell.window), TRUE);
-  gtk_container_add(GTK_CONTAINER(shell.window), GTK_WIDGET(shell.view));
+  gtk_container_add(GTK_CONTAINER(shell.window), cover_until_loaded(shell.view));
   g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroyed), &shell);
   g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
   gtk_widget_show_all(shell.window);

@@ -3,6 +3,7 @@ import { Button } from "../../components/button";
 import { ErrorPanel } from "../../components/error-panel";
 import type { UsbPort } from "../serial";
 import { Card, Notice, PaperWidthCard } from "./Choice";
+import { deviceHint, PermissionHint } from "./PermissionHint";
 import { samePath, useSerialPanel, type SerialPanelModel } from "./useSerialPanel";
 
 const Mono = ({ children }: { children: string }) => <span className="font-mono">{children}</span>;
@@ -75,6 +76,10 @@ function PortList({ model, disabled }: { model: SerialPanelModel; disabled: bool
 function PortRow({ port, model, disabled }: { port: UsbPort; model: SerialPanelModel; disabled: boolean }) {
   const connected = samePath(port.path, model.connectedPath);
   const preferred = !connected && model.preferred?.path === port.path;
+  const hint = deviceHint(
+    model.failure,
+    connected ? ["test", `connect:${port.path}`] : [`connect:${port.path}`],
+  );
   return (
     <li
       data-path={port.path}
@@ -98,6 +103,7 @@ function PortRow({ port, model, disabled }: { port: UsbPort; model: SerialPanelM
           Conectar
         </Button>
       )}
+      <PermissionHint hint={hint} />
     </li>
   );
 }

@@ -4,6 +4,7 @@ import { ErrorPanel } from "../../components/error-panel";
 import type { CupsPrinter, CupsUsbDevice } from "../cups";
 import { Card, Notice, PaperWidthCard } from "./Choice";
 import { useSystemQueues, type SystemQueuesModel } from "./useSystemQueues";
+import { deviceHint, PermissionHint } from "./PermissionHint";
 
 export function SystemQueuePanel() {
   const model = useSystemQueues();
@@ -144,6 +145,8 @@ function QueueRow({
   model: SystemQueuesModel;
   disabled: boolean;
 }) {
+  const preferred = model.preferred?.name === queue.name;
+  const hint = deviceHint(model.failure, preferred ? ["test", `test:${queue.name}`] : [`test:${queue.name}`]);
   return (
     <li
       data-queue={queue.name}
@@ -163,7 +166,7 @@ function QueueRow({
           )}
           {queue.isReceiptPpd && <Badge variant="success">Recibo ESC/POS</Badge>}
           <Badge variant="secondary">{queue.accepting ? "Aceitando jobs" : "Pausada"}</Badge>
-          {model.preferred?.name === queue.name && <Badge>Preferida</Badge>}
+          {preferred && <Badge>Preferida</Badge>}
         </div>
       </div>
       <div className="flex flex-wrap gap-2">
@@ -179,6 +182,7 @@ function QueueRow({
           Testar
         </Button>
       </div>
+      <PermissionHint hint={hint} />
     </li>
   );
 }

@@ -69,6 +69,7 @@ export function useSerialPanel() {
     busy: ops.busy,
     notice: ops.notice,
     error: ops.error,
+    failure: ops.failure,
     refresh: () => ops.run("refresh", FAILED, async () => null),
     connect: (port: UsbPort) =>
       ops.run(`connect:${port.path}`, FAILED, async () => {

@@ -71,6 +71,7 @@ export function useSystemQueues() {
     busy: ops.busy,
     notice: ops.notice,
     error: ops.error,
+    failure: ops.failure,
     openDriverPage: () => ops.run("driver", FAILED, () => cupsOpenXprinterDriverPage()),
     openSystemPrinters: () => ops.run("settings", FAILED, () => cupsOpenSystemPrinters()),
     refresh: () => ops.run("refresh", FAILED, async () => null),

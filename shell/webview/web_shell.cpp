@@ -106,6 +106,13 @@ void on_window_destroyed(GtkWidget*, gpointer data) {
   gtk_main_quit();
 }
 
+// The window carries the page's title (the page names its screen and, while the
+// window is in the background, the pending orders), as a browser tab would.
+void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer window) {
+  const char* title = webkit_web_view_get_title(view);
+  gtk_window_set_title(GTK_WINDOW(window), title != nullptr && *title != '\0' ? title : "Kuvari Adm");
+}
+
 void make_window(Shell& shell, WebKitWebContext* context, bool automation) {
   shell.view = make_view(shell, context, automation);
   shell.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -117,6 +124,7 @@ void make_window(Shell& shell, WebKitWebContext* context, bool automation) {
   gtk_container_add(GTK_CONTAINER(shell.window), cover_until_loaded(shell.view));
   g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroyed), &shell);
   g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
+  g_signal_connect_object(shell.view, "notify::title", G_CALLBACK(on_title_changed), shell.window, GConnectFlags(0));
   gtk_widget_show_all(shell.window);
   gtk_window_present(GTK_WINDOW(shell.window));
   webkit_web_view_load_uri(shell.view, entry_uri(shell.options).c_str());

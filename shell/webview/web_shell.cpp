@@ -13,6 +13,7 @@
 #include "shell/webview/asset_scheme.h"
 #include "shell/webview/brand_cover.h"
 #include "shell/webview/gobject_ptr.h"
+#include "shell/webview/memory_profile.h"
 #include "shell/webview/script_bridge.h"
 
 namespace kuvari::shell {
@@ -95,6 +96,7 @@ WebKitWebView* make_view(Shell& shell, WebKitWebContext* context, bool automatio
   WebKitSettings* view_settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(view_settings, !automation && settings::kAutomationAllowed);
   webkit_settings_set_javascript_can_access_clipboard(view_settings, TRUE);
+  tune_settings_for_single_page_app(view_settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   return view;
 }
@@ -155,6 +157,7 @@ int run_web_shell(const ShellOptions& options, const Dispatcher& dispatcher) {
   Shell shell(options, dispatcher);
   WebKitWebContext* context = webkit_web_context_get_default();
   register_asset_scheme(context);
+  tune_context_for_single_page_app(context);
   if (options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &shell);

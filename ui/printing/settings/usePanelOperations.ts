@@ -4,6 +4,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toError } from "../../components/error-message";
+import { testTicket, type TestTicket } from "./TestTicketPreview";
 
 export function usePanelOperations<T>(
   read: () => Promise<T>,
@@ -15,6 +16,7 @@ export function usePanelOperations<T>(
   const [error, setError] = useState<string | null>(null);
   // Which operation failed last, so a panel can point at its device.
   const [failure, setFailure] = useState<{ marker: string; message: string } | null>(null);
+  const [tested, setTested] = useState<TestTicket | null>(null);
   const alive = useRef(true);
   const readSeq = useRef(0);
 
@@ -42,6 +44,7 @@ export function usePanelOperations<T>(
       setNotice(null);
       setError(null);
       setFailure(null);
+      setTested(null);
       try {
         const text = await work();
         if (alive.current && text) setNotice(text);
@@ -59,5 +62,21 @@ export function usePanelOperations<T>(
     [reload],
   );
 
-  return { busy, notice, error, failure, setError, run };
+  /** Sends the sample ticket at this width; its preview stays beside the result until the next operation. */
+  const runTest = useCallback(
+    (
+      marker: string,
+      fallback: string,
+      paperWidth: number,
+      send: (bytes: Uint8Array) => Promise<string | null | void>,
+    ) =>
+      run(marker, fallback, async () => {
+        const ticket = testTicket(paperWidth);
+        if (alive.current) setTested(ticket);
+        return send(ticket.bytes);
+      }),
+    [run],
+  );
+
+  return { busy, notice, error, failure, tested, setError, run, runTest };
 }

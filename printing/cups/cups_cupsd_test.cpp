@@ -273,6 +273,31 @@ TEST_F(CupsdTest, AJobThePrinterDidNotFinishIsNotPrinted) {
   }
 }
 
+TEST_F(CupsdTest, PaperOrCoverTroubleAfterTheJobIsNotPrinted) {
+  struct Case {
+    std::string says;
+    std::optional<std::string> message;  // nullopt: printed
+  };
+  for (const auto& c : std::vector<Case>{
+           {"STATE: +media-empty\n", "O papel acabou durante a impressão. Troque a bobina e imprima de novo."},
+           {"STATE: +media-needed-error\n", "O papel acabou durante a impressão. Troque a bobina e imprima de novo."},
+           {"STATE: +cover-open-error\n", "Tampa da impressora aberta. Feche a tampa e tente de novo."},
+           {"STATE: +media-low-warning\n", std::nullopt},  // near the end: still printed
+           {"STATE: +media-empty-report\n", std::nullopt},
+           {"STATE: +media-empty-error\nSTATE: -media-empty-error\n", std::nullopt}}) {
+    SCOPED_TRACE(c.says);
+    cupsd_->reset();
+    add_queue("Cozinha", "capture:/kitchen", "receipt-XP-80.ppd");
+    cupsd_->backend_reports("Cozinha", c.says);
+    auto printed = print_raw_cups(RawPrintRoads{paths_, {}}, "Cozinha", ticket(64));
+    if (c.message) {
+      EXPECT_EQ(printed.error(), *c.message);
+    } else {
+      EXPECT_TRUE(printed) << printed.error();
+    }
+  }
+}
+
 TEST_F(CupsdTest, UsbRoadCancelsOnlyItsOwnEarlierJobs) {
   add_queue("GEZHI_USB", "usb://GEZHI/micro-printer?serial=0123", "receipt-XP-80.ppd");
   ASSERT_EQ(run("cupsdisable", {"GEZHI_USB"}).exit_code, 0);

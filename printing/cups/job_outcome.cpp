@@ -6,6 +6,7 @@
 #include <regex>
 #include <thread>
 
+#include "printing/common/printer_status.h"
 #include "printing/cups/queue_jobs.h"
 
 namespace kuvari::printing::cups {
@@ -26,9 +27,34 @@ std::optional<std::string> unfinished_job_message(const std::string& queue, int 
   return std::nullopt;
 }
 
+// The scheduler's reasons that mean the ticket did not come out, read as the
+// printer's own status would be; "-report" reasons are only informative.
+std::optional<common::PrinterStatus> trouble_in(const std::vector<std::string>& reasons) {
+  for (std::string_view reason : reasons) {
+    for (std::string_view suffix : {"-error", "-warning"})
+      if (reason.ends_with(suffix)) reason.remove_suffix(suffix.size());
+    if (reason == "media-empty" || reason == "media-needed")
+      return common::PrinterStatus{.condition = common::PrinterCondition::paper_end};
+    if (reason == "cover-open") return common::PrinterStatus{.condition = common::PrinterCondition::cover_open};
+  }
+  return std::nullopt;
+}
+
+std::string trouble_message(const common::PrinterStatus& status) {
+  auto message = common::after_print_message(status);
+  return message.empty() ? common::blocking_message(status) : message;
+}
+
+// Why the queue cannot have printed: paper or cover first, then a stop.
+std::optional<std::string> fault_of(const std::string& queue, const std::optional<QueueDevice>& device) {
+  if (!device) return std::nullopt;
+  if (auto trouble = trouble_in(device->state_reasons)) return trouble_message(*trouble);
+  if (device->stopped) return stopped_message(queue, *device);
+  return std::nullopt;
+}
+
 Result<void> check_after_job(const std::string& queue) {
-  const auto device = lookup_queue_device(queue);
-  if (device && device->stopped) return fail(stopped_message(queue, *device));
+  if (auto fault = fault_of(queue, lookup_queue_device(queue))) return fail(*fault);
   return {};
 }
 
@@ -65,10 +91,11 @@ Result<void> await_printed(const std::string& queue, int job_id, std::chrono::mi
     const auto device = lookup_queue_device(queue);
     if (device && device->stopped) {
       cancel_job(queue, job_id);
-      return fail(stopped_message(queue, *device));
+      return fail(*fault_of(queue, device));
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       cancel_job(queue, job_id);
+      if (device && trouble_in(device->state_reasons)) return fail(*fault_of(queue, device));
       return fail(fmt::format("A fila CUPS '{}' não imprimiu em {} s; o trabalho foi cancelado para não sair depois.",
                               queue, std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
     }

@@ -484,6 +484,23 @@ TEST_F(CupsdTest, UsbQueueIsPausedWhileTheDirectWriterRunsAndEnabledAfter) {
   EXPECT_TRUE(queue_enabled("GEZHI_USB"));
 }
 
+TEST_F(CupsdTest, UsbPrinterWithoutPaperFailsWithItsOwnMessage) {
+  add_queue("GEZHI_USB", "usb://GEZHI/micro-printer?serial=0123", "receipt-XP-80.ppd");
+  FakeBus bus;
+  bus.devices_on_bus.push_back(usb_direct::testing::printer(0x28e9, 0x0289, "GEZHI", "micro-printer", "0123"));
+  bus.devices_on_bus[0].status_answer = [](int) { return std::vector<std::uint8_t>{0x12, 0x12, 0x12, 0x72}; };
+  common::SilentPrinters silent;
+  DirectWriter writer = [&](const std::string& uri, std::span<const std::uint8_t> bytes) {
+    return usb_direct::write_direct(
+        bus, uri, bytes, [](auto) {}, silent);
+  };
+  // No Bluetooth advice: the printer itself says what is wrong.
+  EXPECT_EQ(print_raw_cups(RawPrintRoads{paths_, writer}, "GEZHI_USB", ticket(20)).error(),
+            "Impressora sem papel. Troque a bobina e tente de novo.");
+  EXPECT_TRUE(bus.log->received["28e9:0289"].empty());
+  EXPECT_TRUE(queue_enabled("GEZHI_USB"));
+}
+
 struct Pty {
   int master = -1, slave = -1;
   std::string slave_path;

@@ -20,6 +20,7 @@
 #include "printing/cups/queue_admin.h"
 #include "printing/cups/queue_jobs.h"
 #include "printing/cups/queue_names.h"
+#include "printing/cups/usb_direct/status_exchange.h"
 
 namespace kuvari::printing::cups {
 namespace {
@@ -153,6 +154,7 @@ Result<void> print_through_usb(const RawPrintRoads& roads, const std::string& qu
     written = write_direct(roads, uri, bytes);
   }
   if (written) return {};
+  if (usb_direct::is_printer_status_message(written.error())) return written;
   if (try_bt_serial_fallback(roads.paths.dev_dir, bytes)) return {};
   return fail(
       fmt::format("{} Recomendado: Loja > Impressão > Bluetooth (conectar) e imprimir por lá.", written.error()));

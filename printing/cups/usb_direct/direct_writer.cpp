@@ -11,6 +11,7 @@
 #include "printing/cups/cups_printer.h"
 #include "printing/cups/text_lines.h"
 #include "printing/cups/usb_devices.h"
+#include "printing/cups/usb_direct/status_exchange.h"
 
 namespace kuvari::printing::cups::usb_direct {
 namespace {
@@ -158,6 +159,13 @@ Result<void> write_with_retries(UsbHandle& handle, const EndpointChoice& choice,
       "— "
       "é o caminho confiável. Com USB: desligue o Bluetooth da impressora, desconecte o cabo 5s e tente de novo.",
       usb_error_text(last)));
+}
+
+// The bus position changes when the printer is plugged in again.
+std::string device_key(UsbDevice& device) {
+  auto descriptor = device.descriptor();
+  if (!descriptor) return device.location();
+  return fmt::format("{} {}", device.location(), ids_text({descriptor->vendor_id, descriptor->product_id}));
 }
 
 // Releases the claimed interface before the handle closes.
@@ -318,8 +326,8 @@ void real_sleep(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);
 }
 
-Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std::uint8_t> bytes,
-                          const Sleeper& sleep) {
+Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std::uint8_t> bytes, const Sleeper& sleep,
+                          common::SilentPrinters& silent) {
   auto target = parse_usb_uri(uri);
   if (!target) return fail(target.error());
   auto devices = bus.devices();
@@ -342,7 +350,16 @@ Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std
         "desconecte o BT (Loja > Impressão > Bluetooth) e tente de novo — ou imprima só via Bluetooth.",
         usb_error_text(rc)));
   ClaimedInterface claimed(handle, choice->interface_number);
-  return write_with_retries(handle, *choice, bytes, sleep);
+  const StatusLink link{handle, choice->endpoint, bulk_in_endpoint(*config, choice->interface_number),
+                        device_key(device), silent};
+  if (auto before = ask_status(link)) {
+    if (auto message = common::blocking_message(*before); !message.empty()) return fail(message);
+  }
+  if (auto written = write_with_retries(handle, *choice, bytes, sleep); !written) return written;
+  if (auto after = ask_status(link)) {
+    if (auto message = common::after_print_message(*after); !message.empty()) return fail(message);
+  }
+  return {};
 }
 
 }  // namespace kuvari::printing::cups::usb_direct

@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "printing/common/permission_hint.h"
 #include "printing/common/text.h"
 #include "printing/cups/cups_printer.h"
 #include "printing/cups/text_lines.h"
@@ -63,6 +64,7 @@ struct Scan {
   Candidate chosen;
   std::vector<std::string> seen;
   std::vector<std::string> open_failures;
+  bool permission_denied = false;
 };
 
 std::string ids_text(VidPid ids) {
@@ -77,8 +79,12 @@ void scan_device(std::unique_ptr<UsbDevice> device, const UsbUriTarget& target, 
   const bool is_known = std::find(known.begin(), known.end(), ids) != known.end();
   auto opened = device->open();
   if (!opened) {
-    if (is_known || device_has_printer_class(*device))
-      scan.open_failures.push_back(fmt::format("{} ({})", ids_text(ids), usb_error_text(opened.error())));
+    if (is_known || device_has_printer_class(*device)) {
+      const bool denied = opened.error() == kUsbErrorAccess;
+      scan.permission_denied |= denied;
+      scan.open_failures.push_back(
+          fmt::format("{} ({})", ids_text(ids), denied ? "sem permissão" : usb_error_text(opened.error())));
+    }
     return;
   }
   std::unique_ptr<UsbHandle> handle = std::move(*opened);
@@ -106,6 +112,7 @@ std::string not_found_message(std::string_view uri, const Scan& scan) {
   if (!scan.open_failures.empty()) message += fmt::format(" Falha ao abrir: {}.", join(scan.open_failures, "; "));
   if (!scan.seen.empty()) message += fmt::format(" Dispositivos vistos: {}.", join(scan.seen, " | "));
   message += " Neste Mac, prefira Loja > Impressão > Bluetooth para a GEZHI.";
+  if (scan.permission_denied) message += " " + common::usb_permission_message();
   return message;
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "printing/common/permission_hint.h"
 #include "printing/cups/usb_direct/testing/fake_usb_bus.h"
 
 namespace kuvari::printing::cups::usb_direct {
@@ -131,14 +132,36 @@ TEST(DirectWriter, NotFoundListsWhatWasSeen) {
   auto result = w.write("usb://EPSON/TM-T20", bytes_of(3));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(),
-            "Impressora USB 'usb://EPSON/TM-T20' não encontrada via libusb. Falha ao abrir: 4b43:3538 (Access denied "
-            "(insufficient permissions)). Dispositivos vistos: 0483:5740 score=None mfr=STM prod=CDC ser=. Neste Mac, "
-            "prefira Loja > Impressão > Bluetooth para a GEZHI.");
+            "Impressora USB 'usb://EPSON/TM-T20' não encontrada via libusb. Falha ao abrir: 4b43:3538 (sem "
+            "permissão). Dispositivos vistos: 0483:5740 score=None mfr=STM prod=CDC ser=. Neste Mac, "
+            "prefira Loja > Impressão > Bluetooth para a GEZHI. " +
+                common::usb_permission_message());
   expect_all_released(w.bus);
 
   w.bus.list_error = -11;
   EXPECT_EQ(w.write("usb://EPSON/TM-T20", bytes_of(3)).error(), "Falha ao enumerar USB: Insufficient memory");
   EXPECT_EQ(w.write("socket://x", bytes_of(3)).error(), "URI USB inválida.");
+}
+
+TEST(DirectWriter, OnlyARefusedOpenBringsThePermissionHint) {
+  struct Case {
+    int open_error;
+    std::string entry;
+    bool hint;
+  };
+  const Case cases[] = {
+      {kUsbErrorAccess, "28e9:0289 (sem permissão)", true},
+      {-6, "28e9:0289 (Resource busy)", false},
+      {kUsbErrorIo, "28e9:0289 (Input/Output Error)", false},
+  };
+  for (const auto& c : cases) {
+    Writer w;
+    w.bus.devices_on_bus = {printer(0x28e9, 0x0289, "GEZHI", "micro-printer")};
+    w.bus.devices_on_bus[0].open_error = c.open_error;
+    const std::string message = w.write("usb://GEZHI/micro-printer", bytes_of(3)).error();
+    EXPECT_NE(message.find("Falha ao abrir: " + c.entry + "."), std::string::npos) << message;
+    EXPECT_EQ(message.ends_with(common::usb_permission_message()), c.hint) << message;
+  }
 }
 
 TEST(DirectWriter, EndpointChoice) {

@@ -110,6 +110,10 @@ std::string_view reading_name(const StatusReading& reading) {
   return reading ? condition_name(reading->condition) : "silent";
 }
 
+Json status_json(const StatusReading& reading) {
+  return Json{{"status", reading_name(reading)}, {"paperNearEnd", reading && reading->paper_near_end}};
+}
+
 bool SilentPrinters::contains(const std::string& device) const {
   std::lock_guard lock(mutex_);
   return devices_.contains(device);

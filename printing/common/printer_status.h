@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace kuvari::common {
 
 // What DLE EOT n asks: 1 printer, 2 off-line cause, 3 error cause, 4 paper sensor.
@@ -61,6 +63,9 @@ inline constexpr std::string_view kPaperNearEndWarning = "Papel da impressora pe
 // "offline", "error"; "silent" for no answer.
 std::string_view condition_name(PrinterCondition condition);
 std::string_view reading_name(const StatusReading& reading);
+
+// The reply of a status command: {"status": reading_name, "paperNearEnd": bool}.
+Json status_json(const StatusReading& reading);
 
 // Devices that gave no answer since they were last connected, so later prints
 // to them skip the request and pay nothing. Safe to share between workers.

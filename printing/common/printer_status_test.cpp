@@ -86,6 +86,8 @@ TEST(PrinterStatus, NamesForTheInterface) {
   EXPECT_EQ(reading_name(std::nullopt), "silent");
   EXPECT_EQ(reading_name(PrinterStatus{C::cover_open, false}), "cover-open");
   EXPECT_EQ(condition_name(C::paper_end), "paper-end");
+  EXPECT_EQ(status_json(PrinterStatus{C::ok, true}).dump(), R"({"status":"ok","paperNearEnd":true})");
+  EXPECT_EQ(status_json(std::nullopt).dump(), R"({"status":"silent","paperNearEnd":false})");
 }
 
 TEST(PrinterStatus, SilentPrintersAreForgottenOnReconnect) {

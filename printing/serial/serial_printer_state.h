@@ -4,6 +4,7 @@
 #include <mutex>
 #include <optional>
 
+#include "printing/common/printer_status.h"
 #include "printing/common/records.h"
 
 namespace kuvari::printing::serial {
@@ -33,6 +34,7 @@ class PortSlot {
 struct SerialPrinterState {
   PortSlot preferred;  // in-memory copy of "usb-preferred-printer.json", loaded lazily
   PortSlot connected;  // the port of the last successful connect
+  common::SilentPrinters silent;  // ports whose printer gave no status answer since their last connect
 };
 
 }  // namespace kuvari::printing::serial

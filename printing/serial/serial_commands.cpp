@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+#include <shared_mutex>
+
 #include "printing/common/text.h"
 #include "printing/serial/libserialport_enumerator.h"
 #include "printing/serial/preferred_port_store.h"
@@ -56,7 +59,10 @@ Result<Json> connect(SerialPrinterState& state, const LineTiming& timing, const 
   }
   // A reconnected printer gets asked for its status again.
   state.silent.forget(path);
-  if (auto probed = write_to_device(path, kEscInit, timing); !probed) return fail(probed.error());
+  {
+    std::shared_lock writing(state.port_use);
+    if (auto probed = write_to_device(path, kEscInit, timing); !probed) return fail(probed.error());
+  }
 
   std::optional<std::uint8_t> width = args.get_opt<std::uint8_t>("paperWidth");
   if (!width) {
@@ -96,6 +102,7 @@ Result<Json> print_raw(SerialPrinterState& state, const LineTiming& timing, cons
   auto target = target_port(state, args);
   if (!target) return fail(target.error());
   const auto& bytes = args.get<std::vector<std::uint8_t>>("bytes");
+  std::shared_lock writing(state.port_use);
   if (auto written = write_to_device(*target, bytes, timing, &state.silent); !written) return fail(written.error());
   return Json(nullptr);
 }
@@ -103,6 +110,8 @@ Result<Json> print_raw(SerialPrinterState& state, const LineTiming& timing, cons
 Result<Json> printer_status(SerialPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
   auto target = target_port(state, args);
   if (!target) return fail(target.error());
+  std::unique_lock idle(state.port_use, std::try_to_lock);
+  if (!idle.owns_lock()) return fail("A impressora está imprimindo agora.");
   auto reading = read_device_status(*target, timing, state.silent);
   if (!reading) return fail(reading.error());
   return common::status_json(*reading);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "printing/common/settings_file.h"
 #include "printing/common/testing/command_caller.h"
@@ -151,6 +152,17 @@ TEST_F(SerialCommands, StatusIsAskedAgainOnlyAfterAReconnect) {
   EXPECT_EQ(app_->error("usb_print_raw", bytes({3})), "Impressora sem papel. Troque a bobina e tente de novo.");
   EXPECT_EQ(printer.printed(), (std::vector<std::uint8_t>{0x1B, 0x40, 1, 2, 0x1B, 0x40}));
   EXPECT_EQ(app_->error("usb_printer_status", {{"path", "/dev/null"}}), not_a_printer_port_message("/dev/null"));
+}
+
+TEST_F(SerialCommands, IdleStatusReadStandsAsideWhileAPrintRuns) {
+  StatusPrinter printer;
+  ASSERT_TRUE(app_->call("usb_connect", {{"path", printer.path()}, {"name", "Caixa"}}));
+  std::thread print([&] { EXPECT_TRUE(app_->call("usb_print_raw", bytes({1}))); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // inside the 200 ms before the bytes
+  EXPECT_EQ(app_->error("usb_printer_status"), "A impressora está imprimindo agora.");
+  print.join();
+  EXPECT_EQ(app_->call("usb_printer_status")->dump(), R"({"status":"ok","paperNearEnd":false})");
+  EXPECT_EQ(printer.printed(), (std::vector<std::uint8_t>{0x1B, 0x40, 1}));
 }
 
 TEST_F(SerialCommands, PreferredPortSurvivesARestartOnlyThroughTheFile) {

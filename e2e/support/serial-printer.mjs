@@ -24,7 +24,11 @@ export const STATUS_REQUEST = [1, 2, 3, 4].flatMap((n) => [DLE, EOT, n]);
 export function withoutStatusRequests(stream) {
   const printed = [];
   for (let i = 0; i < stream.length; i += 1) {
-    const request = stream[i] === DLE && stream[i + 1] === EOT && stream[i + 2] >= 1 && stream[i + 2] <= 4;
+    const request =
+      stream[i] === DLE &&
+      stream[i + 1] === EOT &&
+      stream[i + 2] >= 1 &&
+      stream[i + 2] <= 4;
     if (request) i += 2;
     else printed.push(stream[i]);
   }
@@ -49,13 +53,15 @@ export async function startSerialPrinter(dir, { status = "ok" } = {}) {
     const printed = [];
     for (const byte of data) {
       pending.push(byte);
-      const prefix = pending[0] === DLE && (pending.length < 2 || pending[1] === EOT);
+      const prefix =
+        pending[0] === DLE && (pending.length < 2 || pending[1] === EOT);
       if (prefix && pending.length < 3) continue;
       if (prefix && byte >= 1 && byte <= 4) answer(byte);
       else printed.push(...pending);
       pending = [];
     }
-    if (printed.length > 0) chunks.push({ at: Date.now(), data: Buffer.from(printed) });
+    if (printed.length > 0)
+      chunks.push({ at: Date.now(), data: Buffer.from(printed) });
   });
   const deadline = Date.now() + 10_000;
   while (!fs.existsSync(link)) {

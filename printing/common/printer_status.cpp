@@ -116,17 +116,22 @@ Json status_json(const StatusReading& reading) {
 
 bool SilentPrinters::contains(const std::string& device) const {
   std::lock_guard lock(mutex_);
-  return devices_.contains(device);
+  return silent_.contains(device);
 }
 
-void SilentPrinters::remember(const std::string& device) {
+void SilentPrinters::record(const std::string& device, bool answered) {
   std::lock_guard lock(mutex_);
-  devices_.insert(device);
+  if (answered) {
+    heard_.insert(device);
+  } else if (!heard_.contains(device)) {
+    silent_.insert(device);
+  }
 }
 
 void SilentPrinters::forget(const std::string& device) {
   std::lock_guard lock(mutex_);
-  devices_.erase(device);
+  silent_.erase(device);
+  heard_.erase(device);
 }
 
 }  // namespace kuvari::common

@@ -67,17 +67,20 @@ std::string_view reading_name(const StatusReading& reading);
 // The reply of a status command: {"status": reading_name, "paperNearEnd": bool}.
 Json status_json(const StatusReading& reading);
 
-// Devices that gave no answer since they were last connected, so later prints
-// to them skip the request and pay nothing. Safe to share between workers.
+// Devices that never answered since they were last connected, so later
+// prints to them skip the request and pay nothing. A device that answered
+// once is not written off by a late answer. Safe to share between workers.
 class SilentPrinters {
  public:
   bool contains(const std::string& device) const;
-  void remember(const std::string& device);
+  // What one request got: an answer, or nothing within the bound.
+  void record(const std::string& device, bool answered);
   void forget(const std::string& device);
 
  private:
   mutable std::mutex mutex_;
-  std::set<std::string, std::less<>> devices_;
+  std::set<std::string, std::less<>> silent_;
+  std::set<std::string, std::less<>> heard_;
 };
 
 }  // namespace kuvari::common

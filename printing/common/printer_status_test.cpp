@@ -90,13 +90,20 @@ TEST(PrinterStatus, NamesForTheInterface) {
   EXPECT_EQ(status_json(std::nullopt).dump(), R"({"status":"silent","paperNearEnd":false})");
 }
 
-TEST(PrinterStatus, SilentPrintersAreForgottenOnReconnect) {
+TEST(PrinterStatus, OnlyAPrinterThatNeverAnsweredCountsAsSilent) {
   SilentPrinters silent;
-  silent.remember("/dev/ttyUSB0");
+  silent.record("/dev/ttyUSB0", false);
   EXPECT_TRUE(silent.contains("/dev/ttyUSB0"));
   EXPECT_FALSE(silent.contains("/dev/ttyUSB1"));
-  silent.forget("/dev/ttyUSB0");
+  silent.forget("/dev/ttyUSB0");  // reconnected: asked again
   EXPECT_FALSE(silent.contains("/dev/ttyUSB0"));
+
+  silent.record("/dev/ttyUSB1", true);
+  silent.record("/dev/ttyUSB1", false);  // one late answer from a printer that speaks status
+  EXPECT_FALSE(silent.contains("/dev/ttyUSB1"));
+  silent.forget("/dev/ttyUSB1");
+  silent.record("/dev/ttyUSB1", false);
+  EXPECT_TRUE(silent.contains("/dev/ttyUSB1"));
 }
 
 }  // namespace

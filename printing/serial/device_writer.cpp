@@ -63,11 +63,11 @@ Attempt printer_refused(std::string message) {
   return std::unexpected(AttemptFailure{.text = std::move(message), .from_printer = true});
 }
 
-// Asks unless the printer is known to stay silent; a silence is remembered.
+// Asks the printer and records whether it answered.
 common::StatusReading status_of(common::SerialLine& line, const std::string& path, const LineTiming& timing,
                                 common::SilentPrinters& silent) {
   auto reading = ask_status(line, timing.status_answer);
-  if (!reading) silent.remember(path);
+  silent.record(path, reading.has_value());
   return reading;
 }
 

@@ -167,12 +167,13 @@ TEST(SerialStatus, IdlePrinterReportsItsCondition) {
   auto reading = read_device_status(printer.path(), kQuick, silent);
   ASSERT_TRUE(reading) << reading.error();
   EXPECT_EQ(*reading, (common::StatusReading{{common::PrinterCondition::paper_end, false}}));
-  printer.set_answers(std::nullopt);
+  printer.set_answers(std::nullopt);  // one late answer does not make a talking printer silent
   EXPECT_EQ(read_device_status(printer.path(), kQuick, silent), Result<common::StatusReading>(std::nullopt));
-  EXPECT_TRUE(silent.contains(printer.path()));
-  printer.set_answers(kAllQuiet);  // still silent until reconnected: not asked
-  EXPECT_EQ(read_device_status(printer.path(), kQuick, silent), Result<common::StatusReading>(std::nullopt));
-  EXPECT_EQ(printer.status_requests(), 8);
+  EXPECT_FALSE(silent.contains(printer.path()));
+  printer.set_answers(kAllQuiet);
+  EXPECT_EQ(read_device_status(printer.path(), kQuick, silent),
+            Result<common::StatusReading>(common::PrinterStatus{}));
+  EXPECT_EQ(printer.status_requests(), 12);
   EXPECT_EQ(printer.printed(), std::vector<std::uint8_t>{});
 }
 

@@ -7,6 +7,7 @@
 
 #include "printing/common/printer_status.h"
 #include "printing/common/records.h"
+#include "printing/serial/preferred_port_store.h"
 
 namespace kuvari::printing::serial {
 
@@ -20,12 +21,6 @@ class PortSlot {
     std::lock_guard lock(mutex_);
     value_ = std::move(value);
   }
-  // Runs `f` on the slot's value with the lock held.
-  template <class F>
-  decltype(auto) with_lock(F&& f) {
-    std::lock_guard lock(mutex_);
-    return std::forward<F>(f)(value_);
-  }
 
  private:
   mutable std::mutex mutex_;
@@ -33,9 +28,9 @@ class PortSlot {
 };
 
 struct SerialPrinterState {
-  PortSlot preferred;             // in-memory copy of "usb-preferred-printer.json", loaded lazily
-  PortSlot connected;             // the port of the last successful connect
-  common::SilentPrinters silent;  // ports whose printer gave no status answer since their last connect
+  PreferredPortStore preferred{kPreferredFile};  // "usb-preferred-printer.json" and its copy, loaded lazily
+  PortSlot connected;                            // the port of the last successful connect
+  common::SilentPrinters silent;                 // ports whose printer gave no status answer since their last connect
   // Writes share it; an idle status read takes it alone and never waits, so
   // the readiness check can neither hold up a print nor make it fail to open.
   std::shared_mutex port_use;

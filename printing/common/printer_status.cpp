@@ -110,19 +110,28 @@ std::string_view reading_name(const StatusReading& reading) {
   return reading ? condition_name(reading->condition) : "silent";
 }
 
-bool SilentPrinters::contains(const std::string& device) const {
-  std::lock_guard lock(mutex_);
-  return devices_.contains(device);
+Json status_json(const StatusReading& reading) {
+  return Json{{"status", reading_name(reading)}, {"paperNearEnd", reading && reading->paper_near_end}};
 }
 
-void SilentPrinters::remember(const std::string& device) {
+bool SilentPrinters::contains(const std::string& device) const {
   std::lock_guard lock(mutex_);
-  devices_.insert(device);
+  return silent_.contains(device);
+}
+
+void SilentPrinters::record(const std::string& device, bool answered) {
+  std::lock_guard lock(mutex_);
+  if (answered) {
+    heard_.insert(device);
+  } else if (!heard_.contains(device)) {
+    silent_.insert(device);
+  }
 }
 
 void SilentPrinters::forget(const std::string& device) {
   std::lock_guard lock(mutex_);
-  devices_.erase(device);
+  silent_.erase(device);
+  heard_.erase(device);
 }
 
 }  // namespace kuvari::common

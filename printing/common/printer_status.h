@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace kuvari::common {
 
 // What DLE EOT n asks: 1 printer, 2 off-line cause, 3 error cause, 4 paper sensor.
@@ -62,17 +64,23 @@ inline constexpr std::string_view kPaperNearEndWarning = "Papel da impressora pe
 std::string_view condition_name(PrinterCondition condition);
 std::string_view reading_name(const StatusReading& reading);
 
-// Devices that gave no answer since they were last connected, so later prints
-// to them skip the request and pay nothing. Safe to share between workers.
+// The reply of a status command: {"status": reading_name, "paperNearEnd": bool}.
+Json status_json(const StatusReading& reading);
+
+// Devices that never answered since they were last connected, so later
+// prints to them skip the request and pay nothing. A device that answered
+// once is not written off by a late answer. Safe to share between workers.
 class SilentPrinters {
  public:
   bool contains(const std::string& device) const;
-  void remember(const std::string& device);
+  // What one request got: an answer, or nothing within the bound.
+  void record(const std::string& device, bool answered);
   void forget(const std::string& device);
 
  private:
   mutable std::mutex mutex_;
-  std::set<std::string, std::less<>> devices_;
+  std::set<std::string, std::less<>> silent_;
+  std::set<std::string, std::less<>> heard_;
 };
 
 }  // namespace kuvari::common

@@ -86,15 +86,24 @@ TEST(PrinterStatus, NamesForTheInterface) {
   EXPECT_EQ(reading_name(std::nullopt), "silent");
   EXPECT_EQ(reading_name(PrinterStatus{C::cover_open, false}), "cover-open");
   EXPECT_EQ(condition_name(C::paper_end), "paper-end");
+  EXPECT_EQ(status_json(PrinterStatus{C::ok, true}).dump(), R"({"status":"ok","paperNearEnd":true})");
+  EXPECT_EQ(status_json(std::nullopt).dump(), R"({"status":"silent","paperNearEnd":false})");
 }
 
-TEST(PrinterStatus, SilentPrintersAreForgottenOnReconnect) {
+TEST(PrinterStatus, OnlyAPrinterThatNeverAnsweredCountsAsSilent) {
   SilentPrinters silent;
-  silent.remember("/dev/ttyUSB0");
+  silent.record("/dev/ttyUSB0", false);
   EXPECT_TRUE(silent.contains("/dev/ttyUSB0"));
   EXPECT_FALSE(silent.contains("/dev/ttyUSB1"));
-  silent.forget("/dev/ttyUSB0");
+  silent.forget("/dev/ttyUSB0");  // reconnected: asked again
   EXPECT_FALSE(silent.contains("/dev/ttyUSB0"));
+
+  silent.record("/dev/ttyUSB1", true);
+  silent.record("/dev/ttyUSB1", false);  // one late answer from a printer that speaks status
+  EXPECT_FALSE(silent.contains("/dev/ttyUSB1"));
+  silent.forget("/dev/ttyUSB1");
+  silent.record("/dev/ttyUSB1", false);
+  EXPECT_TRUE(silent.contains("/dev/ttyUSB1"));
 }
 
 }  // namespace

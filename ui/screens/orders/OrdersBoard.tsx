@@ -1,13 +1,13 @@
 // The orders board ("/orders"): the day's orders of the active restaurant and their next steps.
 
 import { useState, type KeyboardEvent } from "react";
-import { useNavigate } from "react-router";
-import { PrinterCheck, Volume2, VolumeX } from "lucide-react";
+import { Volume2, VolumeX } from "lucide-react";
 import type { Order } from "../../api/types";
 import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
 import { ErrorPanel } from "../../components/error-panel";
 import { ConnectionNotice } from "./ConnectionNotice";
+import { PrinterNotice } from "./PrinterNotice";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import { Spinner } from "../../components/spinner";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
@@ -50,7 +50,6 @@ function StatusLabel({ status }: { status: string }) {
 export function OrdersBoard() {
   const { restaurantId } = useRestaurantProfile();
   const orders = useOrders();
-  const navigate = useNavigate();
   const wide = useMediaQuery(WIDE_QUERY);
   const [filter, setFilter] = useState<StatusFilter>("in_progress");
   const [pageSize, setPageSize] = useState(10);
@@ -92,20 +91,7 @@ export function OrdersBoard() {
   return (
     <section className="mx-auto flex max-w-6xl flex-col gap-4 p-4 sm:p-6" data-testid="orders-board">
       <ConnectionNotice />
-      {orders.kitchenPrinterConfigured === false && (
-        <div
-          role="status"
-          className="flex flex-wrap items-center justify-between gap-3 rounded-md border border-amber-300 bg-amber-50 px-4 py-3 text-sm text-amber-900"
-        >
-          <span className="flex items-center gap-2">
-            <PrinterCheck className="size-4" aria-hidden />
-            Sem impressora conectada — comandas não serão impressas.
-          </span>
-          <Button variant="outline" size="sm" onClick={() => void navigate("/profile?tab=printing")}>
-            Configurar
-          </Button>
-        </div>
-      )}
+      <PrinterNotice />
 
       <div className="flex flex-wrap items-center gap-2">
         {wide ? (

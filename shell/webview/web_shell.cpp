@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "shell/app/app_pages.h"
 #include "shell/app/content_security_policy.h"
@@ -99,6 +100,17 @@ WebKitWebView* make_view(Shell& shell, WebKitWebContext* context, bool automatio
   return view;
 }
 
+// The window keeps the app's name; only a count the page puts in front of its title, such as
+// "(3) ", is carried over (pending orders while the window is not focused).
+void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer window) {
+  const char* page = webkit_web_view_get_title(view);
+  std::string_view title = page != nullptr ? page : "";
+  auto count_end = title.starts_with('(') ? title.find(") ") : std::string_view::npos;
+  std::string shown = count_end == std::string_view::npos ? std::string() : std::string(title.substr(0, count_end + 2));
+  shown += "Kuvari Adm";
+  gtk_window_set_title(GTK_WINDOW(window), shown.c_str());
+}
+
 void on_window_destroyed(GtkWidget*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
   shell->window = nullptr;
@@ -117,6 +129,7 @@ void make_window(Shell& shell, WebKitWebContext* context, bool automation) {
   gtk_container_add(GTK_CONTAINER(shell.window), cover_until_loaded(shell.view));
   g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroyed), &shell);
   g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
+  g_signal_connect(shell.view, "notify::title", G_CALLBACK(on_title_changed), shell.window);
   gtk_widget_show_all(shell.window);
   gtk_window_present(GTK_WINDOW(shell.window));
   webkit_web_view_load_uri(shell.view, entry_uri(shell.options).c_str());

@@ -21,6 +21,7 @@ import { useOrders } from "./OrdersProvider";
 import { OrderStatusAction } from "./OrderStatusAction";
 import { matchesFilter, ORDER_STATUSES, paymentLabel, statusInfo, type StatusFilter } from "./status";
 import { UnprintedMarker } from "./UnprintedMarker";
+import { UnprintedSummary } from "./UnprintedSummary";
 import { useMediaQuery, WIDE_QUERY } from "../shared/useMediaQuery";
 
 function filterOptions(pendingCount: number): { value: StatusFilter; label: string }[] {
@@ -92,6 +93,7 @@ export function OrdersBoard() {
     <section className="mx-auto flex max-w-6xl flex-col gap-4 p-4 sm:p-6" data-testid="orders-board">
       <ConnectionNotice />
       <PrinterNotice />
+      <UnprintedSummary />
 
       <div className="flex flex-wrap items-center gap-2">
         {wide ? (
@@ -213,12 +215,20 @@ function OrdersTable({ orders }: { orders: Order[] }) {
   );
 }
 
+/** A pending order that arrived a short while ago stands out. */
+function useFreshOrder(order: Order): boolean {
+  return useOrders().newOrderIds.has(order.id) && order.status === "pending";
+}
+const FRESH = "bg-amber-50 ring-2 ring-inset ring-amber-400";
+
 function OrderRow({ order }: { order: Order }) {
   const [details, setDetails] = useState(false);
+  const fresh = useFreshOrder(order);
   return (
     <TableRow
       data-testid={`order-row-${order.id}`}
-      className="cursor-pointer"
+      data-new={fresh || undefined}
+      className={cn("cursor-pointer", fresh && FRESH)}
       onClick={() => setDetails(true)}
     >
       <TableCell onClick={stop}>
@@ -245,6 +255,7 @@ function OrderRow({ order }: { order: Order }) {
 function OrderCard({ order }: { order: Order }) {
   const { isOrderUnprinted } = useOrders();
   const [details, setDetails] = useState(false);
+  const fresh = useFreshOrder(order);
   const onKey = (event: KeyboardEvent) => {
     if (event.target !== event.currentTarget) return;
     if (event.key === "Enter" || event.key === " ") {
@@ -255,7 +266,8 @@ function OrderCard({ order }: { order: Order }) {
   return (
     <article
       data-testid={`order-card-${order.id}`}
-      className="rounded-lg border border-slate-200 bg-white shadow-xs"
+      data-new={fresh || undefined}
+      className={cn("rounded-lg border border-slate-200 bg-white shadow-xs", fresh && FRESH)}
     >
       <div
         role="button"
@@ -268,7 +280,7 @@ function OrderCard({ order }: { order: Order }) {
         <div className="flex items-center justify-between gap-2">
           <span className="flex items-center gap-2 font-semibold text-slate-900">
             {`Comanda ${order.number}`}
-            {isOrderUnprinted(order.id) && <UnprintedMarker />}
+            {isOrderUnprinted(order.id) && <UnprintedMarker order={order} />}
           </span>
           <StatusLabel status={order.status} />
         </div>

@@ -1,7 +1,6 @@
 // kuvari-local-platform: the restaurant platform and sign-in service on this machine.
-#include <fmt/format.h>
-
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -72,11 +72,11 @@ TEST(ApiMedia, AStoredFileBelongsToOneRecord) {
   dish["name"] = "Outro bife";
   EXPECT_EQ(t.call("POST", u.base + "/dishes", dish, token).status, 409);
   Json ingredient = {{"name", "Sal"}, {"new_image", Uploads::image(photo)}};
-  EXPECT_EQ(t.call("POST", u.base + "/dishes",
-                   {{"name", "Salada"}, {"category", "portion"}, {"price_cents", 100}, {"ingredients", {ingredient}}},
-                   token)
-                .status,
-            409);
+  EXPECT_EQ(
+      t.call("POST", u.base + "/dishes",
+             {{"name", "Salada"}, {"category", "portion"}, {"price_cents", 100}, {"ingredients", {ingredient}}}, token)
+          .status,
+      409);
   EXPECT_EQ(t.call("PUT", u.base + "/profile", {{"new_logo", Uploads::image(photo)}}, token).status, 409);
   // Saving the same dish again with its own file is fine.
   auto id = first.body["id"].get<std::string>();

@@ -206,5 +206,4 @@ void apply_dish_body(const Json& body, Json& dish, bool creating, std::set<std::
   }
 }
 
-
 }  // namespace kuvari::local_platform::routes

@@ -33,10 +33,10 @@ void register_order_routes(Platform& p) {
     auto rid = req.matches[1].str();
     p.require_restaurant(req, rid);
     auto body = parse_object(req.body);
-    Platform::reply(res, orders.cancel(rid, req.matches[2].str(),
-                                       opt_string(body, "confirmation", "confirmação", 64).value_or(""),
-                                       opt_string(body, "reason", "motivo", 40).value_or(""),
-                                       opt_string(body, "note", "descrição", 2000).value_or("")));
+    Platform::reply(
+        res, orders.cancel(rid, req.matches[2].str(), opt_string(body, "confirmation", "confirmação", 64).value_or(""),
+                           opt_string(body, "reason", "motivo", 40).value_or(""),
+                           opt_string(body, "note", "descrição", 2000).value_or("")));
   });
 }
 

@@ -144,11 +144,12 @@ void register_profile_routes(Platform& p) {
     Platform::reply(res, profiles.save_segments(rid, out));
   });
 
-  p.put(std::string(kProfile) + "/business-hours", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
-    Platform::reply(res, profiles.save_hours(rid, read_hours(parse_object(req.body))));
-  });
+  p.put(std::string(kProfile) + "/business-hours",
+        [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
+          auto rid = req.matches[1].str();
+          p.require_restaurant(req, rid);
+          Platform::reply(res, profiles.save_hours(rid, read_hours(parse_object(req.body))));
+        });
 
   p.put(std::string(kProfile) + "/delivery", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();
@@ -164,7 +165,8 @@ void register_profile_routes(Platform& p) {
     Platform::reply(res, profiles.save_delivery(rid, {radius, min_order, mode, fee, eta}));
   });
 
-  p.put(std::string(kProfile) + "/delivery/neighborhoods", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
+  p.put(std::string(kProfile) + "/delivery/neighborhoods", [&p, &profiles](const httplib::Request& req,
+                                                                           httplib::Response& res) {
     auto rid = req.matches[1].str();
     p.require_restaurant(req, rid);
     auto body = parse_object(req.body);

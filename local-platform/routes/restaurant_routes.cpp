@@ -66,11 +66,13 @@ void register_restaurant_routes(Platform& p) {
     r.slug = slug;
     r.address = address;
     auto done = restaurants.complete_registration({caller.user_id, caller.email, trade_name, document, whatsapp}, r);
-    Platform::reply(res, {{"restaurant_id", done.restaurant_id}, {"owner_id", done.owner_id}}, done.created ? 201 : 200);
+    Platform::reply(res, {{"restaurant_id", done.restaurant_id}, {"owner_id", done.owner_id}},
+                    done.created ? 201 : 200);
   });
 
   p.get("/v1/discover/slugs/available", [&restaurants](const httplib::Request& req, httplib::Response& res) {
-    Platform::reply(res, restaurants.slug_availability(req.get_param_value("slug"), req.get_param_value("restaurant_id")));
+    Platform::reply(res,
+                    restaurants.slug_availability(req.get_param_value("slug"), req.get_param_value("restaurant_id")));
   });
 }
 

@@ -2,9 +2,9 @@
 // Customers registered at the counter, one per WhatsApp number in each restaurant.
 #include <string>
 
+#include "base/result.h"
 #include "local-platform/domain/clock.h"
 #include "local-platform/store/sqlite.h"
-#include "base/result.h"
 
 namespace kuvari::local_platform::store {
 

@@ -2,9 +2,9 @@
 // Monthly figures of a restaurant computed from its stored orders.
 #include <string>
 
+#include "base/result.h"
 #include "local-platform/domain/clock.h"
 #include "local-platform/store/sqlite.h"
-#include "base/result.h"
 
 namespace kuvari::local_platform::store {
 

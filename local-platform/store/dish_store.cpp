@@ -70,7 +70,6 @@ void persist(Db& db, const Json& d, bool creating, const std::string& now) {
         d["id"].get<std::string>());
 }
 
-
 }  // namespace
 
 std::set<std::string> image_keys(const Json& record) {

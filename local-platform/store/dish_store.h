@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
+#include "base/result.h"
 #include "local-platform/domain/clock.h"
 #include "local-platform/store/media_store.h"
 #include "local-platform/store/sqlite.h"
-#include "base/result.h"
 
 namespace kuvari::local_platform::store {
 

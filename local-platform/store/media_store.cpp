@@ -48,9 +48,8 @@ std::int64_t MediaStore::used_bytes(const std::string& rid) {
 }
 
 std::string MediaStore::quota_message() const {
-  return fmt::format(
-      "A loja atingiu o limite de {} MB de imagens. Remova fotos que não usa mais e tente novamente.",
-      quota_bytes_ / (1024 * 1024));
+  return fmt::format("A loja atingiu o limite de {} MB de imagens. Remova fotos que não usa mais e tente novamente.",
+                     quota_bytes_ / (1024 * 1024));
 }
 
 Presigned MediaStore::presign(const std::string& rid, const std::string& purpose, const std::string& type,
@@ -118,8 +117,7 @@ std::string MediaStore::attach(const std::string& rid, const std::string& key, c
   std::lock_guard lock(db_.mutex());
   auto s = db_.prepare("SELECT uploaded, attached_to FROM media WHERE storage_key = ? AND restaurant_id = ?");
   s.bind_all(key, rid);
-  if (!s.step() || s.integer(0) != kStored)
-    throw http::bad_request("Imagem não encontrada. Envie a foto novamente.");
+  if (!s.step() || s.integer(0) != kStored) throw http::bad_request("Imagem não encontrada. Envie a foto novamente.");
   if (!s.is_null(1) && s.text(1) != owner)
     throw http::conflict("Esta imagem já é usada em outro cadastro. Envie a foto novamente.");
   db_.run("UPDATE media SET attached = 1, attached_to = ? WHERE storage_key = ?", owner, key);

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "local-platform/domain/clock.h"
 #include "local-platform/store/sqlite.h"
-#include "base/result.h"
 
 namespace kuvari::local_platform::store {
 

@@ -19,7 +19,6 @@ std::string lower_trim(const std::string& s) {
   return t;
 }
 
-
 Line price_line(DishStore& dishes, const std::string& rid, const Json& in, std::size_t index,
                 const std::string& now_iso) {
   if (!in.is_object()) throw bad_request("Item do pedido inválido.");
@@ -140,6 +139,5 @@ std::int64_t delivery_fee(const Json& profile, const std::string& neighborhood, 
   }
   throw bad_request(outside);
 }
-
 
 }  // namespace kuvari::local_platform::store

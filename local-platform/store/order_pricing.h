@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "local-platform/store/dish_store.h"
 #include "base/result.h"
+#include "local-platform/store/dish_store.h"
 
 namespace kuvari::local_platform::store {
 

@@ -4,13 +4,13 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
 #include "local-platform/domain/clock.h"
 #include "local-platform/store/dish_store.h"
 #include "local-platform/store/profile_store.h"
 #include "local-platform/store/restaurant_store.h"
 #include "local-platform/store/sqlite.h"
 #include "local-platform/store/status_store.h"
-#include "base/result.h"
 
 namespace kuvari::local_platform::store {
 

@@ -30,7 +30,8 @@ struct Fixture {
     stores = std::make_unique<Stores>(*db, domain::system_clock(), dir / "media", kDefaultMediaQuotaBytes);
     {
       std::lock_guard lock(db->mutex());
-      db->run("INSERT INTO users (id, email, password_hash, created_at, updated_at) VALUES ('u1', 'a@b.c', '', '', '')");
+      db->run(
+          "INSERT INTO users (id, email, password_hash, created_at, updated_at) VALUES ('u1', 'a@b.c', '', '', '')");
     }
     NewRestaurant r;
     r.trade_name = "Loja";
@@ -50,10 +51,11 @@ struct Fixture {
   }
 
   Json delivering_order() {
-    auto order = stores->orders.create(
-        rid,
-        {{"customer_name", "Bia"}, {"payment_method_code", "CASH"}, {"items", {{{"dish_id", dish_id}, {"quantity", 1}}}}},
-        "counter");
+    auto order = stores->orders.create(rid,
+                                       {{"customer_name", "Bia"},
+                                        {"payment_method_code", "CASH"},
+                                        {"items", {{{"dish_id", dish_id}, {"quantity", 1}}}}},
+                                       "counter");
     auto id = order["id"].get<std::string>();
     stores->orders.change_status(rid, id, "preparing", std::nullopt);
     return stores->orders.change_status(rid, id, "delivering", std::nullopt);

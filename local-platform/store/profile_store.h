@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "local-platform/domain/clock.h"
 #include "local-platform/domain/local_time.h"
 #include "local-platform/store/media_store.h"
 #include "local-platform/store/sqlite.h"
 #include "local-platform/store/status_store.h"
-#include "base/result.h"
 
 namespace kuvari::local_platform::store {
 
@@ -46,8 +46,8 @@ class ProfileStore {
   Json save(const std::string& rid, const std::string& set_sql, const Args&... args) {
     {
       std::lock_guard lock(db_.mutex());
-      db_.run("UPDATE restaurants SET " + set_sql + ", updated_at = ? WHERE id = ?", args...,
-              domain::iso_utc(clock_()), rid);
+      db_.run("UPDATE restaurants SET " + set_sql + ", updated_at = ? WHERE id = ?", args..., domain::iso_utc(clock_()),
+              rid);
     }
     status_.sync(rid);
     return get(rid);

@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "local-platform/domain/clock.h"
 #include "local-platform/store/sqlite.h"
 #include "local-platform/store/status_store.h"
-#include "base/result.h"
 
 namespace kuvari::local_platform::store {
 

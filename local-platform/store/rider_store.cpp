@@ -23,7 +23,8 @@ Json rider_from(Stmt& s) {
 
 Json RiderStore::list(const std::string& rid, bool only_active) {
   auto r = db_.read();
-  auto s = r.prepare(std::string(kRiderColumns) + "WHERE restaurant_id = ? AND (? = 0 OR active = 1) ORDER BY name, id");
+  auto s =
+      r.prepare(std::string(kRiderColumns) + "WHERE restaurant_id = ? AND (? = 0 OR active = 1) ORDER BY name, id");
   s.bind_all(rid, only_active);
   Json out = Json::array();
   while (s.step()) out.push_back(rider_from(s));

@@ -2,10 +2,10 @@
 // Delivery riders: registration, activation, delivery counts and per-period activity.
 #include <string>
 
+#include "base/result.h"
 #include "local-platform/domain/clock.h"
 #include "local-platform/store/order_store.h"
 #include "local-platform/store/sqlite.h"
-#include "base/result.h"
 
 namespace kuvari::local_platform::store {
 

@@ -1,16 +1,16 @@
 #pragma once
 // Thin RAII wrapper over the SQLite C API. Values are always bound, never spliced into SQL.
 // One writer connection behind a lock, and a pool of reader connections that WAL lets run beside it.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <atomic>
 #include <mutex>
-#include <thread>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 

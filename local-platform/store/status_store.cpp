@@ -20,9 +20,8 @@ Row read_row(Db& db, const std::string& rid) {
       "WHERE id = ?");
   s.bind_all(rid);
   if (!s.step()) throw http::not_found("Restaurante não encontrado.");
-  return {{s.text(0), s.integer(1) != 0, s.opt_text(2), s.opt_text(3)},
-          Json::parse(s.text(4), nullptr, false),
-          s.text(5)};
+  return {
+      {s.text(0), s.integer(1) != 0, s.opt_text(2), s.opt_text(3)}, Json::parse(s.text(4), nullptr, false), s.text(5)};
 }
 
 }  // namespace

@@ -10,8 +10,9 @@ status=0
 echo "== Native tests"
 ctest --test-dir build/asan --output-on-failure -j "$(nproc)" || status=1
 
-echo "== UI lint"
+echo "== Lint (UI and C++ formatting)"
 (cd ui && npx eslint . && npx prettier --check . --log-level warn) || status=1
+scripts/check-format.sh || status=1
 
 echo "== UI tests"
 (cd ui && npx vitest run) || status=1

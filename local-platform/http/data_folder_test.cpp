@@ -3,7 +3,11 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <optional>
+#include <thread>
 
 #include "local-platform/testing/test_platform.h"
 
@@ -57,11 +61,22 @@ TEST(DataFolder, AnOutsideWriterMakesWritesAnswer503WhileReadsGoOn) {
             SQLITE_OK);
   const std::string base = "/v1/admin/restaurants/" + rid;
   EXPECT_EQ(t.call("GET", base + "/orders", nullptr, token).status, 200);
+  // A write waits for the database; signed-in reads meanwhile do not queue behind it.
+  std::optional<httplib::Response> write;
+  std::atomic<bool> written{false};
+  std::thread writer([&] {
+    httplib::Client c(t.url());
+    auto r = c.Post(base + "/motoboys", {{"Authorization", "Bearer " + token}},
+                    Json{{"name", "João"}, {"phone", "11991234567"}}.dump(), "application/json");
+    if (r) write = *r;
+    written = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
   auto read = t.call("GET", base + "/dishes", nullptr, token);
+  bool write_done_before_read = written;
+  writer.join();
   EXPECT_EQ(read.status, 200);
-  httplib::Client c(t.url());
-  auto write = c.Post(base + "/motoboys", {{"Authorization", "Bearer " + token}},
-                      Json{{"name", "João"}, {"phone", "11991234567"}}.dump(), "application/json");
+  EXPECT_FALSE(write_done_before_read);
   ASSERT_TRUE(write);
   EXPECT_EQ(write->status, 503);
   EXPECT_EQ(write->get_header_value("Retry-After"), "2");

@@ -1,5 +1,5 @@
 // Dashboard figures on a small fixture of orders.
-#include "local-platform/routes/dashboard.h"
+#include "local-platform/store/dashboard.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "local-platform/domain/local_time.h"
 #include "local-platform/testing/test_platform.h"
 
-namespace kuvari::local_platform::routes {
+namespace kuvari::local_platform::store {
 namespace {
 
 using testing::sao_paulo;
@@ -160,4 +160,4 @@ TEST(Dashboard, OrdersPlacedOverHttpCountOnTheRestaurantsLocalDays) {
 }
 
 }  // namespace
-}  // namespace kuvari::local_platform::routes
+}  // namespace kuvari::local_platform::store

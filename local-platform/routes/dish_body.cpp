@@ -1,15 +1,11 @@
-#include "local-platform/routes/dish_store.h"
+#include "local-platform/routes/dish_body.h"
 
 #include <fmt/format.h>
 
-#include <set>
-
 #include "local-platform/auth/tokens.h"
-#include "local-platform/domain/local_time.h"
 #include "local-platform/http/errors.h"
 #include "local-platform/http/json_fields.h"
-#include "local-platform/http/server.h"
-#include "local-platform/routes/media_store.h"
+#include "local-platform/store/dish_store.h"
 
 namespace kuvari::local_platform::routes {
 
@@ -22,10 +18,8 @@ const std::set<std::string> kCategories = {"combo",   "hamburger", "pasta", "por
 constexpr std::int64_t kMaxCents = 100000000;
 
 struct ImageContext {
-  Platform& p;
-  std::string rid;
-  std::set<std::string> previous;  // keys in use before this save
-  std::set<std::string> kept;      // keys in use after it
+  const std::set<std::string>& previous;  // keys in use before this save
+  std::set<std::string>& fresh;           // uploads this save gives to the dish
 };
 
 // The photo field of an entry: clear_image, new_image, or the saved image_media_id.
@@ -35,20 +29,15 @@ void read_image(ImageContext& ctx, const Json& in, Json& out, const Json* old) {
   if (in.value("clear_image", false)) return;
   if (in.contains("new_image") && in["new_image"].is_object()) {
     auto key = req_string(in["new_image"], "storage_key", "imagem", 200);
-    out["image_url"] = attach_media(ctx.p, ctx.rid, key);
     out["image_media_id"] = key;
-    ctx.kept.insert(key);
+    ctx.fresh.insert(key);
     return;
   }
   auto key = in.contains("image_media_id") && in["image_media_id"].is_string() ? in["image_media_id"].get<std::string>()
              : old && (*old)["image_media_id"].is_string() && !in.contains("image_media_id")
                  ? (*old)["image_media_id"].get<std::string>()
                  : std::string();
-  if (!key.empty() && ctx.previous.count(key)) {
-    out["image_media_id"] = key;
-    out["image_url"] = media_url(ctx.p, key);
-    ctx.kept.insert(key);
-  }
+  if (!key.empty() && ctx.previous.count(key)) out["image_media_id"] = key;
 }
 
 void read_common(const Json& in, Json& out) {
@@ -180,45 +169,11 @@ Json read_addon_groups(ImageContext& ctx, const Json& list) {
   return out;
 }
 
-void collect_keys(const Json& node, std::set<std::string>& keys) {
-  if (node.is_object()) {
-    if (node.contains("image_media_id") && node["image_media_id"].is_string())
-      keys.insert(node["image_media_id"].get<std::string>());
-    for (const auto& [k, v] : node.items()) collect_keys(v, keys);
-  } else if (node.is_array()) {
-    for (const auto& v : node) collect_keys(v, keys);
-  }
-}
+}  // namespace
 
-Json read_row(store::Stmt& s, const std::string& now_iso) {
-  auto comp = Json::parse(s.text(11), nullptr, false);
-  if (!comp.is_object()) comp = Json::object();
-  Json d = {{"id", s.text(0)},
-            {"restaurant_id", s.text(1)},
-            {"name", s.text(2)},
-            {"category", s.text(3)},
-            {"price_cents", s.integer(4)},
-            {"cost_cents", s.integer(5)},
-            {"available", s.integer(6) != 0},
-            {"status", s.text(7)},
-            {"unavailable_until", s.is_null(8) ? Json(nullptr) : Json(s.text(8))},
-            {"image_media_id", s.is_null(9) ? Json(nullptr) : Json(s.text(9))},
-            {"image_url", s.is_null(10) ? Json(nullptr) : Json(s.text(10))},
-            {"ingredients", comp.value("ingredients", Json::array())},
-            {"choice_groups", comp.value("choice_groups", Json::array())},
-            {"addon_groups", comp.value("addon_groups", Json::array())},
-            {"created_at", s.text(12)},
-            {"updated_at", s.text(13)}};
-  d["effective_available"] = d["status"] == "published" && offered(d, now_iso);
-  return d;
-}
-
-constexpr const char* kSelect =
-    "SELECT id, restaurant_id, name, category, price_cents, cost_cents, available, status, unavailable_until, "
-    "image_media_id, image_url, composition, created_at, updated_at FROM dishes ";
-
-// Applies the fields present in body onto dish (a full record).
-void apply(ImageContext& ctx, const Json& body, Json& dish, bool creating) {
+void apply_dish_body(const Json& body, Json& dish, bool creating, std::set<std::string>& fresh_images) {
+  std::set<std::string> previous = store::image_keys(dish);
+  ImageContext ctx{previous, fresh_images};
   if (creating || body.contains("name")) dish["name"] = req_string(body, "name", "nome do prato", 120);
   if (creating || body.contains("category")) {
     auto c = req_string(body, "category", "categoria", 30);
@@ -246,111 +201,9 @@ void apply(ImageContext& ctx, const Json& body, Json& dish, bool creating) {
     dish["image_url"] = nullptr;
   } else if (body.contains("new_image") && body["new_image"].is_object()) {
     auto key = req_string(body["new_image"], "storage_key", "imagem", 200);
-    dish["image_url"] = attach_media(ctx.p, ctx.rid, key);
     dish["image_media_id"] = key;
+    fresh_images.insert(key);
   }
-}
-
-void persist(Platform& p, const Json& d, bool creating) {
-  Json comp = {
-      {"ingredients", d["ingredients"]}, {"choice_groups", d["choice_groups"]}, {"addon_groups", d["addon_groups"]}};
-  auto now = domain::iso_utc(p.now());
-  auto opt = [](const Json& v) {
-    return v.is_string() ? std::optional<std::string>(v.get<std::string>()) : std::nullopt;
-  };
-  std::lock_guard lock(p.db().mutex());
-  if (creating)
-    p.db().run(
-        "INSERT INTO dishes (id, restaurant_id, name, category, price_cents, cost_cents, available, status, "
-        "unavailable_until, image_media_id, image_url, composition, created_at, updated_at) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        d["id"].get<std::string>(), d["restaurant_id"].get<std::string>(), d["name"].get<std::string>(),
-        d["category"].get<std::string>(), d["price_cents"].get<std::int64_t>(), d["cost_cents"].get<std::int64_t>(),
-        d["available"].get<bool>(), d["status"].get<std::string>(), opt(d["unavailable_until"]),
-        opt(d["image_media_id"]), opt(d["image_url"]), comp.dump(), now, now);
-  else
-    p.db().run(
-        "UPDATE dishes SET name = ?, category = ?, price_cents = ?, cost_cents = ?, available = ?, status = ?, "
-        "unavailable_until = ?, image_media_id = ?, image_url = ?, composition = ?, updated_at = ? WHERE id = ?",
-        d["name"].get<std::string>(), d["category"].get<std::string>(), d["price_cents"].get<std::int64_t>(),
-        d["cost_cents"].get<std::int64_t>(), d["available"].get<bool>(), d["status"].get<std::string>(),
-        opt(d["unavailable_until"]), opt(d["image_media_id"]), opt(d["image_url"]), comp.dump(), now,
-        d["id"].get<std::string>());
-}
-
-}  // namespace
-
-bool offered(const Json& e, const std::string& now_iso) {
-  if (!e.value("available", true)) return false;
-  const auto& u = e.contains("unavailable_until") ? e["unavailable_until"] : Json(nullptr);
-  if (!u.is_string()) return true;
-  auto until = domain::parse_iso(u.get<std::string>());
-  auto now = domain::parse_iso(now_iso);
-  return !until || !now || *until <= *now;
-}
-
-Json list_dishes(Platform& p, const std::string& rid) {
-  auto now = domain::iso_utc(p.now());
-  std::lock_guard lock(p.db().mutex());
-  auto s = p.db().prepare(std::string(kSelect) + "WHERE restaurant_id = ? AND deleted = 0 ORDER BY created_at, id");
-  s.bind_all(rid);
-  Json out = Json::array();
-  while (s.step()) out.push_back(read_row(s, now));
-  return out;
-}
-
-std::optional<Json> find_dish(Platform& p, const std::string& rid, const std::string& did) {
-  auto now = domain::iso_utc(p.now());
-  std::lock_guard lock(p.db().mutex());
-  auto s = p.db().prepare(std::string(kSelect) + "WHERE restaurant_id = ? AND id = ? AND deleted = 0");
-  s.bind_all(rid, did);
-  if (!s.step()) return std::nullopt;
-  return read_row(s, now);
-}
-
-Json create_dish(Platform& p, const std::string& rid, const Json& body) {
-  ImageContext ctx{p, rid, {}, {}};
-  Json d = {{"id", auth::new_uuid()},
-            {"restaurant_id", rid},
-            {"cost_cents", 0},
-            {"available", true},
-            {"status", "draft"},
-            {"unavailable_until", nullptr},
-            {"image_media_id", nullptr},
-            {"image_url", nullptr},
-            {"ingredients", Json::array()},
-            {"choice_groups", Json::array()},
-            {"addon_groups", Json::array()}};
-  apply(ctx, body, d, true);
-  persist(p, d, true);
-  return *find_dish(p, rid, d["id"].get<std::string>());
-}
-
-Json update_dish(Platform& p, const std::string& rid, const std::string& did, const Json& body) {
-  auto old = find_dish(p, rid, did);
-  if (!old) throw not_found("Prato não encontrado.");
-  ImageContext ctx{p, rid, {}, {}};
-  collect_keys(*old, ctx.previous);
-  Json d = *old;
-  apply(ctx, body, d, false);
-  persist(p, d, false);
-  std::set<std::string> now_used;
-  collect_keys(d, now_used);
-  for (const auto& k : ctx.previous)
-    if (!now_used.count(k)) release_media(p, k);
-  return *find_dish(p, rid, did);
-}
-
-void delete_dish(Platform& p, const std::string& rid, const std::string& did) {
-  auto old = find_dish(p, rid, did);
-  if (!old) throw not_found("Prato não encontrado.");
-  {
-    std::lock_guard lock(p.db().mutex());
-    p.db().run("UPDATE dishes SET deleted = 1, updated_at = ? WHERE id = ?", domain::iso_utc(p.now()), did);
-  }
-  std::set<std::string> keys;
-  collect_keys(*old, keys);
-  for (const auto& k : keys) release_media(p, k);
 }
 
 }  // namespace kuvari::local_platform::routes

@@ -1,4 +1,4 @@
-#include "local-platform/routes/dashboard.h"
+#include "local-platform/store/dashboard.h"
 
 #include <fmt/format.h>
 
@@ -9,7 +9,7 @@
 
 #include "local-platform/domain/local_time.h"
 
-namespace kuvari::local_platform::routes {
+namespace kuvari::local_platform::store {
 
 namespace {
 
@@ -28,7 +28,7 @@ Range month_of(date::year_month ym) {
 }
 
 // Revenue and cost count delivered orders; order counts and items count every order that was not cancelled.
-Figures figures(store::Db& db, const std::string& rid, const Range& r) {
+Figures figures(Reader& db, const std::string& rid, const Range& r) {
   Figures f;
   auto s = db.prepare(
       "SELECT COALESCE(SUM(CASE WHEN status = 'delivered' THEN total_cents END), 0), "
@@ -62,7 +62,7 @@ Json margin_pct(const Figures& f) {
 
 }  // namespace
 
-Json dashboard_summary(store::Db& db, const std::string& rid, const std::string& tz, domain::TimePoint now) {
+Json dashboard_summary(Db& store, const std::string& rid, const std::string& tz, domain::TimePoint now) {
   auto zone = domain::zone_or_default(tz);
   auto today = domain::local_time(now, zone).date;
   auto ym = date::year_month{today.year(), today.month()};
@@ -77,7 +77,7 @@ Json dashboard_summary(store::Db& db, const std::string& rid, const std::string&
   Range today_r{domain::date_key(today), domain::date_key(today)};
   Range yesterday_r{domain::date_key(yesterday), domain::date_key(yesterday), domain::epoch_ms(now) - 86400000};
 
-  std::lock_guard lock(db.mutex());
+  auto db = store.read();
   auto cur = figures(db, rid, this_month), prev = figures(db, rid, last_month);
   auto day = figures(db, rid, today_r), before = figures(db, rid, yesterday_r);
   auto margin = margin_pct(cur), prev_margin = margin_pct(prev);
@@ -129,4 +129,4 @@ Json dashboard_summary(store::Db& db, const std::string& rid, const std::string&
           {"popular_month_change_pct", change_pct(cur.items, prev.items)}};
 }
 
-}  // namespace kuvari::local_platform::routes
+}  // namespace kuvari::local_platform::store

@@ -1,4 +1,4 @@
-#include "local-platform/routes/order_store.h"
+#include "local-platform/store/order_store.h"
 
 #include <fmt/format.h>
 
@@ -11,11 +11,10 @@
 #include "local-platform/domain/local_time.h"
 #include "local-platform/http/errors.h"
 #include "local-platform/http/json_fields.h"
-#include "local-platform/http/server.h"
-#include "local-platform/routes/dish_store.h"
-#include "local-platform/routes/restaurant_store.h"
+#include "local-platform/store/order_pricing.h"
+#include "local-platform/store/profile_store.h"
 
-namespace kuvari::local_platform::routes {
+namespace kuvari::local_platform::store {
 
 using namespace http;
 
@@ -40,142 +39,11 @@ std::string next_status(const std::string& s) {
   return "";
 }
 
-std::string lower_trim(const std::string& s) {
-  auto t = trim(s);
-  std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return std::tolower(c); });
-  return t;
-}
-
 std::string order_code() {
   static constexpr char kAlphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
   std::string out;
   for (unsigned char b : auth::random_bytes(6)) out += kAlphabet[b % (sizeof(kAlphabet) - 1)];
   return out;
-}
-
-struct Line {
-  Json item;
-  std::int64_t line_total = 0, cost = 0;
-};
-
-Line price_line(Platform& p, const std::string& rid, const Json& in, std::size_t index, const std::string& now_iso) {
-  if (!in.is_object()) throw bad_request("Item do pedido inválido.");
-  auto dish_id = req_string(in, "dish_id", "prato", 64);
-  auto dish = find_dish(p, rid, dish_id);
-  if (!dish) throw bad_request("Prato não encontrado no cardápio.");
-  auto name = (*dish)["name"].get<std::string>();
-  if (!(*dish)["effective_available"].get<bool>())
-    throw bad_request(fmt::format("O prato {} não está disponível no momento.", name));
-  auto qty = req_int(in, "quantity", "quantidade", 1, 99);
-  auto note = opt_string(in, "note", "observação", 300).value_or("");
-  std::vector<std::string> chosen;
-  if (in.contains("choice_option_ids") && in["choice_option_ids"].is_array())
-    for (const auto& c : in["choice_option_ids"])
-      if (c.is_string()) chosen.push_back(c.get<std::string>());
-
-  std::int64_t extras = 0;
-  Json choices = Json::array();
-  std::size_t used = 0;
-  for (const auto& g : (*dish)["choice_groups"]) {
-    bool group_on = offered(g, now_iso);
-    const Json* pick = nullptr;
-    bool any_offered = false;
-    for (const auto& o : g["options"]) {
-      bool on = group_on && offered(o, now_iso);
-      any_offered = any_offered || on;
-      if (std::find(chosen.begin(), chosen.end(), o["id"].get<std::string>()) == chosen.end()) continue;
-      if (!on)
-        throw bad_request(fmt::format("A opção {} de {} não está disponível.", o["name"].get<std::string>(), name));
-      if (pick) throw bad_request(fmt::format("Escolha só uma opção em \"{}\".", g["title"].get<std::string>()));
-      pick = &o;
-      ++used;
-    }
-    if (!pick && any_offered)
-      throw bad_request(fmt::format("Escolha uma opção em \"{}\" para {}.", g["title"].get<std::string>(), name));
-    if (!pick) continue;
-    extras += (*pick)["additional_price_cents"].get<std::int64_t>();
-    choices.push_back({{"id", auth::new_uuid()},
-                       {"option_id", (*pick)["id"]},
-                       {"group_title", g["title"]},
-                       {"option_name", (*pick)["name"]},
-                       {"amount", (*pick)["amount"]},
-                       {"unit", (*pick)["unit"]},
-                       {"additional_price_cents", (*pick)["additional_price_cents"]},
-                       {"sort_order", choices.size()}});
-  }
-  if (used != chosen.size()) throw bad_request(fmt::format("Opção inválida para o prato {}.", name));
-
-  Json addons = Json::array();
-  std::map<std::string, std::int64_t> wanted;
-  if (in.contains("addons") && in["addons"].is_array())
-    for (const auto& a : in["addons"]) {
-      if (!a.is_object()) throw bad_request("Adicional inválido.");
-      auto id = req_string(a, "option_id", "adicional", 64);
-      wanted[id] += req_int(a, "quantity", "quantidade do adicional", 0, 99);
-    }
-  std::size_t matched = 0;
-  for (const auto& g : (*dish)["addon_groups"]) {
-    bool group_on = offered(g, now_iso);
-    std::int64_t sum = 0;
-    for (const auto& o : g["options"]) {
-      auto it = wanted.find(o["id"].get<std::string>());
-      if (it == wanted.end()) continue;
-      ++matched;
-      if (it->second == 0) continue;
-      if (!group_on || !offered(o, now_iso))
-        throw bad_request(fmt::format("O adicional {} não está disponível.", o["name"].get<std::string>()));
-      if (it->second > o["max_select"].get<std::int64_t>())
-        throw bad_request(
-            fmt::format("No máximo {} de {}.", o["max_select"].get<std::int64_t>(), o["name"].get<std::string>()));
-      sum += it->second;
-      extras += it->second * o["additional_price_cents"].get<std::int64_t>();
-      addons.push_back({{"id", auth::new_uuid()},
-                        {"option_id", o["id"]},
-                        {"group_title", g["title"]},
-                        {"option_name", o["name"]},
-                        {"amount", o["amount"]},
-                        {"unit", o["unit"]},
-                        {"additional_price_cents", o["additional_price_cents"]},
-                        {"quantity", it->second},
-                        {"sort_order", addons.size()}});
-    }
-    if (sum > g["max_select"].get<std::int64_t>())
-      throw bad_request(fmt::format("No máximo {} itens em \"{}\".", g["max_select"].get<std::int64_t>(),
-                                    g["title"].get<std::string>()));
-    if (group_on && sum < g["min_select"].get<std::int64_t>())
-      throw bad_request(fmt::format("Escolha pelo menos {} item(ns) em \"{}\".", g["min_select"].get<std::int64_t>(),
-                                    g["title"].get<std::string>()));
-  }
-  if (matched != wanted.size()) throw bad_request(fmt::format("Adicional inválido para o prato {}.", name));
-
-  auto price = (*dish)["price_cents"].get<std::int64_t>();
-  Line line;
-  line.line_total = (price + extras) * qty;
-  line.cost = (*dish)["cost_cents"].get<std::int64_t>() * qty;
-  line.item = {{"id", auth::new_uuid()},
-               {"dish_id", dish_id},
-               {"dish_name", name},
-               {"quantity", qty},
-               {"unit_price_cents", price},
-               {"unit_cost_cents", (*dish)["cost_cents"]},
-               {"line_total_cents", line.line_total},
-               {"note", note},
-               {"sort_order", index},
-               {"choices", choices},
-               {"addons", addons}};
-  return line;
-}
-
-std::int64_t delivery_fee(const Json& profile, const std::string& neighborhood, const std::string& city) {
-  if (profile.value("delivery_fee_mode", "fixed") != "zone") return profile.value("fixed_delivery_fee_cents", 0);
-  const char* outside = "O bairro do cliente está fora da área de entrega configurada.";
-  if (trim(neighborhood).empty()) throw bad_request(outside);
-  for (const auto& n : profile["delivery_neighborhoods"]) {
-    if (lower_trim(n.value("neighborhood_name", "")) != lower_trim(neighborhood)) continue;
-    if (!trim(city).empty() && lower_trim(n.value("city", "")) != lower_trim(city)) continue;
-    return n.value("fee_cents", 0);
-  }
-  throw bad_request(outside);
 }
 
 Json order_from_row(store::Stmt& s) {
@@ -209,12 +77,6 @@ Json order_from_row(store::Stmt& s) {
           {"items", Json::array()}};
 }
 
-Json one_order(Platform& p, const std::string& rid, const std::string& oid) {
-  auto list = query_orders(p, "o.restaurant_id = ? AND o.id = ?", {rid, oid});
-  if (list.empty()) throw not_found("Pedido não encontrado.");
-  return list[0];
-}
-
 std::atomic<std::uint64_t> g_data_version{0};
 std::mutex g_list_cache_mutex;
 std::map<std::string, std::pair<std::uint64_t, std::string>> g_list_cache;  // restaurant|status|day
@@ -225,20 +87,26 @@ void note_data_changed() {
   g_data_version.fetch_add(1);
 }
 
-std::string list_orders_text(Platform& p, const std::string& rid, const std::string& status) {
+std::string OrderStore::list_text(const std::string& rid, const std::string& status) {
   // Read the version before the data: a change made meanwhile makes this answer stale at once.
   auto version = g_data_version.load();
-  auto zone = domain::zone_or_default(restaurant_time_zone(p.db(), rid));
-  auto key = rid + "|" + status + "|" + domain::date_key(domain::local_time(p.now(), zone).date);
+  auto zone = domain::zone_or_default(restaurants_.time_zone(rid));
+  auto key = rid + "|" + status + "|" + domain::date_key(domain::local_time(clock_(), zone).date);
   {
     std::lock_guard lock(g_list_cache_mutex);
     auto it = g_list_cache.find(key);
     if (it != g_list_cache.end() && it->second.first == version) return it->second.second;
   }
-  auto text = list_orders(p, rid, status).dump();
+  auto text = list(rid, status).dump();
   std::lock_guard lock(g_list_cache_mutex);
   g_list_cache[key] = {version, text};
   return text;
+}
+
+Json OrderStore::one(const std::string& rid, const std::string& oid) {
+  auto list = query("o.restaurant_id = ? AND o.id = ?", {rid, oid});
+  if (list.empty()) throw not_found("Pedido não encontrado.");
+  return list[0];
 }
 
 std::string format_brl(std::int64_t cents) {
@@ -251,10 +119,8 @@ std::string format_brl(std::int64_t cents) {
   return fmt::format("R$ {},{:02}", grouped, cents % 100);
 }
 
-Json query_orders(Platform& p, const std::string& where_sql, const std::vector<store::Value>& params,
-                  const std::string& tail_sql) {
-  auto& db = p.db();
-  std::lock_guard lock(db.mutex());
+Json OrderStore::query(const std::string& where_sql, const std::vector<Value>& params, const std::string& tail_sql) {
+  auto db = db_.read();
   auto s = db.prepare(
       "SELECT o.id, o.restaurant_id, o.number, o.daily_number, o.code, o.status, o.source, o.created_at, "
       "o.updated_at, r.trade_name, o.customer_name, o.customer_phone, o.customer_address, o.customer_neighborhood, "
@@ -263,7 +129,7 @@ Json query_orders(Platform& p, const std::string& where_sql, const std::vector<s
       "FROM orders o JOIN restaurants r ON r.id = o.restaurant_id LEFT JOIN motoboys m ON m.id = o.motoboy_id "
       "WHERE " +
       where_sql + " " + tail_sql);
-  for (std::size_t i = 0; i < params.size(); ++i) s.bind(static_cast<int>(i + 1), params[i]);
+  s.bind_list(params);
   Json out = Json::array();
   std::map<std::string, std::size_t> index;
   while (s.step()) {
@@ -294,11 +160,11 @@ Json query_orders(Platform& p, const std::string& where_sql, const std::vector<s
   return out;
 }
 
-Json create_order(Platform& p, const std::string& rid, const Json& body, const std::string& source) {
-  auto now = p.now();
+Json OrderStore::create(const std::string& rid, const Json& body, const std::string& source) {
+  auto now = clock_();
   auto now_iso = domain::iso_utc(now);
-  sync_store_status(p.db(), rid, now);
-  auto profile = profile_json(p.db(), rid);
+  status_.sync(rid);
+  auto profile = profiles_.get(rid);
   if (source == "storefront" && !profile["is_open"].get<bool>())
     throw conflict("A loja está fechada no momento e não aceita pedidos.");
   auto customer = req_string(body, "customer_name", "nome do cliente", 120);
@@ -320,7 +186,7 @@ Json create_order(Platform& p, const std::string& rid, const Json& body, const s
   std::vector<Line> lines;
   std::int64_t subtotal = 0, cost = 0;
   for (const auto& in : body["items"]) {
-    lines.push_back(price_line(p, rid, in, lines.size(), now_iso));
+    lines.push_back(price_line(dishes_, rid, in, lines.size(), now_iso));
     subtotal += lines.back().line_total;
     cost += lines.back().cost;
   }
@@ -333,9 +199,9 @@ Json create_order(Platform& p, const std::string& rid, const Json& body, const s
 
   auto id = auth::new_uuid();
   {
-    auto& db = p.db();
+    auto& db = db_;
     std::lock_guard lock(db.mutex());
-    store::Transaction tx(db);
+    Transaction tx(db);
     auto n = db.prepare("SELECT next_order_number FROM restaurants WHERE id = ?");
     n.bind_all(rid);
     n.step();
@@ -366,34 +232,34 @@ Json create_order(Platform& p, const std::string& rid, const Json& body, const s
     tx.commit();
   }
   note_data_changed();
-  return one_order(p, rid, id);
+  return one(rid, id);
 }
 
-Json list_orders(Platform& p, const std::string& rid, const std::string& status) {
-  auto zone = domain::zone_or_default(restaurant_time_zone(p.db(), rid));
-  auto today = domain::date_key(domain::local_time(p.now(), zone).date);
+Json OrderStore::list(const std::string& rid, const std::string& status) {
+  auto zone = domain::zone_or_default(restaurants_.time_zone(rid));
+  auto today = domain::date_key(domain::local_time(clock_(), zone).date);
   if (!status.empty() && std::find(kStatuses.begin(), kStatuses.end(), status) == kStatuses.end())
     throw bad_request("Status de pedido inválido.");
   std::string where =
       "o.restaurant_id = ? AND (o.local_date = ? OR o.status IN ('pending', 'preparing', 'delivering'))";
-  if (!status.empty()) return query_orders(p, where + " AND o.status = ?", {rid, today, status});
-  return query_orders(p, where, {rid, today});
+  if (!status.empty()) return query(where + " AND o.status = ?", {rid, today, status});
+  return query(where, {rid, today});
 }
 
-Json change_order_status(Platform& p, const std::string& rid, const std::string& oid, const std::string& status,
-                         const std::optional<std::string>& motoboy_id) {
+Json OrderStore::change_status(const std::string& rid, const std::string& oid, const std::string& status,
+                               const std::optional<std::string>& motoboy_id) {
   if (status == "canceled") throw bad_request("Use o cancelamento para cancelar o pedido.");
   if (std::find(kStatuses.begin(), kStatuses.end(), status) == kStatuses.end())
     throw bad_request("Status de pedido inválido.");
-  auto order = one_order(p, rid, oid);
+  auto order = one(rid, oid);
   auto current = order["status"].get<std::string>();
   if (next_status(current) != status)
     throw conflict(fmt::format("Não é possível mudar o pedido de \"{}\" para \"{}\".", status_label(current),
                                status_label(status)));
-  auto now = p.now();
-  auto& db = p.db();
+  auto now = clock_();
+  auto& db = db_;
   std::lock_guard lock(db.mutex());
-  store::Transaction tx(db);
+  Transaction tx(db);
   // The step applies only to the status it was checked against; a concurrent change wins and this one is a 409.
   db.run("UPDATE orders SET status = ?, updated_at = ? WHERE id = ? AND status = ?", status, domain::iso_utc(now), oid,
          current);
@@ -405,18 +271,18 @@ Json change_order_status(Platform& p, const std::string& rid, const std::string&
     db.run("UPDATE orders SET motoboy_id = ? WHERE id = ?", *motoboy_id, oid);
   }
   if (status == "delivered") {
-    auto zone = domain::zone_or_default(restaurant_time_zone(db, rid));
+    auto zone = domain::zone_or_default(restaurants_.time_zone(rid));
     db.run("UPDATE orders SET delivered_ms = ?, delivered_local_date = ? WHERE id = ?", domain::epoch_ms(now),
            domain::date_key(domain::local_time(now, zone).date), oid);
   }
   tx.commit();
   note_data_changed();
-  return one_order(p, rid, oid);
+  return one(rid, oid);
 }
 
-Json cancel_order(Platform& p, const std::string& rid, const std::string& oid, const std::string& confirmation,
-                  const std::string& reason, const std::string& note) {
-  auto order = one_order(p, rid, oid);
+Json OrderStore::cancel(const std::string& rid, const std::string& oid, const std::string& confirmation,
+                        const std::string& reason, const std::string& note) {
+  auto order = one(rid, oid);
   auto current = order["status"].get<std::string>();
   if (next_status(current).empty()) throw conflict("Este pedido não pode mais ser cancelado.");
   auto typed = trim(confirmation);
@@ -429,15 +295,15 @@ Json cancel_order(Platform& p, const std::string& rid, const std::string& oid, c
   auto chars = std::count_if(note.begin(), note.end(), [](char c) { return (c & 0xC0) != 0x80; });
   if (chars > 500) throw bad_request("A descrição deve ter no máximo 500 caracteres.");
   {
-    std::lock_guard lock(p.db().mutex());
-    p.db().run(
+    std::lock_guard lock(db_.mutex());
+    db_.run(
         "UPDATE orders SET status = 'canceled', cancel_reason = ?, cancel_note = ?, updated_at = ? "
         "WHERE id = ? AND status = ?",
-        reason, trim(note), domain::iso_utc(p.now()), oid, current);
-    if (p.db().changes() == 0) throw conflict(kChangedMeanwhile);
+        reason, trim(note), domain::iso_utc(clock_()), oid, current);
+    if (db_.changes() == 0) throw conflict(kChangedMeanwhile);
   }
   note_data_changed();
-  return one_order(p, rid, oid);
+  return one(rid, oid);
 }
 
-}  // namespace kuvari::local_platform::routes
+}  // namespace kuvari::local_platform::store

@@ -14,6 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "printing/common/permission_hint.h"
+
 namespace kuvari::common {
 namespace {
 
@@ -87,7 +89,7 @@ Result<SerialLine> SerialLine::open(const std::string& path, int baud_rate) {
   // Non-blocking so that opening never waits for carrier and writes can be
   // bounded by poll.
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return fail(os_error_text(errno));
+  if (!fd) return fail(serial_open_error(errno, path));
   // The advisory lock also holds against root, which TIOCEXCL does not stop.
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return fail(std::string(kLockRefused));

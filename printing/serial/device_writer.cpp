@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/unique_fd.h"
+#include "printing/common/permission_hint.h"
 #include "printing/common/serial_line.h"
 #include "printing/common/text.h"
 #include "printing/serial/port_classification.h"
@@ -69,6 +70,9 @@ Result<void> write_serial(const std::string& path, std::span<const std::uint8_t>
   for (int rate : kProbeBaudRates) {
     auto written = write_at_rate(path, rate, bytes, timing);
     if (written) return {};
+    // No other rate opens a port the system refuses: say how to get access.
+    if (written.error().find(common::kNoPermission) != std::string::npos)
+      return fail(common::serial_permission_message(path));
     attempts.push_back(std::move(written.error()));
   }
   return fail(fmt::format("Não foi possível imprimir em {}. Tentativas: {}", path, fmt::join(attempts, " | ")));

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <iostream>
 #include <memory>
 #include <thread>
 
+#include "local-platform/demo/busy_profile.h"
 #include "local-platform/demo/demo_data.h"
 #include "local-platform/demo/demo_orders.h"
 #include "local-platform/options.h"
@@ -76,13 +78,19 @@ int main(int argc, char** argv) {
     int port = platform.bind();
     std::unique_ptr<demo::DemoOrders> orders;
     if (options->demo) {
-      auto rid = demo::seed_demo(platform, options->demo_account);
+      bool busy = options->demo_profile == "busy";
+      auto started = std::chrono::steady_clock::now();
+      auto rid =
+          busy ? demo::seed_busy(platform, options->demo_account) : demo::seed_demo(platform, options->demo_account);
       if (rid) {
+        platform.log(fmt::format(
+            "[demo] dados prontos em {} ms",
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count()));
         bool default_password = options->demo_account.password == demo::DemoOptions{}.password;
         platform.log(
             fmt::format("[demo] conta: {} senha: {}", options->demo_account.email,
                         default_password ? options->demo_account.password : "(a informada em --demo-password)"));
-        orders = std::make_unique<demo::DemoOrders>(platform, *rid, options->demo_order_every);
+        orders = std::make_unique<demo::DemoOrders>(platform, *rid, options->demo_order_every.value_or(busy ? 10 : 45));
       } else {
         platform.log("[demo] a pasta de dados já tem outras contas; nada foi criado");
       }

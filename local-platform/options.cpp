@@ -21,7 +21,9 @@ std::string usage() {
       "  --demo                     cria dados de demonstração numa pasta vazia\n"
       "  --demo-email E-MAIL        conta de demonstração (padrão demo@kuvari.local)\n"
       "  --demo-password SENHA      senha da conta de demonstração (padrão kuvari-demo)\n"
-      "  --demo-order-every S       novo pedido da vitrine a cada S segundos (padrão 45; 0 desliga)\n"
+      "  --demo-order-every S       novo pedido da vitrine a cada S segundos (padrão 45, ou 10 no perfil busy; 0 "
+      "desliga)\n"
+      "  --demo-profile PERFIL      com --demo: \"busy\" cria um restaurante movimentado (600 pedidos hoje)\n"
       "  --quiet                    sem registro no stderr\n",
       kDefaultAnonKey, store::kDefaultMediaQuotaBytes / (1024 * 1024));
 }
@@ -104,6 +106,11 @@ Result<Options> parse_options(int argc, char** argv) {
       auto v = number(0, 86400);
       if (!v) return fail(v.error());
       o.demo_order_every = *v;
+    } else if (flag == "--demo-profile") {
+      auto v = value();
+      if (!v) return fail(v.error());
+      if (*v != "busy") return fail("perfil de demonstração desconhecido: " + *v);
+      o.demo_profile = *v;
     } else
       return fail("opção desconhecida: " + flag);
   }

@@ -1,10 +1,11 @@
 #pragma once
 // Command-line options of kuvari-local-platform.
+#include <optional>
 #include <string>
 
+#include "base/result.h"
 #include "local-platform/demo/demo_data.h"
 #include "local-platform/http/server.h"
-#include "base/result.h"
 
 namespace kuvari::local_platform {
 
@@ -12,7 +13,8 @@ struct Options {
   Config config;
   bool demo = false;
   demo::DemoOptions demo_account;
-  int demo_order_every = 45;
+  std::string demo_profile;             // "" (the small demo) or "busy"
+  std::optional<int> demo_order_every;  // unset: 45 s, or 10 s for the busy profile
   bool help = false;
 };
 

@@ -1,0 +1,160 @@
+// A busy night: the local platform with the busy profile (600 orders today, 200 dishes, 40 riders,
+// a storefront order every 10 s), and the panel over it in Chromium.
+//   GET orders under 20 clients (wrk); per board poll, the time from the request to the end of the
+//   render it caused, long tasks and main-thread time; the JS heap over 500 polls; the time from a keystroke in
+//   the menu filter (and from a click on the orders' status filter) to the next frame.
+// Uses $KUVARI_BUILD_DIR (default build/app) and $KUVARI_UI_DIST (default ui/dist); builds nothing.
+import { loadavg } from "node:os";
+import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "../e2e/support/platform.mjs";
+import { launchChromium } from "../e2e/support/chromium.mjs";
+import { uiDist } from "../e2e/support/paths.mjs";
+import { CLIENTS, wrk } from "./wrk.mjs";
+import { installProbes, measureFilterClicks, measureKeystrokes } from "./busy-night/page-probes.mjs";
+
+const POLL_MS = 200;
+const POLLS = Number(process.env.BENCH_POLLS ?? 500);
+const WARM_UP_POLLS = 20;
+const KEYSTROKES = 60;
+
+const percentile = (values, p) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+};
+const ms = (n) => `${n.toFixed(1)} ms`;
+const mib = (n) => `${(n / 1048576).toFixed(2)} MiB`;
+
+async function signIn(url) {
+  const res = await fetch(`${url}/auth/v1/token?grant_type=password`, {
+    method: "POST",
+    headers: { "Content-Type": "application/json", apikey: "sb_publishable_kuvari_local_dev_key_0000000000" },
+    body: JSON.stringify({ email: DEMO_EMAIL, password: DEMO_PASSWORD }),
+  });
+  const session = await res.json();
+  const headers = { Authorization: `Bearer ${session.access_token}` };
+  const [restaurant] = await (await fetch(`${url}/v1/admin/me/restaurants`, { headers })).json();
+  const rid = restaurant.id;
+  return { headers, ordersUrl: `${url}/v1/admin/restaurants/${rid}/orders` };
+}
+
+async function platformFigures(platform) {
+  const seeded = /\[demo\] dados prontos em (\d+) ms/.exec(platform.log());
+  console.log(`busy profile seeded in ${seeded ? `${seeded[1]} ms` : "(not found in the log)"}`);
+  const { headers, ordersUrl } = await signIn(platform.url);
+  const count = (await (await fetch(ordersUrl, { headers })).json()).length;
+  console.log(`GET orders: ${count} orders in the list, ${CLIENTS} concurrent clients`);
+  const r = wrk(`GET orders (${count} orders)`, ordersUrl, { headers });
+  console.log(`goal GET orders p99 < 20 ms: ${r.p99 < 20 ? "met" : `missed by ${ms(r.p99 - 20)}`}`);
+}
+
+async function openPanel(browser, url, anonKey) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
+  await context.route("**/*", (route) => {
+    const { hostname } = new URL(route.request().url());
+    return hostname === "127.0.0.1" ? route.fallback() : route.abort("blockedbyclient");
+  });
+  await context.addInitScript(
+    ({ key, pollMs }) => {
+      window.kuvariRuntimeConfig = { hostedServiceKey: key, ordersPollMs: pollMs };
+    },
+    { key: anonKey, pollMs: POLL_MS },
+  );
+  await context.addInitScript(installProbes);
+  const page = await context.newPage();
+  page.setDefaultTimeout(60_000);
+  await page.goto(`${url}/login`);
+  await page.getByLabel("E-mail").fill(DEMO_EMAIL);
+  await page.getByLabel("Senha").fill(DEMO_PASSWORD);
+  await page.getByRole("button", { name: "Entrar" }).click();
+  await page.waitForURL(`${url}/dashboard`);
+  return page;
+}
+
+async function heapUsed(cdp) {
+  await cdp.send("HeapProfiler.collectGarbage");
+  return (await cdp.send("Runtime.getHeapUsage")).usedSize;
+}
+
+async function mainThreadSeconds(cdp) {
+  const { metrics } = await cdp.send("Performance.getMetrics");
+  const value = (name) => metrics.find((m) => m.name === name).value;
+  return [value("TaskDuration"), value("ScriptDuration")];
+}
+
+const pollCount = (page) => page.evaluate(() => window.__busyNight.polls.length);
+
+async function waitForPolls(page, n) {
+  while ((await pollCount(page)) < n) await new Promise((r) => setTimeout(r, 250));
+}
+
+async function boardFigures(page) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("link", { name: /Pedidos/ }).click();
+  await page.getByTestId("orders-board").waitFor();
+  await waitForPolls(page, WARM_UP_POLLS);
+  await page.evaluate(() => {
+    window.__busyNight.longTasks.length = 0;
+  });
+  const startHeap = await heapUsed(cdp);
+  const [startTask, startScript] = await mainThreadSeconds(cdp);
+  const from = await pollCount(page);
+  const heaps = [];
+  for (let done = 0; done < POLLS; done += 100) {
+    await waitForPolls(page, from + Math.min(POLLS, done + 100));
+    heaps.push(await heapUsed(cdp));
+  }
+  const to = await pollCount(page);
+  const [endTask, endScript] = await mainThreadSeconds(cdp);
+  const [busy, script] = [endTask - startTask, endScript - startScript];
+  const { polls, longTasks } = await page.evaluate(() => window.__busyNight);
+  const walls = polls.slice(from, to).map((p) => p.toRender);
+  const maxLong = longTasks.length ? Math.max(...longTasks) : 0;
+  const rows = await page.locator('[data-testid^="order-row-"]').count();
+  console.log(`board poll every ${POLL_MS} ms, ${to - from} polls measured, ${rows} rows on the page`);
+  console.log(
+    `poll request start → render done: median ${ms(percentile(walls, 50))}, p95 ${ms(percentile(walls, 95))}, max ${ms(Math.max(...walls))}`,
+  );
+  console.log(
+    `main-thread time per poll period: all tasks ${ms((busy * 1000) / (to - from))}, script ${ms((script * 1000) / (to - from))} (mean)`,
+  );
+  console.log(`long tasks (> 50 ms) during the polls: ${longTasks.length}, longest ${ms(maxLong)}`);
+  console.log(`JS heap after GC: start ${mib(startHeap)}, every 100 polls ${heaps.map(mib).join(", ")}`);
+  const p95 = percentile(walls, 95);
+  console.log(`goal poll ≤ 50 ms at p95: ${p95 <= 50 ? "met" : `missed by ${ms(p95 - 50)}`}`);
+  console.log(`goal no heap growth over ${POLLS} polls: ${mib(heaps.at(-1) - startHeap)} change`);
+}
+
+async function filterFigures(page) {
+  const orderClicks = await measureFilterClicks(page, KEYSTROKES);
+  console.log(
+    `orders table status filter, click → next frame: median ${ms(percentile(orderClicks, 50))}, p95 ${ms(percentile(orderClicks, 95))}`,
+  );
+  await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("link", { name: "Pratos" }).click();
+  await page.getByLabel("Filtrar", { exact: true }).waitFor();
+  const rows = await page.locator("tbody tr").count();
+  const keys = await measureKeystrokes(page, KEYSTROKES);
+  console.log(
+    `menu table filter (${rows} rows shown), keystroke → next frame: median ${ms(percentile(keys, 50))}, p95 ${ms(percentile(keys, 95))}`,
+  );
+  const worst = Math.max(percentile(keys, 95), percentile(orderClicks, 95));
+  console.log(`goal filter ≤ 50 ms at p95: ${worst <= 50 ? "met" : `missed by ${ms(worst - 50)}`}`);
+}
+
+const platform = await startPlatform({
+  demo: true,
+  uiDir: uiDist,
+  extraArgs: ["--demo-profile", "busy", "--demo-order-every", "10"],
+});
+let browser;
+console.log(`load average ${loadavg().map((n) => n.toFixed(1)).join(" ")} on this machine at the start`);
+try {
+  await platformFigures(platform);
+  browser = await launchChromium();
+  const page = await openPanel(browser, platform.url, platform.anonKey);
+  await boardFigures(page);
+  await filterFigures(page);
+} finally {
+  await browser?.close();
+  await platform.stop();
+  console.log(`load average ${loadavg().map((n) => n.toFixed(1)).join(" ")} at the end`);
+}

@@ -7,8 +7,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${KUVARI_BUILD_JOBS:-$(nproc)}
 
-echo "== Building the UI"
-(cd ui && npx tsc -b && npx vite build --logLevel warn)
+# The UI is built only when one of its inputs changed: a rebuild rewrites ui/dist, which the app
+# embeds, so an unneeded one costs the UI build, the embedding step and a relink.
+ui_inputs_digest() {
+  (cd ui && find . \( -path ./node_modules -o -path ./dist -o -name '*.tsbuildinfo' \) -prune -o -type f -print0 |
+    LC_ALL=C sort -z | xargs -0 sha256sum && cat node_modules/.kuvari-lock 2>/dev/null) | sha256sum | cut -d' ' -f1
+}
+mkdir -p build
+ui_stamp=build/ui-inputs.sha256
+digest=$(ui_inputs_digest)
+if [[ -f ui/dist/index.html && -f "$ui_stamp" && "$(cat "$ui_stamp")" == "$digest" ]]; then
+  echo "== The UI is up to date"
+else
+  echo "== Building the UI"
+  (cd ui && npx tsc -b && npx vite build --logLevel warn)
+  echo "$digest" >"$ui_stamp"
+fi
 
 configure() {
   local dir=$1; shift

@@ -13,8 +13,9 @@ ctest --test-dir build/asan --output-on-failure -j "$(nproc)" || status=1
 echo "== Fuzzing: a few seconds per target on its saved corpus"
 scripts/fuzz.sh || status=1
 
-echo "== UI lint"
+echo "== Lint (UI and C++ formatting)"
 (cd ui && npx eslint . && npx prettier --check . --log-level warn) || status=1
+scripts/check-format.sh || status=1
 
 echo "== UI tests"
 (cd ui && npx vitest run) || status=1

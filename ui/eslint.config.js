@@ -11,14 +11,9 @@ const upward = (folders) => ({
   message: "Importação contra a ordem das camadas da interface.",
 });
 
-// What one screen offers the others: its provider, the dish categories, and the board's counter entry.
-const PUBLIC_SCREEN_MODULES = [
-  "menu/DishesProvider",
-  "menu/categories",
-  "menu/CategoryIcon",
-  "orders/OrdersProvider",
-  "counter/NewOrderButton",
-];
+// What one screen offers the others beyond screens/shared: the two screens' providers and the
+// board's counter entry.
+const PUBLIC_SCREEN_MODULES = ["menu/DishesProvider", "orders/OrdersProvider", "counter/NewOrderButton"];
 
 // Tests may assemble several layers.
 const zone = (files, patterns) => ({
@@ -53,15 +48,4 @@ export default tseslint.config(
     ],
   ),
   { files: ["screens/frame/**"], rules: { "no-restricted-imports": "off" } },
-  // Counter orders still reach into the menu and the board (and the board into them) until their
-  // shared parts move to screens/shared.
-  zone(
-    ["screens/counter/**", "screens/orders/OrdersBoard.tsx"],
-    [
-      {
-        regex: "^\\.\\./(?!frame/|shared/|menu/|orders/|counter/)[^./][^/]*/",
-        message: "Uma tela não importa os arquivos de outra.",
-      },
-    ],
-  ),
 );

@@ -16,7 +16,6 @@ import {
 import {
   expectedTicketBytes,
   loadTicketModule,
-  ticketOrderOf,
 } from "../support/kitchen-ticket.mjs";
 import { missingBuild } from "../support/paths.mjs";
 import {
@@ -124,16 +123,10 @@ describe("CUPS printing from the desktop app", { skip }, () => {
     // With the only queue of the system found, the wired printer is ready.
     await waitFor(printButtonEnabled, "the queue to be ready", 20_000);
     await choose("print-paper-width", `${PAPER_WIDTH} mm`);
-    const { renderTicketText, ticketFromOrder } = await loadTicketModule();
+    const { columnsForWidth, interpretEscPos } = await loadTicketModule();
     const preview = await client.executeScript(
-      "return document.querySelector('[aria-label=\"Prévia da comanda\"]').textContent",
+      "return Array.from(document.querySelectorAll('[aria-label=\"Prévia da comanda\"] [data-paper-line]'), (line) => line.textContent)",
       [],
-    );
-    assert.equal(
-      preview,
-      renderTicketText(ticketFromOrder(ticketOrderOf(order)), {
-        paperWidth: PAPER_WIDTH,
-      }),
     );
 
     await click(button(PRINT_DIALOG, "Imprimir"));
@@ -143,6 +136,15 @@ describe("CUPS printing from the desktop app", { skip }, () => {
       [...job.bytes],
       await expectedTicketBytes(order, PAPER_WIDTH),
     );
+    // The preview showed the very lines the printer got.
+    const printed = interpretEscPos(job.bytes, columnsForWidth(PAPER_WIDTH));
+    assert.deepEqual(
+      preview,
+      printed
+        .filter((row) => row.kind === "line")
+        .map((row) => row.text || " "),
+    );
+    assert.ok(printed.every((row) => row.kind !== "unknown"));
 
     // Success: the order is marked printed and the dialog is ready again, without an error.
     await waitFor(

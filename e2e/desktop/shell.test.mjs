@@ -1,4 +1,5 @@
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -42,6 +43,21 @@ describe("desktop shell", () => {
       [],
     );
     assert.equal(rendered, true);
+  });
+
+  it("names the window after the page, and falls back to Kuvari Adm", async () => {
+    const windowTitles = () => execFileSync("xwininfo", ["-root", "-tree", "-display", app.display], { encoding: "utf8" });
+    const waitForTitle = async (title) => {
+      const deadline = Date.now() + 10000;
+      while (!windowTitles().includes(`"${title}"`)) {
+        if (Date.now() > deadline) assert.fail(`no window titled ${title}:\n${windowTitles()}`);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    };
+    await app.client.executeScript('document.title = "(2) Kuvari Adm | Pedidos"', []);
+    await waitForTitle("(2) Kuvari Adm | Pedidos");
+    await app.client.executeScript('document.title = ""', []);
+    await waitForTitle("Kuvari Adm");
   });
 
   it("round-trips a command through the bridge", async () => {

@@ -66,13 +66,16 @@ export async function signInToBoard(client, { email, password, pollMs }) {
   await find(client, '[data-testid="orders-board"]');
 }
 
-/** Turns automatic acceptance on with the header's switch. */
+/** Turns automatic acceptance on with the header's switch, agreeing to take pending orders at once. */
 export async function enableAutoAccept(client) {
   await waitFor(
     async () =>
       client.executeScript(
         `const s = document.querySelector('[data-testid="auto-accept-switch"]');
-         if (s && s.getAttribute('aria-checked') !== 'true') s.click();
+         const agree = [...document.querySelectorAll('[role="alertdialog"] button')]
+           .find((button) => button.textContent.trim() === 'Continuar');
+         if (agree) agree.click();
+         else if (s && s.getAttribute('aria-checked') !== 'true') s.click();
          return s?.getAttribute('aria-checked') === 'true';`,
         [],
       ),

@@ -1,39 +1,38 @@
-// The UI's own ticket module (pure TypeScript) compiled with the UI's tsc, so that end-to-end
-// suites and benchmarks compare the bytes at the printer with what the encoder makes of an order.
+// The UI's own ticket encoder and ESC/POS interpreter (pure TypeScript) compiled with the UI's
+// tsc, so that end-to-end suites and benchmarks compare the bytes at the printer with what the
+// encoder makes of an order, and read them back as the app's preview does. CommonJS output lets
+// the modules' extensionless imports of each other resolve under node.
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import { createRequire } from "node:module";
 import os from "node:os";
 import path from "node:path";
-import { pathToFileURL } from "node:url";
 import { repoRoot } from "./paths.mjs";
 
+const require = createRequire(import.meta.url);
 let loaded;
 
 export function loadTicketModule() {
   loaded ??= (async () => {
     const out = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-ticket-"));
     try {
+      const printing = path.join(repoRoot, "ui/printing");
       execFileSync(
         path.join(repoRoot, "ui/node_modules/.bin/tsc"),
         [
-          path.join(repoRoot, "ui/printing/ticket.ts"),
-          ...[
-            "--outDir",
-            out,
-            "--module",
-            "esnext",
-            "--target",
-            "es2022",
-            "--lib",
-            "es2023",
-            "--skipLibCheck",
-          ],
+          path.join(printing, "ticket.ts"),
+          path.join(printing, "escpos/interpreter.ts"),
+          ...["--outDir", out, "--rootDir", printing],
+          ...["--module", "commonjs", "--target", "es2022", "--lib", "es2023"],
+          "--skipLibCheck",
         ],
         { cwd: out, stdio: ["ignore", "pipe", "inherit"] },
       );
-      const compiled = path.join(out, "ticket.mjs");
-      fs.renameSync(path.join(out, "ticket.js"), compiled);
-      return await import(pathToFileURL(compiled).href);
+      // Node reads a .js file beside no package.json as CommonJS.
+      return {
+        ...require(path.join(out, "ticket.js")),
+        ...require(path.join(out, "escpos/interpreter.js")),
+      };
     } finally {
       fs.rmSync(out, { recursive: true, force: true });
     }

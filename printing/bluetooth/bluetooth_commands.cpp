@@ -36,20 +36,13 @@ Result<Json> connection_status_command() {
 }
 
 Result<Json> get_preferred(BluetoothPrinterState& state) {
-  // Held across the file read so concurrent first calls load once.
-  return state.preferred.with_lock([](std::optional<PreferredDevice>& slot) -> Result<Json> {
-    if (!slot) slot = load_preferred();
-    return slot ? common::to_json(*slot) : Json(nullptr);
-  });
+  auto preferred = state.preferred.get();
+  return preferred ? common::to_json(*preferred) : Json(nullptr);
 }
 
 Result<Json> set_preferred(BluetoothPrinterState& state, const std::optional<PreferredDevice>& device) {
-  // File first, then memory, under one lock so the two cannot disagree.
-  return state.preferred.with_lock([&](std::optional<PreferredDevice>& slot) -> Result<Json> {
-    if (auto saved = save_preferred(device); !saved) return fail(saved.error());
-    slot = device;
-    return Json(nullptr);
-  });
+  if (auto saved = state.preferred.set(device); !saved) return fail(saved.error());
+  return Json(nullptr);
 }
 
 }  // namespace

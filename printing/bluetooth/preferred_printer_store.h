@@ -1,21 +1,21 @@
 #pragma once
-// The preferred Bluetooth printer file, "bluetooth-preferred-printer.json".
+// The preferred Bluetooth printer, kept in "bluetooth-preferred-printer.json".
 #include <filesystem>
-#include <optional>
 
+#include "printing/common/preferred_record_store.h"
 #include "printing/common/records.h"
 
 namespace kuvari::printing::bluetooth {
 
 inline constexpr std::string_view kPreferredFileName = "bluetooth-preferred-printer.json";
+inline constexpr common::SettingsRecordFile<common::PreferredDevice> kPreferredFile{kPreferredFileName,
+                                                                                    common::decode_preferred_device};
+
+using PreferredPrinterStore = common::PreferredRecordStore<common::PreferredDevice>;
 
 // Creates the data directory. Errors: "app data dir: ..." or the OS text.
-Result<std::filesystem::path> preferred_path();
-
-// Writes the record, or deletes the file for none (a failed delete is ignored).
-Result<void> save_preferred(const std::optional<common::PreferredDevice>& preferred);
-
-// Anything missing or invalid reads as none.
-std::optional<common::PreferredDevice> load_preferred();
+inline Result<std::filesystem::path> preferred_path() {
+  return kPreferredFile.path();
+}
 
 }  // namespace kuvari::printing::bluetooth

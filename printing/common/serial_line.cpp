@@ -51,10 +51,8 @@ Result<void> configure(int fd, int baud_rate) {
 
 using Clock = std::chrono::steady_clock;
 
-}  // namespace
-
 // The result of one tcdrain, handed from its thread to the waiting writer.
-class SerialLine::DrainOutcome {
+class DrainOutcome {
  public:
   void finish(int error) {
     std::lock_guard lock(mutex_);
@@ -73,8 +71,6 @@ class SerialLine::DrainOutcome {
   std::condition_variable done_;
   std::optional<int> error_;
 };
-
-namespace {
 
 int remaining_ms(Clock::time_point deadline) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -171,21 +167,29 @@ Result<void> SerialLine::drain(std::chrono::milliseconds timeout) {
 }
 
 Result<void> SerialLine::drain_driver(std::chrono::milliseconds timeout) {
+  return drain_within(fd_.get(), timeout);
+}
+
+Result<void> drain_within(int fd, std::chrono::milliseconds limit, const DrainCall& drain) {
   // tcdrain also waits for bytes inside the adapter's driver, which a stalled
   // adapter never sends: it runs on its own copy of the descriptor, and when
   // it overstays, the output is discarded so that it returns.
-  UniqueFd copy(::fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+  UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
   if (!copy) return fail(os_error_text(errno));
   auto outcome = std::make_shared<DrainOutcome>();
-  std::thread([outcome, fd = std::move(copy)] {
-    int rc = 0;
-    while ((rc = ::tcdrain(fd.get())) != 0 && errno == EINTR) {
-    }
-    outcome->finish(rc == 0 ? 0 : errno);
-  }).detach();
-  auto finished = outcome->wait(timeout);
+  try {
+    std::thread([outcome, drain, fd = std::move(copy)] {
+      int rc = 0;
+      while ((rc = drain(fd.get())) != 0 && errno == EINTR) {
+      }
+      outcome->finish(rc == 0 ? 0 : errno);
+    }).detach();
+  } catch (const std::system_error& error) {
+    return fail(error.code().message());
+  }
+  auto finished = outcome->wait(limit);
   if (!finished) {
-    (void)::tcflush(fd_.get(), TCOFLUSH);
+    (void)::tcflush(fd, TCOFLUSH);
     return fail(std::string(kTimedOut));
   }
   if (*finished != 0) return fail(os_error_text(*finished));

@@ -1,8 +1,11 @@
 #pragma once
 // One open serial line: raw 8N1, no flow control, exclusive, non-blocking
 // descriptor with bounded waits. Works on real adapters and pseudo-terminals.
+#include <termios.h>
+
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -36,8 +39,6 @@ class SerialLine {
   Result<void> drain(std::chrono::milliseconds timeout);
 
  private:
-  class DrainOutcome;
-
   explicit SerialLine(UniqueFd fd) : fd_(std::move(fd)) {}
   void release_exclusive();
   Result<void> drain_driver(std::chrono::milliseconds timeout);
@@ -52,5 +53,11 @@ std::string os_error_text(int errno_value);
 // Writes everything to a non-blocking descriptor. Fails with kTimedOut when
 // the device takes nothing for `stall_limit`, else with the system's text.
 Result<void> write_all_bounded(int fd, std::span<const std::uint8_t> bytes, std::chrono::milliseconds stall_limit);
+
+// tcdrain(fd) with a watchdog: `drain` runs on its own thread over a copy of
+// the descriptor; when it has not returned after `limit`, the output still
+// queued is discarded so that it returns, and the call fails with kTimedOut.
+using DrainCall = std::function<int(int fd)>;
+Result<void> drain_within(int fd, std::chrono::milliseconds limit, const DrainCall& drain = ::tcdrain);
 
 }  // namespace kuvari::common

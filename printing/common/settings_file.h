@@ -1,46 +1,25 @@
 #pragma once
 // Small JSON settings files: pretty-printed with two-space indentation, no
-// trailing newline, written by plain overwrite. A file that is missing,
-// unreadable or not a valid record reads as "no setting".
+// trailing newline, replaced whole (a failed write keeps the old record). A
+// file that is missing, unreadable or not a valid record reads as "no setting".
 #include <filesystem>
-#include <functional>
 #include <optional>
+#include <string_view>
 
-#include "printing/common/data_dir.h"
 #include "base/result.h"
+#include "printing/common/data_dir.h"
+#include "printing/common/file_io.h"
 
 namespace kuvari::common {
 
 std::string pretty_json(const Json& value);
 
-// Whole file as text; nullopt when it cannot be read.
-std::optional<std::string> read_text_file(const std::filesystem::path& path);
+// The file's strict JSON document; nullopt when it cannot be read or parsed.
+std::optional<Json> read_settings_json(const std::filesystem::path& path);
 
 // Reads and strictly decodes a record; any failure gives nullopt.
 template <class Record>
-std::optional<Record> read_settings(const std::filesystem::path& path,
-                                    const std::function<Result<Record>(const Json&)>& decode);
-
-// Overwrites the file with the pretty JSON. Error: the operating system's text.
-Result<void> write_settings(const std::filesystem::path& path, const Json& value);
-
-// Removes the file; a missing file is fine. Error: the operating system's text.
-Result<void> remove_settings(const std::filesystem::path& path);
-
-// A record kept in one file of the per-user data folder (the preferred device
-// of a transport). Loading gives nullopt when the folder or a valid file is
-// missing; saving nullopt removes the file (a failed removal is ignored).
-template <class Record>
-std::optional<Record> load_data_file(std::string_view file_name,
-                                     const std::function<Result<Record>(const Json&)>& decode);
-Result<void> save_data_file(std::string_view file_name, const std::optional<Json>& value);
-
-// Implementation detail of read_settings.
-std::optional<Json> read_settings_json(const std::filesystem::path& path);
-
-template <class Record>
-std::optional<Record> read_settings(const std::filesystem::path& path,
-                                    const std::function<Result<Record>(const Json&)>& decode) {
+std::optional<Record> read_settings(const std::filesystem::path& path, Result<Record> (*decode)(const Json&)) {
   auto json = read_settings_json(path);
   if (!json) return std::nullopt;
   auto record = decode(*json);
@@ -48,12 +27,44 @@ std::optional<Record> read_settings(const std::filesystem::path& path,
   return std::move(*record);
 }
 
+// Replaces the file with the pretty JSON. Error: the operating system's text.
+Result<void> write_settings(const std::filesystem::path& path, const Json& value);
+
+// Removes the file; a missing file is fine. Error: the operating system's text.
+Result<void> remove_settings(const std::filesystem::path& path);
+
+// One record kept in a named file of the per-user data folder.
 template <class Record>
-std::optional<Record> load_data_file(std::string_view file_name,
-                                     const std::function<Result<Record>(const Json&)>& decode) {
-  auto path = settings_file_path(file_name);
-  if (!path) return std::nullopt;
-  return read_settings<Record>(*path, decode);
-}
+class SettingsRecordFile {
+ public:
+  using Decoder = Result<Record> (*)(const Json&);
+
+  constexpr SettingsRecordFile(std::string_view name, Decoder decode) : name_(name), decode_(decode) {}
+
+  // Creates the data folder. Errors: "app data dir: ..." or the OS text.
+  Result<std::filesystem::path> path() const { return settings_file_path(name_); }
+
+  // No folder, no file, or a file that is not a valid record: nullopt.
+  std::optional<Record> load() const {
+    auto file = path();
+    if (!file) return std::nullopt;
+    return read_settings<Record>(*file, decode_);
+  }
+
+  // Writes the record; nullopt removes the file (a failed removal is ignored).
+  Result<void> save(const std::optional<Record>& record) const {
+    auto file = path();
+    if (!file) return fail(file.error());
+    if (!record) {
+      (void)remove_settings(*file);
+      return {};
+    }
+    return write_settings(*file, to_json(*record));
+  }
+
+ private:
+  std::string_view name_;
+  Decoder decode_;
+};
 
 }  // namespace kuvari::common

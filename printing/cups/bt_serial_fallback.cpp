@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "printing/common/directory_listing.h"
 #include "printing/common/serial_line.h"
 #include "printing/common/text.h"
 
@@ -28,28 +29,27 @@ bool is_candidate(const std::string& name) {
   return (name.size() >= 6 && name.starts_with("cu.BT-")) || (name.size() >= 12 && name.starts_with("cu.Bluetooth"));
 }
 
-}  // namespace
-
-std::vector<std::filesystem::path> bt_serial_candidates(const std::filesystem::path& dev_dir) {
+std::vector<std::filesystem::path> candidates_among(const std::filesystem::path& dev_dir,
+                                                    const std::vector<std::string>& names) {
   std::vector<std::filesystem::path> paths;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(dev_dir, ec);
-  if (ec) return paths;
-  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    // The entry's own path: a name changed for display would name another file.
-    const std::string name = it->path().filename().string();
-    if (common::utf8_lossy(name) == name && is_candidate(name)) paths.push_back(it->path());
+  for (const auto& name : names) {
+    // The entry's own name: a name changed for display would name another file.
+    if (common::utf8_lossy(name) == name && is_candidate(name)) paths.push_back(dev_dir / name);
   }
   std::sort(paths.begin(), paths.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
   return paths;
 }
 
+}  // namespace
+
+std::vector<std::filesystem::path> bt_serial_candidates(const std::filesystem::path& dev_dir) {
+  return candidates_among(dev_dir, common::list_directory(dev_dir).value_or(std::vector<std::string>{}));
+}
+
 Result<void> try_bt_serial_fallback(const std::filesystem::path& dev_dir, std::span<const std::uint8_t> bytes) {
-  std::error_code ec;
-  std::filesystem::directory_iterator probe(dev_dir, ec);
-  if (ec) return fail("sem /dev");
-  const auto candidates = bt_serial_candidates(dev_dir);
+  const auto names = common::list_directory(dev_dir);
+  if (!names) return fail("sem /dev");
+  const auto candidates = candidates_among(dev_dir, *names);
   if (candidates.empty()) return fail("nenhuma porta cu.BT-*");
   std::string last;
   for (const auto& path : candidates) {

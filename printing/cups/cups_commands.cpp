@@ -39,7 +39,7 @@ common::CupsPreferred preferred_after_print(const std::optional<common::CupsPref
 }
 
 Result<Json> print_raw(CupsPrinterState& state, const RawPrintRoads& roads, const CommandArgs& args) {
-  const auto previous = current_preferred(state);
+  const auto previous = state.preferred.get();
   auto requested = args.get_opt<std::string>("queue");
   std::string queue;
   if (requested && !common::trim(*requested).empty())
@@ -50,8 +50,7 @@ Result<Json> print_raw(CupsPrinterState& state, const RawPrintRoads& roads, cons
     return fail("Nenhuma impressora USB do sistema preferida. Escolha uma fila em Loja > Impressão > USB.");
   const auto& bytes = args.get<std::vector<std::uint8_t>>("bytes");
   if (auto printed = print_raw_cups(roads, queue, bytes); !printed) return fail(printed.error());
-  if (auto stored = store_preferred(state, preferred_after_print(previous, queue)); !stored)
-    return fail(stored.error());
+  if (auto stored = state.preferred.set(preferred_after_print(previous, queue)); !stored) return fail(stored.error());
   return Json(nullptr);
 }
 
@@ -92,12 +91,12 @@ common::CommandSet cups_commands(CupsPrinterState& state, CupsEnvironment enviro
        [env, &paths](const CommandArgs&) -> Result<Json> { return to_json(driver_status(paths)); }},
       {"cups_get_preferred",
        [&state](const CommandArgs&) -> Result<Json> {
-         auto preferred = current_preferred(state);
+         auto preferred = state.preferred.get();
          return preferred ? common::to_json(*preferred) : Json(nullptr);
        }},
       {"cups_set_preferred",
        [&state](const CommandArgs& args) -> Result<Json> {
-         return as_json(store_preferred(state, args.get_opt<common::CupsPreferred>("device")));
+         return as_json(state.preferred.set(args.get_opt<common::CupsPreferred>("device")));
        }},
       {"cups_print_raw", [env, &state](const CommandArgs& args) { return print_raw(state, env->roads, args); }},
       {"cups_open_system_printers", [env, &paths](const CommandArgs&) { return as_json(open_system_printers(paths)); }},

@@ -166,7 +166,7 @@ TEST_F(CupsdTest, UsbDevicesComeFromLpinfoAndKnowTheirQueue) {
 TEST_F(CupsdTest, PrintThroughLpDeliversBytesUnchangedAndUpdatesPreferred) {
   add_queue("Cozinha_Rede", "capture:/kitchen", "receipt-XP-80.ppd");
   CupsPrinterState state;
-  ASSERT_TRUE(save_preferred(common::CupsPreferred{"Outra", "Outra fila", 58}));
+  ASSERT_TRUE(kPreferredFile.save(common::CupsPreferred{"Outra", "Outra fila", 58}));
   auto r = registry(state);
   const auto bytes = ticket(2048);
   common::CommandArgs args;
@@ -442,7 +442,7 @@ TEST_F(CupsdTest, UsbFailureFallsBackToBluetoothSerialPort) {
   ASSERT_TRUE(printed) << printed.error();
   EXPECT_EQ(printer.read_available(bytes.size()), std::string(bytes.begin(), bytes.end()));
   EXPECT_TRUE(queue_enabled("GEZHI_USB"));
-  EXPECT_EQ(load_preferred(), (common::CupsPreferred{"GEZHI_USB", "GEZHI USB", std::nullopt}));
+  EXPECT_EQ(kPreferredFile.load(), (common::CupsPreferred{"GEZHI_USB", "GEZHI USB", std::nullopt}));
 }
 
 TEST_F(CupsdTest, AWriterThatThrowsLeavesTheQueueEnabled) {

@@ -1,29 +1,21 @@
 #pragma once
-// The preferred queue on disk: "cups-preferred-printer.json" in the per-user
-// data folder.
+// The preferred queue, kept in "cups-preferred-printer.json".
 #include <filesystem>
-#include <optional>
 
+#include "printing/common/preferred_record_store.h"
 #include "printing/common/records.h"
-#include "base/result.h"
-#include "printing/cups/cups_printer_state.h"
 
 namespace kuvari::printing::cups {
 
-inline constexpr const char* kPreferredFileName = "cups-preferred-printer.json";
+inline constexpr std::string_view kPreferredFileName = "cups-preferred-printer.json";
+inline constexpr common::SettingsRecordFile<common::CupsPreferred> kPreferredFile{kPreferredFileName,
+                                                                                  common::decode_cups_preferred};
 
-Result<std::filesystem::path> preferred_path();
+using PreferredQueueStore = common::PreferredRecordStore<common::CupsPreferred>;
 
-// Missing, unreadable or invalid file → nothing; never an error.
-std::optional<common::CupsPreferred> load_preferred();
-
-// Nothing → the file is removed (a failed removal is ignored).
-Result<void> save_preferred(const std::optional<common::CupsPreferred>& preferred);
-
-// The in-memory record, loaded from the file while it is empty.
-std::optional<common::CupsPreferred> current_preferred(CupsPrinterState& state);
-
-// Writes the file first, then replaces the in-memory record.
-Result<void> store_preferred(CupsPrinterState& state, const std::optional<common::CupsPreferred>& preferred);
+// Creates the data directory. Errors: "app data dir: ..." or the OS text.
+inline Result<std::filesystem::path> preferred_path() {
+  return kPreferredFile.path();
+}
 
 }  // namespace kuvari::printing::cups

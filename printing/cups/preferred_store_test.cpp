@@ -35,7 +35,7 @@ TEST_F(PreferredTest, FileContentsThatReadAsNoPreference) {
   for (const char* text : {R"({"name":"a","displayName":"A","paperWidth":300})", R"({"name":"a","displayName":"A"}{})",
                            R"({"name":"a"})", "not json", R"(["a"])"}) {
     write_file(text);
-    EXPECT_EQ(load_preferred(), std::nullopt) << text;
+    EXPECT_EQ(kPreferredFile.load(), std::nullopt) << text;
   }
   write_file(R"({"name":"XP_80","displayName":"XP 80","extra":1,"paperWidth":null})");
   EXPECT_EQ(call("cups_get_preferred")->dump(), R"({"name":"XP_80","displayName":"XP 80"})");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "printing/common/directory_listing.h"
 #include "printing/common/text.h"
 #include "printing/common/tool_runner.h"
 #include "printing/cups/queue_names.h"
@@ -52,22 +53,16 @@ Result<CupsPrinter> reuse_queue(const CupsPaths& paths, const CupsPrinter& queue
   return made_here(queue.name, display_name, "XP-80", uri);
 }
 
-bool entry_looks_like_driver(const std::filesystem::directory_entry& entry) {
-  const std::string lowered = common::to_lower(common::utf8_lossy(entry.path().filename().string()));
+bool name_looks_like_driver(const std::string& name) {
+  const std::string lowered = common::to_lower(common::utf8_lossy(name));
   return looks_like_thermal(lowered) || lowered.find("pos-") != std::string::npos;
 }
 
 bool location_counts(const DriverLocation& location) {
   if (!entry_exists(location.path)) return false;
   if (!location.needs_driver_entry) return true;
-  std::error_code ec;
-  std::filesystem::directory_iterator it(location.path, ec);
-  if (ec) return false;
-  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    if (ec) return false;
-    if (entry_looks_like_driver(*it)) return true;
-  }
-  return false;
+  const auto names = common::list_directory(location.path);
+  return names && std::ranges::any_of(*names, name_looks_like_driver);
 }
 
 std::string hint_for(bool cups_available, bool driver, std::size_t thermal, std::size_t queues) {

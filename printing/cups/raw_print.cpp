@@ -12,6 +12,7 @@
 #include <cstring>
 #include <exception>
 
+#include "base/unique_fd.h"
 #include "printing/common/text.h"
 #include "printing/common/tool_runner.h"
 #include "printing/cups/bt_serial_fallback.h"
@@ -44,7 +45,6 @@ class JobFile {
   JobFile(const JobFile&) = delete;
   JobFile& operator=(const JobFile&) = delete;
   ~JobFile() {
-    if (fd_ >= 0) ::close(fd_);
     if (!path_.empty()) ::unlink(path_.c_str());
   }
 
@@ -55,8 +55,8 @@ class JobFile {
       auto name = attempt == 0 ? fmt::format("kuvari-cups-{}.bin", stamp)
                                : fmt::format("kuvari-cups-{}-{}.bin", stamp, attempt);
       auto path = dir / name;
-      fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-      if (fd_ >= 0) {
+      fd_ = UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (fd_) {
         path_ = path;
         return {};
       }
@@ -68,25 +68,20 @@ class JobFile {
   Result<void> write_all(std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-      ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+      ssize_t n = ::write(fd_.get(), bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return fail(errno_text());
       done += static_cast<std::size_t>(n);
     }
-    return close();
+    // A failed close can mean the bytes never reached the disk.
+    if (fd_.close() != 0) return fail(errno_text());
+    return {};
   }
 
   const std::filesystem::path& path() const { return path_; }
 
  private:
-  Result<void> close() {
-    int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return fail(errno_text());
-    return {};
-  }
-
-  int fd_ = -1;
+  UniqueFd fd_;
   std::filesystem::path path_;
 };
 

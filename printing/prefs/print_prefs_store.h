@@ -1,12 +1,15 @@
 #pragma once
-// The default printer transport, kept in "print-prefs.json".
+// The default printer transport, kept in "print-prefs.json". No in-memory
+// copy: every read goes to the file.
 #include <filesystem>
 
 #include "printing/common/records.h"
+#include "printing/common/settings_file.h"
 
 namespace kuvari::printing::prefs {
 
 inline constexpr std::string_view kPrefsFileName = "print-prefs.json";
+inline constexpr common::SettingsRecordFile<common::PrintPrefs> kPrefsFile{kPrefsFileName, common::decode_print_prefs};
 
 // Creates the data directory. Errors: "app data dir: ..." or the OS text.
 Result<std::filesystem::path> prefs_path();

@@ -1,21 +1,21 @@
 #pragma once
-// The preferred serial port file, "usb-preferred-printer.json".
+// The preferred serial port, kept in "usb-preferred-printer.json".
 #include <filesystem>
-#include <optional>
 
+#include "printing/common/preferred_record_store.h"
 #include "printing/common/records.h"
 
 namespace kuvari::printing::serial {
 
 inline constexpr std::string_view kPreferredFileName = "usb-preferred-printer.json";
+inline constexpr common::SettingsRecordFile<common::UsbPreferred> kPreferredFile{kPreferredFileName,
+                                                                                 common::decode_usb_preferred};
+
+using PreferredPortStore = common::PreferredRecordStore<common::UsbPreferred>;
 
 // Creates the data directory. Errors: "app data dir: ..." or the OS text.
-Result<std::filesystem::path> preferred_path();
-
-// Writes the record, or deletes the file for none (a failed delete is ignored).
-Result<void> save_preferred(const std::optional<common::UsbPreferred>& preferred);
-
-// Anything missing or invalid reads as none.
-std::optional<common::UsbPreferred> load_preferred();
+inline Result<std::filesystem::path> preferred_path() {
+  return kPreferredFile.path();
+}
 
 }  // namespace kuvari::printing::serial

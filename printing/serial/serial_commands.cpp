@@ -23,20 +23,12 @@ std::uint8_t normalise_width(std::uint8_t width) {
 }
 
 Result<Json> get_preferred(SerialPrinterState& state) {
-  // Held across the file read so concurrent first calls load once.
-  return state.preferred.with_lock([](std::optional<UsbPreferred>& slot) {
-    if (!slot) slot = load_preferred();
-    return optional_json(slot);
-  });
+  return optional_json(state.preferred.get());
 }
 
 Result<Json> set_preferred(SerialPrinterState& state, const std::optional<UsbPreferred>& device) {
-  // File first, then memory, under one lock so the two cannot disagree.
-  return state.preferred.with_lock([&](std::optional<UsbPreferred>& slot) -> Result<Json> {
-    if (auto saved = save_preferred(device); !saved) return fail(saved.error());
-    slot = device;
-    return Json(nullptr);
-  });
+  if (auto saved = state.preferred.set(device); !saved) return fail(saved.error());
+  return Json(nullptr);
 }
 
 Json connection_status(SerialPrinterState& state) {
@@ -58,16 +50,11 @@ Result<Json> connect(SerialPrinterState& state, const LineTiming& timing, const 
 
   std::optional<std::uint8_t> width = args.get_opt<std::uint8_t>("paperWidth");
   if (!width) {
-    if (auto preferred = state.preferred.get(); preferred) width = preferred->paper_width;
+    if (auto preferred = state.preferred.cached(); preferred) width = preferred->paper_width;
   }
   UsbPreferred record{path, args.get<std::string>("name"), normalise_width(width.value_or(80))};
 
-  auto stored = state.preferred.with_lock([&](std::optional<UsbPreferred>& slot) -> Result<void> {
-    if (auto saved = save_preferred(record); !saved) return fail(saved.error());
-    slot = record;
-    return {};
-  });
-  if (!stored) return fail(stored.error());
+  if (auto stored = state.preferred.set(record); !stored) return fail(stored.error());
   state.connected.set(record);
   return common::to_json(record);
 }
@@ -82,7 +69,7 @@ Result<Json> list_ports_command(const SerialConfig& config) {
 
 Result<Json> print_raw(SerialPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
   const auto connected = state.connected.get();
-  const auto preferred = state.preferred.get();
+  const auto preferred = state.preferred.cached();
   std::string target;
   if (auto path = args.get_opt<std::string>("path"); path && !common::trim(*path).empty()) {
     target = *path;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "printing/common/records.h"
+#include "printing/serial/preferred_port_store.h"
 
 namespace kuvari::printing::serial {
 
@@ -18,12 +19,6 @@ class PortSlot {
     std::lock_guard lock(mutex_);
     value_ = std::move(value);
   }
-  // Runs `f` on the slot's value with the lock held.
-  template <class F>
-  decltype(auto) with_lock(F&& f) {
-    std::lock_guard lock(mutex_);
-    return std::forward<F>(f)(value_);
-  }
 
  private:
   mutable std::mutex mutex_;
@@ -31,8 +26,8 @@ class PortSlot {
 };
 
 struct SerialPrinterState {
-  PortSlot preferred;  // in-memory copy of "usb-preferred-printer.json", loaded lazily
-  PortSlot connected;  // the port of the last successful connect
+  PreferredPortStore preferred{kPreferredFile};  // "usb-preferred-printer.json" and its copy, loaded lazily
+  PortSlot connected;                            // the port of the last successful connect
 };
 
 }  // namespace kuvari::printing::serial

@@ -13,6 +13,7 @@
 #include "shell/webview/asset_scheme.h"
 #include "shell/webview/brand_cover.h"
 #include "shell/webview/gobject_ptr.h"
+#include "shell/webview/memory_profile.h"
 #include "shell/webview/script_bridge.h"
 
 namespace kuvari::shell {
@@ -95,6 +96,7 @@ WebKitWebView* make_view(Shell& shell, WebKitWebContext* context, bool automatio
   WebKitSettings* view_settings = webkit_web_view_get_settings(view);
   webkit_settings_set_enable_developer_extras(view_settings, !automation && settings::kAutomationAllowed);
   webkit_settings_set_javascript_can_access_clipboard(view_settings, TRUE);
+  tune_settings_for_single_page_app(view_settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
   return view;
 }
@@ -104,6 +106,13 @@ void on_window_destroyed(GtkWidget*, gpointer data) {
   shell->window = nullptr;
   shell->view = nullptr;
   gtk_main_quit();
+}
+
+// The window carries the page's title (the page names its screen and, while the
+// window is in the background, the pending orders), as a browser tab would.
+void on_title_changed(WebKitWebView* view, GParamSpec*, gpointer window) {
+  const char* title = webkit_web_view_get_title(view);
+  gtk_window_set_title(GTK_WINDOW(window), title != nullptr && *title != '\0' ? title : "Kuvari Adm");
 }
 
 void make_window(Shell& shell, WebKitWebContext* context, bool automation) {
@@ -117,6 +126,7 @@ void make_window(Shell& shell, WebKitWebContext* context, bool automation) {
   gtk_container_add(GTK_CONTAINER(shell.window), cover_until_loaded(shell.view));
   g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroyed), &shell);
   g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
+  g_signal_connect_object(shell.view, "notify::title", G_CALLBACK(on_title_changed), shell.window, GConnectFlags(0));
   gtk_widget_show_all(shell.window);
   gtk_window_present(GTK_WINDOW(shell.window));
   webkit_web_view_load_uri(shell.view, entry_uri(shell.options).c_str());
@@ -147,6 +157,7 @@ int run_web_shell(const ShellOptions& options, const Dispatcher& dispatcher) {
   Shell shell(options, dispatcher);
   WebKitWebContext* context = webkit_web_context_get_default();
   register_asset_scheme(context);
+  tune_context_for_single_page_app(context);
   if (options.automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);
     g_signal_connect(context, "automation-started", G_CALLBACK(on_automation_started), &shell);

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Order } from "../api/types";
 import { BluetoothPrinterProvider, resetBluetoothStartupForTests } from "./BluetoothPrinterProvider";
-import { PrintOrderDialog, type PrintOrderDialogProps } from "./PrintOrderDialog";
+import { BT_REFRESH_LIMIT_MS, PrintOrderDialog, type PrintOrderDialogProps } from "./PrintOrderDialog";
 import { encodeTicket, ticketFromOrder } from "./ticket";
 import { deferred, installFakeBridge, rejectWith, type FakeBridge, type Handler } from "./testing/fakeBridge";
 
@@ -174,6 +174,28 @@ describe("silent automatic print", () => {
     await waitFor(() => expect(b.callsOf("bt_print_raw")).toHaveLength(1));
     await waitFor(() => expect(dialog.onOpenChange).toHaveBeenCalledWith(false));
     expect(dialog.onRequireInteractive).not.toHaveBeenCalled();
+  });
+
+  it("decides without the Bluetooth state once its refresh has not answered for 5 s", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      const b = printerBridge({ autoConnect: "usb", bluetooth: "connected", serial: "connected" });
+      Object.assign(b.handlers, {
+        bt_connection_status: () => new Promise(() => undefined),
+        usb_set_preferred: () => null,
+        usb_print_raw: () => null,
+      });
+      const dialog = renderDialog({ autoPrint: true, silent: true });
+      await waitFor(() => expect(b.callsOf("usb_connection_status").length).toBeGreaterThan(0));
+      await act(() => vi.advanceTimersByTimeAsync(BT_REFRESH_LIMIT_MS - 100));
+      expect(printCommands(b)).toEqual([]);
+      await act(() => vi.advanceTimersByTimeAsync(200));
+      await waitFor(() => expect(dialog.onOpenChange).toHaveBeenCalledWith(false));
+      expect(printCommands(b)).toEqual(["usb_print_raw"]);
+      expect(dialog.onRequireInteractive).not.toHaveBeenCalled();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("hands the order back without calling any destination when no printer is ready", async () => {

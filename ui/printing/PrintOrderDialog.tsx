@@ -31,7 +31,8 @@ import {
 } from "./printPrefs";
 import { printReadiness, silentDestination } from "./printReadiness";
 import { usbSetPreferred } from "./serial";
-import { renderTicketText, ticketFromOrder } from "./ticket";
+import { PaperPreview } from "./escpos/PaperPreview";
+import { columnsForWidth, encodeTicket, ticketFromOrder } from "./ticket";
 import { useAutomaticPrint } from "./useAutomaticPrint";
 import { checkWired, emptyWired, knownWidth, type WiredState } from "./wiredCheck";
 
@@ -78,8 +79,8 @@ export function PrintOrderDialog({
   const printingRef = useRef(false);
 
   const ticket = useMemo(() => (order ? ticketFromOrder(order) : null), [order]);
-  const preview = useMemo(
-    () => (ticket ? renderTicketText(ticket, { paperWidth }) : null),
+  const previewBytes = useMemo(
+    () => (ticket ? encodeTicket(ticket, { paperWidth }) : null),
     [ticket, paperWidth],
   );
   const destination = destinations.find((entry) => entry.id === selected) ?? null;
@@ -365,13 +366,8 @@ export function PrintOrderDialog({
             </Select>
           </div>
 
-          {preview !== null ? (
-            <pre
-              aria-label="Prévia da comanda"
-              className="max-h-80 overflow-auto rounded-md border border-slate-200 bg-white p-3 font-mono text-xs leading-tight text-slate-900"
-            >
-              {preview}
-            </pre>
+          {previewBytes !== null ? (
+            <PaperPreview bytes={previewBytes} columns={columnsForWidth(paperWidth)} />
           ) : (
             <p className="text-sm text-slate-500">Selecione um pedido para imprimir.</p>
           )}

@@ -16,6 +16,7 @@ import {
   wrapWords,
   type TicketOrder,
 } from "./ticket";
+import { interpretEscPos } from "./escpos/interpreter";
 
 // Issue times are printed in the device's zone; pin one so the lines are stable.
 process.env.TZ = "America/Sao_Paulo";
@@ -326,9 +327,11 @@ describe("ESC/POS stream", () => {
         items: [{ quantity: 1, name: "Suco", lineTotal: 5, note: "sem\ngelo" }],
       }),
     );
-    const stream = encodeTicket(ticket);
-    expect(byteIndex(stream, Array.from(encodeForCodePage("Cliente: Ana?Maria")))).toBeGreaterThan(0);
-    expect(byteIndex(stream, Array.from(encodeForCodePage("  Obs: sem gelo")))).toBeGreaterThan(0);
+    const printed = interpretEscPos(encodeTicket(ticket), 48).flatMap((row) =>
+      row.kind === "line" ? [row.text] : [],
+    );
+    expect(printed).toContain("Cliente: Ana?Maria");
+    expect(printed).toContain("  Obs: sem gelo");
   });
 });
 

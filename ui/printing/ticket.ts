@@ -2,6 +2,22 @@
 // rendering and the ESC/POS byte stream. Pure functions only: this module is
 // also imported from node (e2e and benchmarks), so it must not touch the DOM.
 
+import { ByteWriter } from "./escpos/byteWriter";
+import { codePageNamed, codeTableNumber, writeEncoded, type CodePage } from "./escpos/codePages";
+import {
+  CHARACTER_SIZE,
+  CUT,
+  ESC,
+  FULL_CUT,
+  GS,
+  INITIALISE,
+  JUSTIFY,
+  LF,
+  SELECT_CODE_TABLE,
+  characterSize,
+  justifications,
+} from "./escpos/commands";
+
 export interface TicketItem {
   quantity: number;
   name: string;
@@ -31,7 +47,8 @@ export type TicketAlign = "left" | "center" | "right";
 export type TicketBlock =
   { type: "text"; text: string; align?: TicketAlign; scale?: 2 } | { type: "separator" } | { type: "blank" };
 
-export type CodePage = "cp850" | "cp860";
+export type { CodePage } from "./escpos/codePages";
+export { encodeForCodePage } from "./escpos/codePages";
 
 // The order fields the ticket reads; the API's Order record satisfies this shape.
 export interface TicketOrderOption {
@@ -250,6 +267,8 @@ export function buildTicketBlocks(ticket: TicketData, paperWidth: number = 80): 
   return blocks;
 }
 
+const DASH = 45;
+
 function renderLine(block: TicketBlock, columns: number): string {
   if (block.type === "blank") return "";
   if (block.type === "separator") return "-".repeat(columns);
@@ -271,169 +290,8 @@ export function renderTicketText(ticket: TicketData, options: { paperWidth?: num
     .join("\n");
 }
 
-// --- character encoding ---
-
-// Bytes 128.. of each code page, in order; "\0" marks a byte left unused.
-const CP850_HIGH = "ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜø£Ø×ƒáíóúñÑªº¿®¬½¼¡«»";
-const CP850_EXTRA: ReadonlyArray<readonly [string, number]> = [
-  ["Á", 181],
-  ["Â", 182],
-  ["À", 183],
-  ["©", 184],
-  ["¢", 189],
-  ["¥", 190],
-  ["ã", 198],
-  ["Ã", 199],
-  ["¤", 207],
-  ["Ê", 210],
-  ["Ë", 211],
-  ["È", 212],
-  ["Í", 214],
-  ["Î", 215],
-  ["Ï", 216],
-  ["¦", 221],
-  ["Ì", 222],
-  ["Ó", 224],
-  ["ß", 225],
-  ["Ô", 226],
-  ["Ò", 227],
-  ["õ", 228],
-  ["Õ", 229],
-  ["µ", 230],
-  ["Ú", 233],
-  ["Û", 234],
-  ["Ù", 235],
-  ["ý", 236],
-  ["Ý", 237],
-  ["¯", 238],
-  ["´", 239],
-  ["±", 241],
-  ["¾", 243],
-  ["¶", 244],
-  ["§", 245],
-  ["÷", 246],
-  ["¸", 247],
-  ["°", 248],
-  ["¨", 249],
-  ["·", 250],
-  ["¹", 251],
-  ["³", 252],
-  ["²", 253],
-];
-const CP860_HIGH = "ÇüéâãàÁçêÊèÍÔìÃÂÉÀÈôõòÚùÌÕÜ¢£Ù\0ÓáíóúñÑªº¿Ò¬½¼¡«»";
-const CP860_EXTRA: ReadonlyArray<readonly [string, number]> = [["°", 248]];
-
-const PUNCTUATION: ReadonlyArray<readonly [number, number]> = [
-  [0x2013, 45],
-  [0x2014, 45],
-  [0x2018, 39],
-  [0x2019, 39],
-  [0x201c, 34],
-  [0x201d, 34],
-  [0x2026, 46],
-  [0x00a0, 32],
-  [0x20ac, 69],
-];
-
-function buildCodePageMap(
-  high: string,
-  extra: ReadonlyArray<readonly [string, number]>,
-): Map<number, number> {
-  const map = new Map<number, number>();
-  Array.from(high).forEach((char, index) => {
-    if (char !== "\0") map.set(char.codePointAt(0) as number, 128 + index);
-  });
-  for (const [char, byte] of extra) map.set(char.codePointAt(0) as number, byte);
-  // The punctuation map applies only where the code page has no byte of its own.
-  for (const [codePoint, byte] of PUNCTUATION) if (!map.has(codePoint)) map.set(codePoint, byte);
-  return map;
-}
-
-const codePageMaps: Record<CodePage, Map<number, number>> = {
-  cp850: buildCodePageMap(CP850_HIGH, CP850_EXTRA),
-  cp860: buildCodePageMap(CP860_HIGH, CP860_EXTRA),
-};
-
-function mapFor(codePage: string): Map<number, number> {
-  return codePage === "cp860" ? codePageMaps.cp860 : codePageMaps.cp850;
-}
-
-const QUESTION_MARK = 63;
-
-// Appends the encoding of text to the writer; one byte per code point.
-function writeEncoded(out: ByteWriter, value: string, map: Map<number, number>): void {
-  out.reserve(value.length);
-  for (let i = 0; i < value.length; i++) {
-    let code = value.charCodeAt(i);
-    if (code >= 32 && code <= 126) {
-      out.pushUnchecked(code);
-      continue;
-    }
-    if (code >= 0xd800 && code <= 0xdbff && i + 1 < value.length) {
-      const low = value.charCodeAt(i + 1);
-      if (low >= 0xdc00 && low <= 0xdfff) {
-        code = 0x10000 + ((code - 0xd800) << 10) + (low - 0xdc00);
-        i++;
-      }
-    }
-    if (code === 9) out.pushUnchecked(32);
-    else out.pushUnchecked(map.get(code) ?? QUESTION_MARK);
-  }
-}
-
-class ByteWriter {
-  private buffer: Uint8Array;
-  private length = 0;
-
-  constructor(capacity: number) {
-    this.buffer = new Uint8Array(Math.max(16, capacity));
-  }
-
-  reserve(extra: number): void {
-    const needed = this.length + extra;
-    if (needed <= this.buffer.length) return;
-    let size = this.buffer.length * 2;
-    while (size < needed) size *= 2;
-    const grown = new Uint8Array(size);
-    grown.set(this.buffer.subarray(0, this.length));
-    this.buffer = grown;
-  }
-
-  pushUnchecked(byte: number): void {
-    this.buffer[this.length++] = byte;
-  }
-
-  push(...bytes: number[]): void {
-    this.reserve(bytes.length);
-    for (const byte of bytes) this.buffer[this.length++] = byte;
-  }
-
-  repeat(byte: number, count: number): void {
-    this.reserve(count);
-    this.buffer.fill(byte, this.length, this.length + count);
-    this.length += count;
-  }
-
-  bytes(): Uint8Array {
-    return this.buffer.slice(0, this.length);
-  }
-}
-
-export function encodeForCodePage(value: string, codePage: CodePage | string = "cp850"): Uint8Array {
-  const out = new ByteWriter(value.length);
-  writeEncoded(out, value, mapFor(codePage));
-  return out.bytes();
-}
-
-const ESC = 27;
-const GS = 29;
-const LF = 10;
-const DASH = 45;
-
 function justification(align: TicketAlign | undefined): number {
-  if (align === "center") return 1;
-  if (align === "right") return 2;
-  return 0;
+  return Math.max(0, justifications.indexOf(align ?? "left"));
 }
 
 export function encodeTicketBlocks(
@@ -441,23 +299,24 @@ export function encodeTicketBlocks(
   columns: number,
   codePage: CodePage | string = "cp850",
 ): Uint8Array {
-  const map = mapFor(codePage);
   const out = new ByteWriter(blocks.length * (columns + 12) + 16);
-  out.push(ESC, 64, ESC, 116, codePage === "cp860" ? 3 : 2);
+  out.push(ESC, INITIALISE, ESC, SELECT_CODE_TABLE, codeTableNumber[codePageNamed(codePage)]);
+  const normal = characterSize(1, 1);
   for (const block of blocks) {
     if (block.type === "text") {
-      out.push(ESC, 97, justification(block.align), GS, 33, block.scale === 2 ? 0x11 : 0);
-      writeEncoded(out, block.text, map);
-      out.push(LF, GS, 33, 0, ESC, 97, 0);
+      const size = block.scale === 2 ? characterSize(2, 2) : normal;
+      out.push(ESC, JUSTIFY, justification(block.align), GS, CHARACTER_SIZE, size);
+      writeEncoded(out, block.text, codePage);
+      out.push(LF, GS, CHARACTER_SIZE, normal, ESC, JUSTIFY, 0);
     } else if (block.type === "separator") {
-      out.push(ESC, 97, 0, GS, 33, 0);
+      out.push(ESC, JUSTIFY, 0, GS, CHARACTER_SIZE, normal);
       out.repeat(DASH, columns);
       out.push(LF);
     } else {
       out.push(LF);
     }
   }
-  out.push(LF, LF, LF, GS, 86, 0);
+  out.push(LF, LF, LF, GS, CUT, FULL_CUT);
   return out.bytes();
 }
 

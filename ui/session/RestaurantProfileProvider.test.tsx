@@ -212,6 +212,25 @@ describe("RestaurantProfileProvider", () => {
     expect(sync).toHaveBeenCalledTimes(2);
     expect(sync).toHaveBeenLastCalledWith("r1");
   });
+
+  it("keeps syncing the store status after the first profile load failed, and takes the synced profile", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    list.mockResolvedValue([summary("r1", "Pizzaria")]);
+    profileOf.mockRejectedValue(new Error("Servidor fora do ar"));
+    sync
+      .mockRejectedValueOnce(new Error("ainda fora"))
+      .mockResolvedValue(profile("r1", "Pizzaria Sync", false));
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    const auth = mount();
+    await auth.emit("INITIAL_SESSION", "alice");
+    await waitFor(() => expect(latest?.profileError).toBe("Servidor fora do ar"));
+    await waitFor(() => expect(sync).toHaveBeenCalledTimes(1));
+    await act(() => vi.advanceTimersByTimeAsync(10_000));
+    expect(sync).toHaveBeenCalledTimes(2);
+    await waitFor(() => expect(screen.getByTestId("name")).toHaveTextContent("Pizzaria Sync"));
+    expect(latest?.profileError).toBeNull();
+    warn.mockRestore();
+  });
 });
 
 describe("accessors outside their providers", () => {

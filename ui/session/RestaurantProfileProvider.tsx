@@ -220,9 +220,14 @@ export function RestaurantProfileProvider({ children }: { children: ReactNode })
       },
       (error: unknown) => {
         if (!current) return;
+        // The status sync still starts: its answer is the profile this load could not get.
         dispatch({
           type: "patch",
-          patch: { isLoading: false, profileError: errorMessage(error, PROFILE_FAILED) },
+          patch: {
+            isLoading: false,
+            profileFor: restaurantId,
+            profileError: errorMessage(error, PROFILE_FAILED),
+          },
         });
       },
     );
@@ -253,7 +258,10 @@ export function RestaurantProfileProvider({ children }: { children: ReactNode })
     runWhenVisible: true,
     tag: "[store-status]",
     task: () => syncStoreStatus(restaurantId as string),
-    onResult: (profile) => setProfile(profile),
+    onResult: (profile) => {
+      if (stateRef.current.profileError !== null) dispatch({ type: "patch", patch: { profileError: null } });
+      setProfile(profile);
+    },
   });
 
   const value = useMemo<RestaurantProfileValue>(() => {

@@ -1,5 +1,8 @@
 // Texts and translations of the sign-in service's answers shown on the public pages.
 
+import { NETWORK_FAILURE_MESSAGE } from "../api/request";
+import { errorMessage } from "../components/error-message";
+
 export const PASSWORD_TOO_SHORT = "A senha deve ter pelo menos 6 caracteres";
 export const INVALID_EMAIL = "Informe um e-mail válido";
 export const CUSTOMER_ACCOUNT_REFUSED = "Esta conta é de cliente. Use o app Kuvari para pedir.";
@@ -39,12 +42,26 @@ export function translateSignUpError(message: string): string {
   return message;
 }
 
-/** Errors of code verification and resend. */
-export function translateCodeError(message: string | null | undefined, code?: string | null): string {
+export const CONFIRM_FAILED = "Não foi possível confirmar o e-mail. Tente novamente.";
+export const RESEND_FAILED = "Não foi possível reenviar o código. Tente novamente.";
+
+/** Errors of code verification and resend; `fallback` stands for an empty message. */
+export function translateCodeError(
+  message: string | null | undefined,
+  code?: string | null,
+  fallback: string = CONFIRM_FAILED,
+): string {
   const text = `${lower(message)} ${lower(code)}`;
   if (mentionsRateLimit(text)) return RATE_LIMITED;
   if (["otp_expired", "token", "otp", "expired", "invalid"].some((word) => text.includes(word)))
     return "Código inválido ou expirado. Solicite um novo e tente novamente.";
   const plain = (message ?? "").trim();
-  return plain !== "" ? plain : "Não foi possível confirmar o e-mail. Tente novamente.";
+  return plain !== "" ? plain : fallback;
+}
+
+/** A resend that threw instead of answering: a failed connection, or a failure of the client itself. */
+export function translateResendThrow(error: unknown): string {
+  if (error instanceof TypeError) return NETWORK_FAILURE_MESSAGE;
+  const code = typeof error === "object" && error !== null && "code" in error ? String(error.code) : null;
+  return translateCodeError(errorMessage(error, ""), code, RESEND_FAILED);
 }

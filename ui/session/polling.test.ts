@@ -138,6 +138,30 @@ describe("startPolling", () => {
     expect(task).toHaveBeenCalledTimes(2);
     loop.stop();
   });
+
+  it("runs a queued run once after the one in flight, whatever its outcome, and not after a stop", async () => {
+    const { task, calls } = controlledTask<string>();
+    const onError = vi.fn();
+    const loop = startPolling({ periodMs: 30_000, task, onError });
+    loop.runSoon();
+    expect(task).toHaveBeenCalledTimes(1);
+    loop.runSoon();
+    loop.runSoon();
+    expect(task).toHaveBeenCalledTimes(1);
+    calls[0].reject(new Error("offline"));
+    await vi.advanceTimersByTimeAsync(0);
+    expect(task).toHaveBeenCalledTimes(2);
+    calls[1].resolve("done");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(task).toHaveBeenCalledTimes(2);
+
+    loop.runNow();
+    loop.runSoon();
+    loop.stop();
+    calls[2].resolve("late");
+    await vi.advanceTimersByTimeAsync(0);
+    expect(task).toHaveBeenCalledTimes(3);
+  });
 });
 
 describe("usePolling", () => {

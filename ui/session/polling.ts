@@ -13,6 +13,8 @@ import { useCallback, useEffect, useRef } from "react";
  *   stopped is discarded: neither `onResult` nor `onError` is called.
  * - Failures go to `onError` (by default the console, under the loop's tag); the next tick retries.
  * - `runNow()` asks for an extra run under the same in-flight rule (e.g. a manual reload).
+ * - `runSoon()` runs now, or once right after the run in flight settled (a reload must not open a
+ *   second request, nor be lost while one is running).
  */
 
 export interface PollingOptions<T> {
@@ -29,6 +31,7 @@ export interface PollingOptions<T> {
 export interface PollingLoop {
   stop(): void;
   runNow(): void;
+  runSoon(): void;
 }
 
 function reportError(tag: string | undefined, error: unknown): void {
@@ -38,6 +41,13 @@ function reportError(tag: string | undefined, error: unknown): void {
 export function startPolling<T>(options: PollingOptions<T>): PollingLoop {
   let stopped = false;
   let inFlight = false;
+  let again = false;
+
+  const runQueued = () => {
+    if (!again) return;
+    again = false;
+    run();
+  };
 
   const run = () => {
     if (stopped || inFlight) return;
@@ -52,12 +62,15 @@ export function startPolling<T>(options: PollingOptions<T>): PollingLoop {
       (value) => {
         inFlight = false;
         if (!stopped) options.onResult?.(value);
+        runQueued();
       },
       (error: unknown) => {
         inFlight = false;
-        if (stopped) return;
-        if (options.onError) options.onError(error);
-        else reportError(options.tag, error);
+        if (!stopped) {
+          if (options.onError) options.onError(error);
+          else reportError(options.tag, error);
+        }
+        runQueued();
       },
     );
   };
@@ -78,6 +91,10 @@ export function startPolling<T>(options: PollingOptions<T>): PollingLoop {
       if (watchVisibility) document.removeEventListener("visibilitychange", onVisibility);
     },
     runNow: run,
+    runSoon() {
+      if (inFlight) again = true;
+      else run();
+    },
   };
 }
 
@@ -95,7 +112,7 @@ export interface UsePollingOptions<T> extends PollingOptions<T> {
  * React form of `startPolling`. The newest `task`, `onResult` and `onError` are always used, so
  * callers may pass inline functions without restarting the loop.
  */
-export function usePolling<T>(options: UsePollingOptions<T>): { runNow: () => void } {
+export function usePolling<T>(options: UsePollingOptions<T>): { runNow: () => void; runSoon: () => void } {
   const latest = useRef(options);
   const loop = useRef<PollingLoop | null>(null);
   useEffect(() => {
@@ -126,5 +143,6 @@ export function usePolling<T>(options: UsePollingOptions<T>): { runNow: () => vo
   }, [enabled, loopKey, periodMs, immediate, runWhenVisible, tag]);
 
   const runNow = useCallback(() => loop.current?.runNow(), []);
-  return { runNow };
+  const runSoon = useCallback(() => loop.current?.runSoon(), []);
+  return { runNow, runSoon };
 }

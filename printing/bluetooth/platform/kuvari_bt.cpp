@@ -72,24 +72,35 @@ struct Worker {
   std::binary_semaphore started{0};
 };
 
-void name_this_thread() {
-  // The kernel keeps at most 15 bytes of a thread name.
-  const std::string name = std::string(kWorkerThreadName).substr(0, 15);
-  ::pthread_setname_np(::pthread_self(), name.c_str());
+void name_this_thread() noexcept {
+  // The kernel keeps at most 15 bytes of a thread name; no allocation on the
+  // new thread, where nothing could catch its failure.
+  char name[16] = {};
+  std::memcpy(name, kWorkerThreadName, std::min(std::strlen(kWorkerThreadName), sizeof name - 1));
+  ::pthread_setname_np(::pthread_self(), name);
 }
 
+ThreadStarter& thread_starter() {
+  static auto* starter = new ThreadStarter([](std::function<void()> body) { std::thread(std::move(body)).detach(); });
+  return *starter;
+}
+
+Worker* start_worker() {
+  auto w = std::make_unique<Worker>();
+  Worker* raw = w.get();
+  thread_starter()([raw] {
+    name_this_thread();
+    raw->id = std::this_thread::get_id();
+    raw->started.release();
+    for (;;) raw->loop.run_once(timings().worker_slice, RunLoop::Mode::callbacks_and_work);
+  });
+  raw->started.acquire();
+  return w.release();
+}
+
+// A start that throws leaves the worker unmade, and the next call tries again.
 Worker& worker() {
-  static Worker* created = [] {
-    auto* w = new Worker;
-    std::thread([w] {
-      name_this_thread();
-      w->id = std::this_thread::get_id();
-      w->started.release();
-      for (;;) w->loop.run_once(timings().worker_slice, RunLoop::Mode::callbacks_and_work);
-    }).detach();
-    w->started.acquire();
-    return w;
-  }();
+  static Worker* created = start_worker();
   return *created;
 }
 
@@ -102,20 +113,23 @@ int guarded(int on_failure, F&& body) noexcept {
   }
 }
 
-int run_on_worker(std::function<int()> block, int on_failure) {
-  Worker& w = worker();
-  if (std::this_thread::get_id() == w.id) return guarded(on_failure, block);
-  struct Handoff {
-    std::binary_semaphore done{0};
-    int result = 0;
-  };
-  auto handoff = std::make_shared<Handoff>();
-  w.loop.post_work([handoff, block = std::move(block), on_failure] {
-    handoff->result = guarded(on_failure, block);
-    handoff->done.release();
+int run_on_worker(std::function<int()> block, int on_failure) noexcept {
+  // Starting the worker and handing the block over allocate, and may fail.
+  return guarded(on_failure, [&] {
+    Worker& w = worker();
+    if (std::this_thread::get_id() == w.id) return guarded(on_failure, block);
+    struct Handoff {
+      std::binary_semaphore done{0};
+      int result = 0;
+    };
+    auto handoff = std::make_shared<Handoff>();
+    w.loop.post_work([handoff, block = std::move(block), on_failure] {
+      handoff->result = guarded(on_failure, block);
+      handoff->done.release();
+    });
+    handoff->done.acquire();
+    return handoff->result;
   });
-  handoff->done.acquire();
-  return handoff->result;
 }
 
 // Runs the worker's loop in slices until `condition` holds or `limit` passes.
@@ -293,6 +307,10 @@ int write_on_worker(const std::vector<std::uint8_t>& bytes) {
 
 }  // namespace
 
+void set_thread_starter(ThreadStarter starter) {
+  thread_starter() = std::move(starter);
+}
+
 void install_framework(std::shared_ptr<Framework> replacement, Timings new_timings) {
   run_on_worker(
       [&] {
@@ -391,19 +409,23 @@ int kuvari_bt_pair(const char* address) {
 
 int kuvari_bt_connect(const char* address) {
   if (address == nullptr) return KUVARI_BT_ERR_INVALID;
-  std::string copy(address);
-  return run_on_worker([copy] { return connect_on_worker(copy); }, KUVARI_BT_ERR_NO_CHANNEL);
+  return guarded(KUVARI_BT_ERR_NO_CHANNEL, [&] {
+    std::string copy(address);
+    return run_on_worker([copy] { return connect_on_worker(copy); }, KUVARI_BT_ERR_NO_CHANNEL);
+  });
 }
 
 int kuvari_bt_disconnect(void) {
-  return run_on_worker(
-      [] {
-        if (auto channel = take_current_channel()) channel->close_channel();
-        const Seconds slice = timings().slice;
-        for (int i = 0; i < 4; ++i) worker().loop.run_once(slice);
-        return KUVARI_BT_OK;
-      },
-      KUVARI_BT_OK);
+  return guarded(KUVARI_BT_OK, [] {
+    return run_on_worker(
+        [] {
+          if (auto channel = take_current_channel()) channel->close_channel();
+          const Seconds slice = timings().slice;
+          for (int i = 0; i < 4; ++i) worker().loop.run_once(slice);
+          return KUVARI_BT_OK;
+        },
+        KUVARI_BT_OK);
+  });
 }
 
 int kuvari_bt_is_connected(void) {
@@ -428,13 +450,16 @@ int kuvari_bt_connected_address(char* out, size_t size) {
 int kuvari_bt_write(const uint8_t* bytes, size_t length) {
   // The result is the length as an int, so larger payloads cannot be reported.
   if (bytes == nullptr || length == 0 || length > static_cast<size_t>(INT_MAX)) return KUVARI_BT_ERR_INVALID;
-  std::vector<std::uint8_t> copy(bytes, bytes + length);
-  return run_on_worker([copy = std::move(copy)] { return write_on_worker(copy); }, KUVARI_BT_ERR_WRITE);
+  return guarded(KUVARI_BT_ERR_WRITE, [&] {
+    std::vector<std::uint8_t> copy(bytes, bytes + length);
+    return run_on_worker([copy = std::move(copy)] { return write_on_worker(copy); }, KUVARI_BT_ERR_WRITE);
+  });
 }
 
 int kuvari_bt_run_on_worker(int (*block)(void* context), void* context) {
   if (block == nullptr) return KUVARI_BT_ERR_INVALID;
-  return run_on_worker([block, context] { return block(context); }, KUVARI_BT_ERR_INVALID);
+  return guarded(KUVARI_BT_ERR_INVALID,
+                 [&] { return run_on_worker([block, context] { return block(context); }, KUVARI_BT_ERR_INVALID); });
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <fstream>
 #include <numeric>
+#include <stdexcept>
 #include <thread>
 
 #include "printing/bluetooth/platform/address.h"
@@ -390,6 +391,58 @@ TEST_F(PlatformLayer, ConcurrentWritesAndConnectsDoNotOverlap) {
     EXPECT_EQ(sizes[i], 512u);
     EXPECT_EQ(sizes[i + 1], 88u);
   }
+}
+
+// A framework whose inquiry posts a callback that throws, then one that
+// records that it ran.
+class ThrowingCallbackFramework final : public Framework {
+ public:
+  std::atomic<bool> later_callback_ran{false};
+
+  std::optional<int> host_controller_power_state() override { return kPowerStateOn; }
+  std::vector<DevicePtr> paired_devices() override { return {}; }
+  DevicePtr device_with_address(std::string_view) override { return nullptr; }
+  std::unique_ptr<Inquiry> make_inquiry(std::function<void(DevicePtr)> found, CallbackQueue& queue) override {
+    queue.post([] { throw std::runtime_error("device record unreadable"); });
+    queue.post([] { throw 42; });
+    queue.post([this] { later_callback_ran = true; });
+    return fake_.make_inquiry(std::move(found), queue);
+  }
+
+ private:
+  FakeFramework fake_;
+};
+
+TEST(PlatformLayerCallbacks, AThrowingCallbackIsContainedAndTheWorkerGoesOn) {
+  auto framework = std::make_shared<ThrowingCallbackFramework>();
+  install_framework(framework, short_timings());
+  ::testing::internal::CaptureStderr();
+  ASSERT_EQ(kuvari_bt_scan_start(), 0);
+  for (int i = 0; i < 2000 && !framework->later_callback_ran; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  drain_worker();
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(framework->later_callback_ran);
+  EXPECT_THAT(logged, ::testing::HasSubstr("run-loop callback failed: device record unreadable"));
+  EXPECT_EQ(kuvari_bt_run_on_worker([](void*) { return 5; }, nullptr), 5);  // the worker is still there
+  install_framework(std::make_shared<FakeFramework>(), short_timings());
+}
+
+TEST(RunLoop, AThrowingTaskDoesNotStopTheOthers) {
+  RunLoop loop;
+  std::vector<int> ran;
+  loop.post([&] { ran.push_back(1); });
+  loop.post([] { throw std::runtime_error("callback"); });
+  loop.post([&] { ran.push_back(2); });
+  loop.post_work([] { throw std::bad_alloc(); });
+  loop.post_work([&] { ran.push_back(3); });
+  ::testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(loop.run_once(Seconds(0.01), RunLoop::Mode::callbacks_and_work));
+  const std::string logged = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(ran, ElementsAre(1, 2, 3));
+  EXPECT_THAT(logged, ::testing::HasSubstr("callback"));
+  EXPECT_THAT(logged, ::testing::HasSubstr("bad_alloc"));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // C++ side of the platform layer: which framework it drives and how long it
 // waits. The C functions of kuvari_bt.h use whatever is installed here, or the
 // platform's default framework on first use.
+#include <functional>
 #include <memory>
 
 #include "printing/bluetooth/platform/framework.h"
@@ -26,5 +27,11 @@ inline constexpr const char* kWorkerThreadName = "kuvari.bluetooth";
 // worker: the current channel is closed, the inquiry stopped and the
 // discovered list forgotten.
 void install_framework(std::shared_ptr<Framework> framework, Timings timings = {});
+
+// Starts the worker's thread with the body it runs; the default starts a
+// detached std::thread. Tests install one that fails. Only the first worker
+// start that succeeds uses it.
+using ThreadStarter = std::function<void(std::function<void()> body)>;
+void set_thread_starter(ThreadStarter starter);
 
 }  // namespace kuvari::printing::bluetooth::platform

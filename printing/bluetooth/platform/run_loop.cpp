@@ -1,6 +1,23 @@
 #include "printing/bluetooth/platform/run_loop.h"
 
+#include <cstdio>
+#include <exception>
+
 namespace kuvari::printing::bluetooth::platform {
+namespace {
+
+// One failing callback must not take the others, or the thread, with it.
+void run_contained(std::function<void()>& task) noexcept {
+  try {
+    task();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "[bluetooth] run-loop callback failed: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "[bluetooth] run-loop callback failed\n");
+  }
+}
+
+}  // namespace
 
 void RunLoop::post(std::function<void()> callback) {
   {
@@ -31,8 +48,8 @@ void RunLoop::run_once(Seconds limit, Mode mode) {
     if (with_work) work.swap(work_);
   }
   // Run unlocked: they may post more.
-  for (auto& callback : callbacks) callback();
-  for (auto& task : work) task();
+  for (auto& callback : callbacks) run_contained(callback);
+  for (auto& task : work) run_contained(task);
 }
 
 }  // namespace kuvari::printing::bluetooth::platform

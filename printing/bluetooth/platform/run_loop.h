@@ -21,6 +21,7 @@ class RunLoop final : public CallbackQueue {
   void post_work(std::function<void()> work);
   // Waits at most `limit` for something to run in `mode`, then runs what is
   // queued so far: the callbacks first, then (in callbacks_and_work) the work.
+  // A callback that throws is reported on stderr; the rest still run.
   void run_once(Seconds limit, Mode mode = Mode::callbacks);
 
  private:

@@ -147,6 +147,9 @@ describe("Bluetooth section", () => {
     await waitFor(() => expect(bridge?.callsOf("bt_print_raw")).toHaveLength(1));
     const expected = [...encodeTicket(sampleTicket(new Date("2026-03-04T15:06:00Z")), { paperWidth: 58 })];
     expect(bridge.callsOf("bt_print_raw")[0]).toEqual({ bytes: expected });
+    const preview = await screen.findByLabelText("Prévia da comanda de teste");
+    expect(preview.getAttribute("data-columns")).toBe("32");
+    expect(preview.textContent).toContain("Comanda #1");
   });
 
   it("shows the command's message in the section's alert and stays usable", async () => {

@@ -2,6 +2,7 @@ import { Button } from "../../components/button";
 import { ErrorPanel } from "../../components/error-panel";
 import { BluetoothDeviceList } from "./BluetoothDeviceList";
 import { Card, PaperWidthCard } from "./Choice";
+import { TestTicketPreview } from "./TestTicketPreview";
 import { useBluetoothSettings, type BluetoothSettingsModel } from "./useBluetoothSettings";
 
 export function BluetoothSettings() {
@@ -14,6 +15,7 @@ export function BluetoothSettings() {
     <div className="flex flex-col gap-4" data-testid="bluetooth-settings">
       {model.error && <ErrorPanel title="Bluetooth" description={model.error} />}
       <AdapterCard model={model} disabled={disabled} />
+      <TestTicketPreview ticket={model.tested} />
       <PaperWidthCard
         note={note}
         width={model.width}

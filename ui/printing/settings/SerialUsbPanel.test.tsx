@@ -109,9 +109,12 @@ describe("Serial port panel", () => {
         bytes: [...encodeTicket(sampleTicket(new Date("2026-05-01T12:00:00Z")), { paperWidth: 58 })],
       },
     ]);
+    // The ticket just sent, drawn at the width it was sent at, beside the result.
+    expect(screen.getByLabelText("Prévia da comanda de teste").getAttribute("data-columns")).toBe("32");
 
     await userEvent.click(screen.getByRole("button", { name: "Desconectar" }));
     expect((await screen.findByTestId("notice")).textContent).toBe("Impressora USB desconectada.");
+    expect(screen.queryByLabelText("Prévia da comanda de teste")).toBeNull();
     await screen.findByText("Nenhuma porta conectada. Escolha uma porta abaixo e clique em Conectar.");
   });
 

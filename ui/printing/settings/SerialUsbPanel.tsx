@@ -3,6 +3,7 @@ import { Button } from "../../components/button";
 import { ErrorPanel } from "../../components/error-panel";
 import type { UsbPort } from "../serial";
 import { Card, Notice, PaperWidthCard } from "./Choice";
+import { TestTicketPreview } from "./TestTicketPreview";
 import { samePath, useSerialPanel, type SerialPanelModel } from "./useSerialPanel";
 
 const Mono = ({ children }: { children: string }) => <span className="font-mono">{children}</span>;
@@ -41,6 +42,7 @@ export function SerialUsbPanel() {
           </Button>
         </div>
         <Notice text={model.notice} />
+        <TestTicketPreview ticket={model.tested} />
       </Card>
       <PaperWidthCard
         note="Padrão para todas as impressões nesta impressora USB."

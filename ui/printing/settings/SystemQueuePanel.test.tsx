@@ -164,6 +164,7 @@ describe("System queue panel", () => {
     expect(order).toEqual(["cups_set_preferred", "cups_print_raw"]);
     expect(bridge.callsOf("cups_print_raw")[0].queue).toBe("XP_80");
     expect(fake.side.preferred?.name).toBe("XP_80");
+    expect(screen.getByLabelText("Prévia da comanda de teste").getAttribute("data-columns")).toBe("48");
   });
 
   it("offers the repair only for label or non-receipt queues, with the label badge", async () => {
@@ -189,5 +190,7 @@ describe("System queue panel", () => {
     expect(within(alert).getByText("USB / fila do sistema")).toBeTruthy();
     expect(within(alert).getByText("Fila pausada")).toBeTruthy();
     expect(screen.queryByTestId("notice")).toBeNull();
+    // What was attempted stays visible beside the failure.
+    expect(screen.getByLabelText("Prévia da comanda de teste")).toBeTruthy();
   });
 });

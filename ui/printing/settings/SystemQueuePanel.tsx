@@ -3,6 +3,7 @@ import { Button } from "../../components/button";
 import { ErrorPanel } from "../../components/error-panel";
 import type { CupsPrinter, CupsUsbDevice } from "../cups";
 import { Card, Notice, PaperWidthCard } from "./Choice";
+import { TestTicketPreview } from "./TestTicketPreview";
 import { useSystemQueues, type SystemQueuesModel } from "./useSystemQueues";
 
 export function SystemQueuePanel() {
@@ -28,6 +29,7 @@ export function SystemQueuePanel() {
           </p>
         )}
         <Notice text={model.notice} />
+        <TestTicketPreview ticket={model.tested} />
         <div className="flex flex-wrap gap-2">
           <Button variant="outline" disabled={disabled} onClick={() => void model.openDriverPage()}>
             Baixar driver de recibo

@@ -22,7 +22,6 @@ import {
   type PreferredDevice,
 } from "../bluetooth";
 import { normalizePaperWidth } from "../nativeCall";
-import { encodeTicket, sampleTicket } from "../ticket";
 import type { PaperWidth } from "./Choice";
 import { usePanelOperations } from "./usePanelOperations";
 
@@ -110,6 +109,7 @@ export function useBluetoothSettings() {
     scanning,
     busy: ops.busy,
     error: ops.error,
+    tested: ops.tested,
     startScan: () =>
       run("scan", SCAN_FAILED, async () => {
         await btScanStart();
@@ -132,7 +132,7 @@ export function useBluetoothSettings() {
       }),
     prefer: (device: BtDevice) => run(device.id, OPERATION_FAILED, () => storePreferred(device, width)),
     testPrint: (device: BtDevice) =>
-      run(device.id, OPERATION_FAILED, () => btPrintRaw(encodeTicket(sampleTicket(), { paperWidth: width }))),
+      ops.runTest(device.id, OPERATION_FAILED, width, (bytes) => btPrintRaw(bytes)),
     changeWidth: (next: PaperWidth) => {
       const normalized = normalizePaperWidth(next);
       setWidth(normalized);

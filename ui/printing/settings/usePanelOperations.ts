@@ -4,6 +4,7 @@
 
 import { useCallback, useEffect, useRef, useState } from "react";
 import { toError } from "../../components/error-message";
+import { testTicket, type TestTicket } from "./TestTicketPreview";
 
 export function usePanelOperations<T>(
   read: () => Promise<T>,
@@ -13,6 +14,7 @@ export function usePanelOperations<T>(
   const [busy, setBusy] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
+  const [tested, setTested] = useState<TestTicket | null>(null);
   const alive = useRef(true);
   const readSeq = useRef(0);
 
@@ -39,6 +41,7 @@ export function usePanelOperations<T>(
       setBusy(marker);
       setNotice(null);
       setError(null);
+      setTested(null);
       try {
         const text = await work();
         if (alive.current && text) setNotice(text);
@@ -52,5 +55,21 @@ export function usePanelOperations<T>(
     [reload],
   );
 
-  return { busy, notice, error, setError, run };
+  /** Sends the sample ticket at this width; its preview stays beside the result until the next operation. */
+  const runTest = useCallback(
+    (
+      marker: string,
+      fallback: string,
+      paperWidth: number,
+      send: (bytes: Uint8Array) => Promise<string | null | void>,
+    ) =>
+      run(marker, fallback, async () => {
+        const ticket = testTicket(paperWidth);
+        if (alive.current) setTested(ticket);
+        return send(ticket.bytes);
+      }),
+    [run],
+  );
+
+  return { busy, notice, error, tested, setError, run, runTest };
 }

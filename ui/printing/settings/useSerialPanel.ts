@@ -14,7 +14,6 @@ import {
   type UsbPort,
   type UsbPreferred,
 } from "../serial";
-import { encodeTicket, sampleTicket } from "../ticket";
 import type { PaperWidth } from "./Choice";
 import { usePanelOperations } from "./usePanelOperations";
 
@@ -56,8 +55,8 @@ export function useSerialPanel() {
       return Promise.resolve();
     }
     const label = lists.status?.name || connectedPath;
-    return ops.run("test", FAILED, async () => {
-      await usbPrintRaw(connectedPath, encodeTicket(sampleTicket(), { paperWidth: width }));
+    return ops.runTest("test", FAILED, width, async (bytes) => {
+      await usbPrintRaw(connectedPath, bytes);
       return `Teste enviado para ${label}. Confira se a impressora imprimiu a comanda de teste.`;
     });
   };
@@ -69,6 +68,7 @@ export function useSerialPanel() {
     busy: ops.busy,
     notice: ops.notice,
     error: ops.error,
+    tested: ops.tested,
     refresh: () => ops.run("refresh", FAILED, async () => null),
     connect: (port: UsbPort) =>
       ops.run(`connect:${port.path}`, FAILED, async () => {

@@ -19,7 +19,6 @@ import {
   type CupsUsbDevice,
 } from "../cups";
 import { normalizePaperWidth } from "../nativeCall";
-import { encodeTicket, sampleTicket } from "../ticket";
 import type { PaperWidth } from "./Choice";
 import { usePanelOperations } from "./usePanelOperations";
 
@@ -60,10 +59,8 @@ export function useSystemQueues() {
       paperWidth: normalizePaperWidth(paperWidth),
     });
 
-  const printTest = async (queue: { name: string; displayName: string }) => {
-    await cupsPrintRaw(queue.name, encodeTicket(sampleTicket(), { paperWidth: width }));
-    return `Teste enviado para ${queue.displayName}.`;
-  };
+  const printTest = (queue: { name: string; displayName: string }, bytes: Uint8Array) =>
+    cupsPrintRaw(queue.name, bytes).then(() => `Teste enviado para ${queue.displayName}.`);
 
   return {
     ...lists,
@@ -71,11 +68,16 @@ export function useSystemQueues() {
     busy: ops.busy,
     notice: ops.notice,
     error: ops.error,
+    tested: ops.tested,
     openDriverPage: () => ops.run("driver", FAILED, () => cupsOpenXprinterDriverPage()),
     openSystemPrinters: () => ops.run("settings", FAILED, () => cupsOpenSystemPrinters()),
     refresh: () => ops.run("refresh", FAILED, async () => null),
-    testPreferred: () =>
-      ops.run("test", FAILED, async () => (lists.preferred ? printTest(lists.preferred) : null)),
+    testPreferred: () => {
+      const preferred = lists.preferred;
+      return preferred
+        ? ops.runTest("test", FAILED, width, (bytes) => printTest(preferred, bytes))
+        : Promise.resolve();
+    },
     addQueue: (device: CupsUsbDevice) =>
       ops.run(`add:${device.uri}`, FAILED, async () => {
         const queue = await cupsAddUsbPrinter(device.uri, device.displayName, width);
@@ -95,9 +97,9 @@ export function useSystemQueues() {
         return `${queue.displayName} definida como preferida.`;
       }),
     testQueue: (queue: CupsPrinter) =>
-      ops.run(`test:${queue.name}`, FAILED, async () => {
+      ops.runTest(`test:${queue.name}`, FAILED, width, async (bytes) => {
         await prefer(queue);
-        return printTest(queue);
+        return printTest(queue, bytes);
       }),
     changeWidth: async (next: PaperWidth) => {
       setWidth(next);

@@ -3,7 +3,7 @@ import type { Dish } from "../../api/types";
 import { formatCurrency } from "../shared/format";
 import { cn } from "../../components/cn";
 import { Input } from "../../components/input";
-import { CategoryIcon } from "../menu/CategoryIcon";
+import { CategoryIcon } from "../shared/CategoryIcon";
 import { ALL, categoryChips, filterDishes } from "./menu";
 import { needsComposer } from "./ticket";
 

@@ -1,7 +1,7 @@
 // The menu side of the counter: the offered dishes, the category chips and the search.
 
 import type { Dish } from "../../api/types";
-import { DISH_CATEGORIES, type DishCategory } from "../menu/categories";
+import { DISH_CATEGORIES, type DishCategory } from "../shared/categories";
 import { isDishOffered } from "./ticket";
 
 export const ALL = "all";

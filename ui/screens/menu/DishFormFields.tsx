@@ -6,8 +6,8 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from ".
 import { Separator } from "../../components/separator";
 import { Switch } from "../../components/switch";
 import { AddonEditor } from "./AddonEditor";
-import { CategoryIcon } from "./CategoryIcon";
-import { DISH_CATEGORIES } from "./categories";
+import { CategoryIcon } from "../shared/CategoryIcon";
+import { DISH_CATEGORIES } from "../shared/categories";
 import { ChoiceEditor } from "./ChoiceEditor";
 import { IngredientEditor } from "./IngredientEditor";
 import { MoneyInput } from "./MoneyInput";

@@ -4,12 +4,12 @@ import { useState } from "react";
 import type { Dish } from "../../api/types";
 import { Badge } from "../../components/badge";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
-import { CategoryIcon } from "./CategoryIcon";
-import { categoryOf } from "./categories";
+import { CategoryIcon } from "../shared/CategoryIcon";
+import { categoryOf } from "../shared/categories";
 import { DeleteDishButton } from "./DeleteDishDialog";
 import { filterDishes, grossMargin, pageOf, type DishFilters } from "./dishListRules";
 import { useDishes } from "./DishesProvider";
-import { DishesPager } from "./DishesPager";
+import { Pager } from "../shared/Pager";
 import { DishesToolbar } from "./DishesToolbar";
 import { MenuSwitch, PauseSwitch } from "./DishSwitches";
 import { EditDishButton } from "./EditDishDialog";
@@ -73,8 +73,9 @@ export function DishesTable({ dishes }: { dishes: Dish[] }) {
           </TableBody>
         </Table>
       )}
-      <DishesPager
-        count={dishes.length}
+      <Pager
+        summary={<span data-testid="dishes-footer">{`${dishes.length} prato(s) cadastrados.`}</span>}
+        sizeLabel="Pratos por página"
         page={current}
         pages={pages}
         pageSize={pageSize}

@@ -1,7 +1,7 @@
 import { Input } from "../../components/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
-import { DISH_CATEGORIES } from "./categories";
-import { CategoryIcon } from "./CategoryIcon";
+import { DISH_CATEGORIES } from "../shared/categories";
+import { CategoryIcon } from "../shared/CategoryIcon";
 import {
   FILTER_COLUMNS,
   MENU_FILTERS,

@@ -4,7 +4,7 @@ import { useId } from "react";
 import { Input, Label } from "../../components/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import type { PendingImage } from "../../api/types";
-import { UNITS } from "./categories";
+import { UNITS } from "./units";
 import type { PhotoState } from "./draft";
 import { MoneyInput } from "./MoneyInput";
 import { PhotoField } from "./PhotoField";

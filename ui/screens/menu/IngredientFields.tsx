@@ -5,7 +5,7 @@ import { Button } from "../../components/button";
 import { Input } from "../../components/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import { AvailabilitySwitches } from "./AvailabilitySwitches";
-import { UNITS } from "./categories";
+import { UNITS } from "./units";
 import type { EditIngredient } from "./draft";
 import { MoneyInput } from "./MoneyInput";
 

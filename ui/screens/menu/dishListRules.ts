@@ -14,8 +14,6 @@ export const MENU_FILTERS: readonly { id: MenuFilter; label: string }[] = [
   { id: "off", label: "Fora do cardápio" },
 ];
 
-export const PAGE_SIZES = [5, 10, 15, 20, 25] as const;
-
 export interface DishFilters {
   column: FilterColumn;
   text: string;

@@ -3,7 +3,7 @@
 
 import { useCallback, useState } from "react";
 import type { Dish, DishStatus, PendingImage } from "../../api/types";
-import { DISH_CATEGORIES } from "./categories";
+import { DISH_CATEGORIES } from "../shared/categories";
 import type { DishChanges, DishInput } from "./dishBody";
 import {
   editorsOf,

@@ -1,6 +1,8 @@
 // The header's switch for automatic acceptance; in a plain browser a link to the app download.
 
+import { useState } from "react";
 import { TriangleAlert } from "lucide-react";
+import { ConfirmDialog } from "../../components/confirm-dialog";
 import { Switch } from "../../components/switch";
 import { Hint } from "../../components/tooltip";
 import { buildSettings } from "../../config/buildSettings";
@@ -22,8 +24,19 @@ export function autoAcceptHint(on: boolean, printerReady: boolean | null): strin
     : "Ativar auto-aceitar (imprimir e preparar)";
 }
 
+/** The question asked before turning automatic acceptance on over a backlog of pending orders. */
+export function backlogQuestion(count: number, printerReady: boolean | null): string {
+  const accepted =
+    count === 1 ? "1 pedido pendente será aceito agora" : `${count} pedidos pendentes serão aceitos agora`;
+  if (printerReady !== true) return `${accepted}, sem impressão. Continuar?`;
+  return `${accepted} e ${count === 1 ? "terá" : "terão"} a comanda impressa. Continuar?`;
+}
+
 export function AutoAcceptSwitch() {
-  const { autoAcceptOrders, setAutoAcceptOrders, kitchenPrinterConfigured } = useOrders();
+  const { autoAcceptOrders, setAutoAcceptOrders, kitchenPrinterConfigured, countAutoAcceptBacklog } =
+    useOrders();
+  // The question is fixed when asked: orders arriving meanwhile do not change what was agreed to.
+  const [question, setQuestion] = useState<string | null>(null);
 
   if (!hasNativeBridge()) {
     return (
@@ -42,20 +55,40 @@ export function AutoAcceptSwitch() {
     );
   }
 
+  const toggle = (on: boolean) => {
+    const backlog = on ? countAutoAcceptBacklog() : 0;
+    if (backlog === 0) setAutoAcceptOrders(on);
+    else setQuestion(backlogQuestion(backlog, kitchenPrinterConfigured));
+  };
+
   return (
-    <Hint label={autoAcceptHint(autoAcceptOrders, kitchenPrinterConfigured)}>
-      <label className="flex items-center gap-2 text-xs font-medium text-slate-600">
-        {kitchenPrinterConfigured === false && (
-          <TriangleAlert className="size-4 text-amber-500" aria-label="Sem impressora" />
-        )}
-        <Switch
-          checked={autoAcceptOrders}
-          onCheckedChange={setAutoAcceptOrders}
-          aria-label="Auto-Aceitar"
-          data-testid="auto-accept-switch"
-        />
-        <span className="hidden lg:inline">Auto-Aceitar</span>
-      </label>
-    </Hint>
+    <>
+      <Hint label={autoAcceptHint(autoAcceptOrders, kitchenPrinterConfigured)}>
+        <label className="flex items-center gap-2 text-xs font-medium text-slate-600">
+          {kitchenPrinterConfigured === false && (
+            <TriangleAlert className="size-4 text-amber-500" aria-label="Sem impressora" />
+          )}
+          <Switch
+            checked={autoAcceptOrders}
+            onCheckedChange={toggle}
+            aria-label="Auto-Aceitar"
+            data-testid="auto-accept-switch"
+          />
+          <span className="hidden lg:inline">Auto-Aceitar</span>
+        </label>
+      </Hint>
+      <ConfirmDialog
+        open={question !== null}
+        onOpenChange={(open) => {
+          if (!open) setQuestion(null);
+        }}
+        title="Ativar auto-aceitar"
+        description={question}
+        onConfirm={() => {
+          setQuestion(null);
+          setAutoAcceptOrders(true);
+        }}
+      />
+    </>
   );
 }

@@ -120,11 +120,13 @@ export function DispatchOrderDialog({
         ) : (
           <div className="grid gap-1.5">
             <Label htmlFor="dispatch-rider">Motoboy (opcional)</Label>
-            <Select value={choice === NONE ? undefined : choice} onValueChange={setChoice}>
+            {/* An empty value shows the placeholder; "Sem motoboy" takes a chosen rider back. */}
+            <Select value={choice === NONE ? "" : choice} onValueChange={setChoice}>
               <SelectTrigger id="dispatch-rider" aria-label="Motoboy (opcional)">
                 <SelectValue placeholder="Selecione ou deixe em branco" />
               </SelectTrigger>
               <SelectContent>
+                <SelectItem value={NONE}>Sem motoboy</SelectItem>
                 {riders.map((rider) => (
                   <SelectItem key={rider.id} value={rider.id}>
                     {`${rider.name} · ${formatPhone(rider.phone)}`}

@@ -4,7 +4,7 @@ import { MemoryRouter } from "react-router";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { OrdersValue } from "./OrdersProvider";
 import { confirmationMatches } from "./status";
-import { makeOrder } from "./testing/orders";
+import { fakeOrdersValue, makeOrder } from "./testing/orders";
 
 const state = vi.hoisted(() => ({ value: null as unknown as OrdersValue }));
 vi.mock("./OrdersProvider", () => ({ useOrders: () => state.value }));
@@ -16,33 +16,7 @@ const { OrdersBoard } = await import("./OrdersBoard");
 const { pendingBadge } = await import("../frame/sections");
 
 function board(partial: Partial<OrdersValue>) {
-  const orders = partial.orders ?? [];
-  state.value = {
-    orders,
-    pendingCount: orders.filter((order) => order.status === "pending").length,
-    isLoading: false,
-    errorMessage: null,
-    connectionNotice: null,
-    alertsMuted: false,
-    setAlertsMuted: vi.fn(),
-    autoAcceptOrders: false,
-    setAutoAcceptOrders: vi.fn(),
-    kitchenPrinterConfigured: true,
-    refreshKitchenPrinterConfigured: vi.fn(),
-    unprintedOrderIds: new Set(),
-    isOrderUnprinted: () => false,
-    markOrderPrinted: vi.fn(),
-    markOrderUnprinted: vi.fn(),
-    printQueue: [],
-    dismissPrintQueueHead: vi.fn(),
-    dismissPrintQueueOrder: vi.fn(),
-    completeAcceptPrint: vi.fn(),
-    reload: vi.fn(),
-    createOrder: vi.fn(),
-    advanceStatus: vi.fn(),
-    cancelOrder: vi.fn(),
-    ...partial,
-  };
+  state.value = fakeOrdersValue(partial);
   return render(
     <MemoryRouter>
       <OrdersBoard />

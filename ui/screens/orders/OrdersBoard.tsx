@@ -2,15 +2,7 @@
 
 import { useState, type KeyboardEvent } from "react";
 import { useNavigate } from "react-router";
-import {
-  ChevronLeft,
-  ChevronRight,
-  ChevronsLeft,
-  ChevronsRight,
-  PrinterCheck,
-  Volume2,
-  VolumeX,
-} from "lucide-react";
+import { PrinterCheck, Volume2, VolumeX } from "lucide-react";
 import type { Order } from "../../api/types";
 import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
@@ -23,14 +15,13 @@ import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { NewOrderButton } from "../counter/NewOrderButton";
 import { CancelOrderDialog } from "./CancelOrderDialog";
 import { formatCurrency, formatDay, formatRelative } from "../shared/format";
+import { Pager } from "../shared/Pager";
 import { OrderDetailsDialog } from "./OrderDetailsDialog";
 import { useOrders } from "./OrdersProvider";
 import { OrderStatusAction } from "./OrderStatusAction";
 import { matchesFilter, ORDER_STATUSES, paymentLabel, statusInfo, type StatusFilter } from "./status";
 import { UnprintedMarker } from "./UnprintedMarker";
 import { useMediaQuery, WIDE_QUERY } from "../shared/useMediaQuery";
-
-export const PAGE_SIZES = [5, 10, 15, 20, 25] as const;
 
 function filterOptions(pendingCount: number): { value: StatusFilter; label: string }[] {
   return [
@@ -186,69 +177,18 @@ export function OrdersBoard() {
         </div>
       )}
 
-      <div className="flex flex-wrap items-center justify-between gap-3 text-sm text-slate-600">
-        <div className="flex items-center gap-2">
-          <span>Pedidos por página</span>
-          <div className="w-20">
-            <Select
-              value={String(pageSize)}
-              onValueChange={(value) => {
-                setPageSize(Number(value));
-                setPage(1);
-              }}
-            >
-              <SelectTrigger aria-label="Pedidos por página" className="h-8">
-                <SelectValue />
-              </SelectTrigger>
-              <SelectContent>
-                {PAGE_SIZES.map((size) => (
-                  <SelectItem key={size} value={String(size)}>
-                    {size}
-                  </SelectItem>
-                ))}
-              </SelectContent>
-            </Select>
-          </div>
-        </div>
-        <div className="flex items-center gap-1">
-          <span className="mr-2">{`Página ${current} de ${pages}`}</span>
-          {wide && (
-            <Button variant="outline" size="icon-sm" disabled={current <= 1} onClick={() => setPage(1)}>
-              <ChevronsLeft />
-              <span className="sr-only">Ir para a primeira página</span>
-            </Button>
-          )}
-          <Button
-            variant="outline"
-            size="icon-sm"
-            disabled={current <= 1}
-            onClick={() => setPage(current - 1)}
-          >
-            <ChevronLeft />
-            <span className="sr-only">Página anterior</span>
-          </Button>
-          <Button
-            variant="outline"
-            size="icon-sm"
-            disabled={current >= pages}
-            onClick={() => setPage(current + 1)}
-          >
-            <ChevronRight />
-            <span className="sr-only">Próxima página</span>
-          </Button>
-          {wide && (
-            <Button
-              variant="outline"
-              size="icon-sm"
-              disabled={current >= pages}
-              onClick={() => setPage(pages)}
-            >
-              <ChevronsRight />
-              <span className="sr-only">Ir para a última página</span>
-            </Button>
-          )}
-        </div>
-      </div>
+      <Pager
+        sizeLabel="Pedidos por página"
+        page={current}
+        pages={pages}
+        pageSize={pageSize}
+        wide={wide}
+        onPage={setPage}
+        onPageSize={(size) => {
+          setPageSize(size);
+          setPage(1);
+        }}
+      />
       <p className="text-xs text-slate-500" data-testid="orders-footer">
         {`${formatDay()} — ${orders.orders.length} pedido(s) neste dia.`}
       </p>

@@ -29,6 +29,7 @@ vi.mock("../../session/SessionScopeProvider", () => ({
 }));
 
 const { OrdersProvider, useOrders } = await import("./OrdersProvider");
+const { NEW_ORDER_HIGHLIGHT_MS } = await import("./useNewOrderHighlight");
 
 const wrapper = ({ children }: { children: ReactNode }) => <OrdersProvider>{children}</OrdersProvider>;
 
@@ -135,6 +136,43 @@ describe("polling and the new-order tone", () => {
     expect(result.current.errorMessage).toBeNull();
     expect(result.current.orders).toHaveLength(1);
     warn.mockRestore();
+  });
+
+  it("reload() waits for the load in flight, drops its answer and loads again", async () => {
+    backend.listOrders.mockResolvedValueOnce([makeOrder("o1")]);
+    const { result } = mount();
+    await flush();
+    const gate = deferred<Order[]>();
+    backend.listOrders.mockReturnValueOnce(gate.promise);
+    await flush(30_000); // a background poll is in flight
+    act(() => result.current.reload());
+    expect(result.current.isLoading).toBe(true);
+    await flush();
+    expect(backend.listOrders).toHaveBeenCalledTimes(2);
+
+    backend.listOrders.mockResolvedValueOnce([makeOrder("o1"), makeOrder("o2")]);
+    gate.resolve([makeOrder("o1"), makeOrder("stale")]);
+    await flush();
+    expect(backend.listOrders).toHaveBeenCalledTimes(3);
+    expect(result.current.isLoading).toBe(false);
+    expect(result.current.orders.map((order) => order.id)).toEqual(["o1", "o2"]);
+    // The reload is a first load again: no tone, nothing highlighted.
+    expect(tone.play).not.toHaveBeenCalled();
+    expect(result.current.newOrderIds.size).toBe(0);
+  });
+
+  it("highlights the pending orders a poll brought, for a while", async () => {
+    backend.listOrders.mockResolvedValueOnce([makeOrder("o1")]);
+    const { result } = mount();
+    await flush();
+    expect(result.current.newOrderIds.size).toBe(0);
+    backend.listOrders.mockResolvedValue([makeOrder("o2"), makeOrder("o3", "preparing"), makeOrder("o1")]);
+    await flush(30_000);
+    expect([...result.current.newOrderIds]).toEqual(["o2"]);
+    await flush(NEW_ORDER_HIGHLIGHT_MS - 30_000);
+    expect([...result.current.newOrderIds]).toEqual(["o2"]);
+    await flush(30_000);
+    expect(result.current.newOrderIds.size).toBe(0);
   });
 
   it("drops answers for a restaurant that is no longer active", async () => {
@@ -251,6 +289,21 @@ describe("automatic acceptance", () => {
     });
     expect(result.current.printQueue.map((order) => order.id)).toEqual(["o1"]);
     expect(backend.updateOrderStatus).not.toHaveBeenCalled();
+  });
+
+  it("after a restart leaves alone a pending order whose print was abandoned, and counts only the others", async () => {
+    printer.check.mockResolvedValue(true);
+    writePrintStatus("r1", { o1: false });
+    localStorage.setItem("kuvari.u.u1.orders_auto_accept", "0");
+    backend.listOrders.mockResolvedValue([makeOrder("o1"), makeOrder("o2"), makeOrder("o3", "preparing")]);
+    const { result } = mount();
+    await flush();
+    expect(result.current.countAutoAcceptBacklog()).toBe(1);
+    act(() => result.current.setAutoAcceptOrders(true));
+    await flush();
+    expect(result.current.printQueue.map((order) => order.id)).toEqual(["o2"]);
+    expect(result.current.countAutoAcceptBacklog()).toBe(0);
+    expect(result.current.isOrderUnprinted("o1")).toBe(true);
   });
 
   it("is off without the native bridge whatever is stored", async () => {

@@ -29,7 +29,7 @@ import { useSessionScope } from "../../session/SessionScopeProvider";
 import { connectionNoticeOf, NO_FAILURES, noteFailure, type PollFailures } from "./connectionNotice";
 import { ordersPollMs, PRINTER_CHECK_MS } from "./config";
 import {
-  hasFreshPending,
+  freshPendingIds,
   newTracking,
   recordList,
   replaceIn,
@@ -38,6 +38,7 @@ import {
 } from "./orderTracking";
 import { statusInfo } from "./status";
 import { playNewOrderTone } from "./tone";
+import { useNewOrderHighlight } from "./useNewOrderHighlight";
 import { useOrderFlags } from "./useOrderFlags";
 import { usePrintQueue } from "./usePrintQueue";
 
@@ -51,6 +52,10 @@ export interface OrdersValue {
   errorMessage: string | null;
   /** Set while the polls after a good load keep failing; the list stays as it was. */
   connectionNotice: string | null;
+  /** Pending orders that arrived with a poll a short while ago. */
+  newOrderIds: ReadonlySet<string>;
+  /** How many pending orders automatic acceptance would take at once if it were turned on now. */
+  countAutoAcceptBacklog(): number;
   alertsMuted: boolean;
   setAlertsMuted(muted: boolean): void;
   autoAcceptOrders: boolean;
@@ -95,6 +100,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
   const tracking = useRef<Tracking>(newTracking());
   const firstLoad = useRef(true);
   const queue = usePrintQueue(tracking, ordersRef);
+  const { newOrderIds, noteArrivals } = useNewOrderHighlight(restaurantId);
   const { enqueue, leave: leaveQueue, refresh: refreshQueue, queueRef } = queue;
 
   // Publishing goes through these so that asynchronous steps read what was published last.
@@ -124,10 +130,14 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
     setFailures(NO_FAILURES);
     setIsLoading(restaurantId !== null);
   }
+  // Answers of a load started before the last reload() are dropped; the reload runs after them.
+  const generation = useRef(0);
+  const reloadedAt = useRef(reloadCount);
   useEffect(() => {
     const changed = restaurantRef.current !== restaurantId;
     restaurantRef.current = restaurantId;
     firstLoad.current = true;
+    generation.current += 1;
     if (changed || restaurantId === null) {
       tracking.current = newTracking();
       ordersRef.current = [];
@@ -141,7 +151,9 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
   const applyList = (rid: string, list: Order[], wasFirst: boolean) => {
     if (restaurantRef.current !== rid) return;
     const track = tracking.current;
-    if (!wasFirst && !mutedRef.current && hasFreshPending(track, list)) playNewOrderTone();
+    const arrived = wasFirst ? [] : freshPendingIds(track, list);
+    if (arrived.length > 0 && !mutedRef.current) playNewOrderTone();
+    noteArrivals(arrived);
     const { previous, keep } = recordList(track, list);
     publishOrders(() => list);
     refreshQueue(list);
@@ -149,23 +161,30 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
     setUnprinted(unprintedIdsOf(prunePrintStatus(rid, keep, previous)));
   };
 
-  const pollOrders = usePolling<{ rid: string; list: Order[]; wasFirst: boolean }>({
+  type Load = { rid: string; list: Order[]; wasFirst: boolean; loadGeneration: number };
+  const pollOrders = usePolling<Load>({
     enabled: restaurantId !== null,
-    loopKey: `${restaurantId ?? ""}#${reloadCount}`,
+    loopKey: restaurantId,
     periodMs: ordersPollMs(),
     immediate: true,
     tag: "[orders]",
     task: async () => {
       const rid = restaurantRef.current ?? restaurantId ?? "";
       const wasFirst = firstLoad.current;
+      const loadGeneration = generation.current;
       try {
         const list = await listOrders(rid);
-        return { rid, list, wasFirst };
+        return { rid, list, wasFirst, loadGeneration };
       } catch (error) {
-        throw Object.assign(new Error("orders load failed", { cause: error }), { wasFirst, rid });
+        throw Object.assign(new Error("orders load failed", { cause: error }), {
+          wasFirst,
+          rid,
+          loadGeneration,
+        });
       }
     },
-    onResult: ({ rid, list, wasFirst }) => {
+    onResult: ({ rid, list, wasFirst, loadGeneration }) => {
+      if (loadGeneration !== generation.current) return;
       setFailures(NO_FAILURES);
       if (wasFirst) {
         firstLoad.current = false;
@@ -174,9 +193,9 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       applyList(rid, list, wasFirst);
     },
     onError: (failure) => {
-      const { wasFirst, rid, cause } = failure as { wasFirst?: boolean; rid?: string; cause?: unknown };
+      const { wasFirst, rid, cause, loadGeneration } = failure as Partial<Load> & { cause?: unknown };
       console.warn("[orders] failed to load orders:", cause ?? failure);
-      if (rid !== restaurantRef.current) return;
+      if (rid !== restaurantRef.current || loadGeneration !== generation.current) return;
       if (!wasFirst) {
         setFailures((previous) => noteFailure(previous, cause, new Date()));
         return;
@@ -187,7 +206,12 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       setLoadError(errorMessage(cause, LOAD_FAILED));
     },
   });
-  void pollOrders;
+  const { runSoon: loadSoon } = pollOrders;
+  useEffect(() => {
+    if (reloadedAt.current === reloadCount) return;
+    reloadedAt.current = reloadCount;
+    loadSoon();
+  }, [reloadCount, loadSoon]);
 
   // A session that ended leaves the panel for the sign-in page, with its local state wiped.
   const connectionNotice = connectionNoticeOf(failures);
@@ -278,12 +302,17 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
   // Automatic acceptance of every pending order nobody has decided on yet.
   useEffect(() => {
     if (!autoAcceptOrders || restaurantId === null || kitchenPrinterConfigured === null) return;
-    for (const order of undecidedPending(tracking.current, orders)) {
+    for (const order of undecidedPending(tracking.current, orders, unprinted)) {
       acceptOrder(order).catch((error: unknown) =>
         console.warn("[orders] automatic acceptance failed:", error),
       );
     }
-  }, [orders, kitchenPrinterConfigured, autoAcceptOrders, restaurantId, acceptOrder]);
+  }, [orders, kitchenPrinterConfigured, autoAcceptOrders, restaurantId, acceptOrder, unprinted]);
+
+  const countAutoAcceptBacklog = useCallback(
+    () => undecidedPending(tracking.current, ordersRef.current, unprinted).length,
+    [unprinted],
+  );
 
   // --- other operations ---
   const advanceStatus = useCallback(
@@ -343,6 +372,8 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       isLoading,
       errorMessage: loadError,
       connectionNotice,
+      newOrderIds,
+      countAutoAcceptBacklog,
       alertsMuted: flags.alertsMuted,
       setAlertsMuted: flags.setAlertsMuted,
       autoAcceptOrders,
@@ -367,6 +398,8 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       isLoading,
       loadError,
       connectionNotice,
+      newOrderIds,
+      countAutoAcceptBacklog,
       flags.alertsMuted,
       flags.setAlertsMuted,
       autoAcceptOrders,

@@ -30,11 +30,13 @@ export function replaceIn(list: Order[], answer: Order): Order[] {
   return next;
 }
 
-/** True when the list holds a pending order neither seen before nor created here. */
-export function hasFreshPending(track: Tracking, list: Order[]): boolean {
-  return list.some(
-    (order) => order.status === "pending" && !track.known.has(order.id) && !track.created.has(order.id),
-  );
+/** Ids of the pending orders of the list neither seen before nor created here. */
+export function freshPendingIds(track: Tracking, list: Order[]): string[] {
+  return list
+    .filter(
+      (order) => order.status === "pending" && !track.known.has(order.id) && !track.created.has(order.id),
+    )
+    .map((order) => order.id);
 }
 
 /**
@@ -57,13 +59,17 @@ export function recordList(track: Tracking, list: Order[]): { previous: Set<stri
   return { previous, keep: new Set([...ids, ...track.queued, ...track.created]) };
 }
 
-/** Pending orders automatic acceptance may still take: none queued, dismissed or being accepted. */
-export function undecidedPending(track: Tracking, orders: Order[]): Order[] {
+/**
+ * Pending orders automatic acceptance may still take: none queued, dismissed or being accepted, and
+ * none recorded as not printed (an abandoned print stays abandoned after a restart too).
+ */
+export function undecidedPending(track: Tracking, orders: Order[], unprinted: ReadonlySet<string>): Order[] {
   return orders.filter(
     (order) =>
       order.status === "pending" &&
       !track.queued.has(order.id) &&
       !track.dismissed.has(order.id) &&
-      !track.accepting.has(order.id),
+      !track.accepting.has(order.id) &&
+      !unprinted.has(order.id),
   );
 }

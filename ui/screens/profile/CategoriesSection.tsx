@@ -6,7 +6,6 @@ import { Input } from "../../components/input";
 import {
   categoriesOf,
   categoryOfCode,
-  DISH_CATEGORIES,
   PERIODS,
   segmentsBody,
   segmentsFormFromProfile,
@@ -14,10 +13,11 @@ import {
   togglePeriod,
   type SegmentsForm,
 } from "./segments";
+import { categoryOf, DISH_CATEGORIES } from "../shared/categories";
 import { SectionCard } from "./SectionCard";
 import type { SectionProps } from "./sections";
 
-const labelOf = (id: string) => DISH_CATEGORIES.find(([category]) => category === id)?.[1] ?? id;
+const labelOf = (id: string) => categoryOf(id)?.label ?? id;
 
 export function CategoriesSection({ restaurantId, profile, onSaved }: SectionProps) {
   const [form, setForm] = useState<SegmentsForm | null>(null);
@@ -45,7 +45,7 @@ export function CategoriesSection({ restaurantId, profile, onSaved }: SectionPro
 
   const query = filter.trim().toLowerCase();
   const choices = DISH_CATEGORIES.filter(
-    ([id, label]) => !selected.includes(id) && label.toLowerCase().includes(query),
+    ({ id, label }) => !selected.includes(id) && label.toLowerCase().includes(query),
   );
 
   return (
@@ -70,7 +70,7 @@ export function CategoriesSection({ restaurantId, profile, onSaved }: SectionPro
             {choices.length === 0 ? (
               <p className="text-xs text-slate-500">Nenhuma categoria encontrada.</p>
             ) : (
-              choices.map(([id, label]) => (
+              choices.map(({ id, label }) => (
                 <button
                   key={id}
                   type="button"

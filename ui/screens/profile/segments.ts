@@ -1,21 +1,5 @@
 import type { SegmentPeriods } from "../../api/types";
-
-export const DISH_CATEGORIES: [string, string][] = [
-  ["combo", "Combo"],
-  ["hamburger", "Hambúrguer"],
-  ["pasta", "Massa"],
-  ["portion", "Porção"],
-  ["steak", "Churrasco"],
-  ["mineiro", "Comida Mineira"],
-  ["japoneses", "Japonês"],
-  ["seafood", "Frutos do Mar"],
-  ["soda", "Refrigerante"],
-  ["beer", "Bebida"],
-  ["icecream", "Sorverte"],
-  ["acai", "Açai"],
-  ["dessert", "Sobremesa"],
-  ["coffee", "Café"],
-];
+import { DISH_CATEGORIES } from "../shared/categories";
 
 const CODE_TO_CATEGORY: Record<string, string> = {
   BURGER: "hamburger",
@@ -34,7 +18,7 @@ const CODE_TO_CATEGORY: Record<string, string> = {
   ACAI: "acai",
 };
 const CATEGORY_TO_CODE = Object.fromEntries(Object.entries(CODE_TO_CATEGORY).map(([code, id]) => [id, code]));
-const CATEGORY_IDS = new Set(DISH_CATEGORIES.map(([id]) => id));
+const CATEGORY_IDS = new Set(DISH_CATEGORIES.map((category) => category.id));
 
 export const PERIODS: [string, string][] = [
   ["morning", "Manhã"],

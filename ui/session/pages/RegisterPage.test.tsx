@@ -171,6 +171,13 @@ describe("RegisterPage, e-mail confirmation", () => {
     ]);
   });
 
+  it("keeps deriving the slug from the name after going back to the first step", async () => {
+    const user = await reachConfirmation();
+    await user.click(screen.getByRole("button", { name: "Voltar" }));
+    await user.type(await screen.findByLabelText("Nome da Minha Loja"), " Centro");
+    expect(screen.getByLabelText("Link da loja (slug)")).toHaveValue("pizzaria-boa-centro");
+  });
+
   it("moves to the address once the code is accepted", async () => {
     const user = await reachConfirmation();
     auth.verifyOtp.mockResolvedValue({

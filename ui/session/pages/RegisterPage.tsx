@@ -2,7 +2,7 @@
 
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { useDocumentTitle } from "../../components/document-title";
 import { AuthPageLayout } from "../AuthPageLayout";
 import { AddressStep } from "./register/AddressStep";
@@ -18,6 +18,8 @@ export function RegisterPage() {
   const [message, setMessage] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const [cooldown, setCooldown] = useState(0);
+  // A slug filled in from the name does not count as typed, also after coming back to this step.
+  const slugTyped = useRef(false);
 
   const startForm = useForm<StartValues>({
     resolver: zodResolver(startSchema),
@@ -46,6 +48,7 @@ export function RegisterPage() {
       {step === "start-register" && (
         <StartStep
           form={startForm}
+          slugTypedRef={slugTyped}
           message={message}
           onMessage={setMessage}
           onDone={(values, next, id, text) => {

@@ -1,6 +1,5 @@
 // Second registration step: the code sent to the e-mail address, with a resend after a cool-down.
 
-import { errorMessage } from "../../../components/error-message";
 import { useState, type FormEvent } from "react";
 import type { AuthError } from "@supabase/auth-js";
 import { Button } from "../../../components/button";
@@ -9,7 +8,7 @@ import { Spinner } from "../../../components/spinner";
 import { FormError, FormNotice } from "../../AuthPageLayout";
 import { hostedAuthClient } from "../../hostedAuthClient";
 import { onlyDigits } from "../../masks";
-import { RATE_LIMITED, translateCodeError } from "../../messages";
+import { RESEND_FAILED, translateCodeError, translateResendThrow } from "../../messages";
 import { RESEND_COOLDOWN_S, codeRuleError } from "./schemas";
 
 export function ConfirmStep({
@@ -71,14 +70,14 @@ export function ConfirmStep({
     try {
       const { error } = await hostedAuthClient.resend({ type: "signup", email });
       if (error) {
-        setMessage(translateCodeError(error.message, error.code));
+        setMessage(translateCodeError(error.message, error.code, RESEND_FAILED));
         return;
       }
       setNotice("Enviamos um novo código para o seu e-mail.");
       onCooldown(RESEND_COOLDOWN_S);
       setCode("");
     } catch (error) {
-      setMessage(errorMessage(error, RATE_LIMITED));
+      setMessage(translateResendThrow(error));
     } finally {
       setResending(false);
     }

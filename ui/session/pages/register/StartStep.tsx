@@ -1,7 +1,7 @@
 // First registration step: the account and the store's name, document, WhatsApp and link.
 
 import { errorMessage } from "../../../components/error-message";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useState, type RefObject } from "react";
 import { Link } from "react-router";
 import { useForm, useWatch } from "react-hook-form";
 import { Copy, ExternalLink } from "lucide-react";
@@ -28,11 +28,14 @@ export type StartForm = ReturnType<typeof useForm<StartValues>>;
 
 export function StartStep({
   form,
+  slugTypedRef,
   message,
   onMessage,
   onDone,
 }: {
   form: StartForm;
+  /** Whether the slug field was typed in; kept by the page so that it outlives this step. */
+  slugTypedRef: RefObject<boolean>;
   message: string | null;
   onMessage: (text: string | null) => void;
   onDone: (values: StartValues, next: RegisterStep, userId: string | null, notice: string | null) => void;
@@ -44,7 +47,6 @@ export function StartStep({
     control,
     formState: { errors, isSubmitting },
   } = form;
-  const slugTyped = useRef(form.getValues("slug") !== "");
   const slug = useWatch({ control, name: "slug" });
   const slugCheck = useSlugCheck(slug);
   const link = storeLink(slug);
@@ -154,7 +156,7 @@ export function StartStep({
             {...nameField}
             onChange={(event) => {
               void nameField.onChange(event);
-              if (!slugTyped.current) setValue("slug", normalizeSlug(event.target.value.trim()));
+              if (!slugTypedRef.current) setValue("slug", normalizeSlug(event.target.value.trim()));
             }}
           />
         </Field>
@@ -167,7 +169,7 @@ export function StartStep({
             aria-invalid={slugMessageTone === "text-red-600" ? true : undefined}
             {...slugField}
             onChange={(event) => {
-              slugTyped.current = true;
+              slugTypedRef.current = true;
               setValue("slug", slugify(event.target.value), { shouldValidate: form.formState.isSubmitted });
             }}
             onBlur={(event) => {

@@ -1,10 +1,15 @@
+// The footer of a paged list: what the list holds (optional), rows per page and the page buttons.
+
+import type { ReactNode } from "react";
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
 import { Button } from "../../components/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
-import { PAGE_SIZES } from "./dishListRules";
 
-export function DishesPager({
-  count,
+export const PAGE_SIZES = [5, 10, 15, 20, 25] as const;
+
+export function Pager({
+  summary,
+  sizeLabel,
   page,
   pages,
   pageSize,
@@ -12,7 +17,9 @@ export function DishesPager({
   onPage,
   onPageSize,
 }: {
-  count: number;
+  summary?: ReactNode;
+  /** Names the rows, as in "Pratos por página". */
+  sizeLabel: string;
   page: number;
   pages: number;
   pageSize: number;
@@ -22,12 +29,12 @@ export function DishesPager({
 }) {
   return (
     <div className="flex flex-wrap items-center justify-between gap-3 text-sm text-slate-600">
-      <span data-testid="dishes-footer">{`${count} prato(s) cadastrados.`}</span>
+      {summary}
       <div className="flex items-center gap-2">
-        <span>Pratos por página</span>
+        <span>{sizeLabel}</span>
         <div className="w-20">
           <Select value={String(pageSize)} onValueChange={(value) => onPageSize(Number(value))}>
-            <SelectTrigger aria-label="Pratos por página" className="h-8">
+            <SelectTrigger aria-label={sizeLabel} className="h-8">
               <SelectValue />
             </SelectTrigger>
             <SelectContent>

@@ -1,4 +1,4 @@
-// Dish categories and measuring units, in the order every list and chip row shows them.
+// Dish categories, in the order every list and chip row shows them (menu, counter, profile).
 
 export interface DishCategory {
   id: string;
@@ -21,8 +21,6 @@ export const DISH_CATEGORIES: readonly DishCategory[] = [
   { id: "dessert", label: "Sobremesa" },
   { id: "coffee", label: "Café" },
 ];
-
-export const UNITS = ["mg", "g", "kg", "ml", "L", "un"] as const;
 
 export function categoryOf(id: string): DishCategory | null {
   return DISH_CATEGORIES.find((category) => category.id === id) ?? null;

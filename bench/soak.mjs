@@ -1,0 +1,216 @@
+#!/usr/bin/env node
+// Soak run (not part of CI): the real app with automatic acceptance and a serial
+// kitchen printer, on the local platform with accelerated demo orders, for hours,
+// while the platform and the printer are restarted on a schedule. Prints, once a
+// minute, the app's memory (PSS of its processes), open file descriptors and
+// threads, and at the end the orders placed, printed, marked not printed and lost
+// (an order neither printed nor marked: must be 0) and printed twice.
+//   node bench/soak.mjs [minutes=120] [order every s=20] [platform restart every min=20]
+//                       [printer restart every min=15]
+// Needs scripts/build.sh first (uses build/app unless KUVARI_BUILD_DIR says otherwise).
+import { spawn } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import readline from "node:readline";
+import { freePort, startDesktopApp } from "../e2e/support/desktop.mjs";
+import { cupsWithoutQueues, enableAutoAccept, signInToBoard, waitFor } from "../e2e/support/desktop-board.mjs";
+import { platformBinary } from "../e2e/support/paths.mjs";
+import { DEMO_EMAIL, DEMO_PASSWORD } from "../e2e/support/platform.mjs";
+import { preferSerialPrinter, startSerialPrinter } from "../e2e/support/serial-printer.mjs";
+import { adminGet, demoStorefront, ownerToken } from "../e2e/support/storefront-orders.mjs";
+
+const [minutes = 120, orderEvery = 20, platformEvery = 20, printerEvery = 15] = process.argv.slice(2).map(Number);
+const PLATFORM_DOWN_MS = 60_000;
+const PRINTER_DOWN_MS = 30_000;
+const POLL_MS = 3000;
+
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-soak-"));
+const dataHome = path.join(dir, "data");
+const platformData = path.join(dir, "platform");
+const port = await freePort();
+const platformUrl = `http://127.0.0.1:${port}`;
+// The operator at the counter: dismisses a print error and closes the print dialog it left open,
+// a few seconds after it appears, as someone busy in the kitchen would.
+const OPERATOR_EVERY_MS = 10_000;
+async function operatorGlance(client) {
+  return client.executeScript(
+    `const labels = ["Entendi", "Fechar"];
+     let clicked = 0;
+     for (const label of labels) {
+       for (const b of document.querySelectorAll('[role=dialog] button, [role=alertdialog] button')) {
+         if (b.innerText.trim() === label) { b.click(); clicked++; break; }
+       }
+     }
+     return clicked;`,
+    [],
+  );
+}
+// Order id → printed (true) or marked not printed (false), as the page keeps them.
+function printMarkMap(client) {
+  return client.executeScript(
+    `const u = localStorage.getItem('kuvari.active_auth_user_id');
+     return Object.assign({}, ...Object.entries(localStorage)
+       .filter(([k]) => k.startsWith('kuvari.order_print_status.' + u + '.'))
+       .map(([, v]) => JSON.parse(v)));`,
+    [],
+  );
+}
+const log = (line) => console.log(`${new Date().toISOString().slice(11, 19)} ${line}`);
+
+// The platform keeps its folder and port across restarts, as a real backend would.
+async function startPlatformProcess(everySeconds) {
+  fs.mkdirSync(platformData, { recursive: true });
+  const args = ["--port", String(port), "--data-dir", platformData, "--demo", "--demo-order-every", String(everySeconds)];
+  const child = spawn(platformBinary, args, { stdio: ["ignore", "pipe", "ignore"] });
+  await new Promise((resolve, reject) => {
+    readline.createInterface({ input: child.stdout }).on("line", (line) => line.startsWith("listening") && resolve());
+    child.once("exit", (code) => reject(new Error(`the platform exited with ${code}`)));
+  });
+  return {
+    stop: () =>
+      new Promise((resolve) => {
+        if (child.exitCode !== null) return resolve();
+        child.once("exit", resolve);
+        child.kill("SIGTERM");
+      }),
+  };
+}
+
+// Every printer instance's bytes, kept across restarts of the virtual printer.
+const printed = [];
+async function startPrinter() {
+  const printer = await startSerialPrinter(dir);
+  printed.push(printer);
+  return printer;
+}
+
+function processTree(rootPid) {
+  const parent = new Map();
+  for (const p of fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${p}/stat`, "utf8");
+      parent.set(Number(p), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
+    } catch {}
+  }
+  const found = [];
+  const walk = (p) => {
+    for (const [child, pp] of parent) if (pp === p) (found.push(child), walk(child));
+  };
+  walk(rootPid);
+  return found;
+}
+
+function sample(driverPid) {
+  const pids = processTree(driverPid);
+  const read = (file) => {
+    try {
+      return fs.readFileSync(file, "utf8");
+    } catch {
+      return "";
+    }
+  };
+  const pss = pids.reduce((sum, pid) => sum + Number(/^Pss:\s+(\d+)/m.exec(read(`/proc/${pid}/smaps_rollup`))?.[1] ?? 0), 0);
+  const main = pids.find((pid) => read(`/proc/${pid}/comm`).trim() === "kuvari-adm");
+  const fds = main ? fs.readdirSync(`/proc/${main}/fd`).length : NaN;
+  const threads = main ? Number(/^Threads:\s+(\d+)/m.exec(read(`/proc/${main}/status`))?.[1]) : NaN;
+  return { pssMiB: pss / 1024, fds, threads };
+}
+
+let platform = await startPlatformProcess(orderEvery);
+let printer = await startPrinter();
+preferSerialPrinter(dataHome, printer);
+const storefront = await demoStorefront(platformUrl);
+const app = await startDesktopApp({ platformUrl, dataHome, env: cupsWithoutQueues(dir) });
+const started = Date.now();
+try {
+  await signInToBoard(app.client, { email: DEMO_EMAIL, password: DEMO_PASSWORD, pollMs: POLL_MS });
+  await enableAutoAccept(app.client);
+  log(`soak for ${minutes} min: an order every ${orderEvery} s, platform restart every ${platformEvery} min ` +
+    `(down ${PLATFORM_DOWN_MS / 1000} s), printer restart every ${printerEvery} min (gone ${PRINTER_DOWN_MS / 1000} s)`);
+  const end = started + minutes * 60_000;
+  let nextPlatform = started + platformEvery * 60_000;
+  let nextPrinter = started + printerEvery * 60_000;
+  let nextSample = started;
+  let nextGlance = started;
+  let dismissed = 0;
+  while (Date.now() < end) {
+    const now = Date.now();
+    if (now >= nextGlance) {
+      dismissed += await operatorGlance(app.client).catch(() => 0);
+      nextGlance += OPERATOR_EVERY_MS;
+    }
+    if (now >= nextSample) {
+      const s = sample(app.driverPid);
+      log(`app PSS ${s.pssMiB.toFixed(1)} MiB, fds ${s.fds}, threads ${s.threads}`);
+      nextSample += 60_000;
+    }
+    if (now >= nextPlatform) {
+      log("platform: stopped");
+      await platform.stop();
+      await new Promise((r) => setTimeout(r, PLATFORM_DOWN_MS));
+      platform = await startPlatformProcess(orderEvery);
+      log("platform: started again");
+      nextPlatform += platformEvery * 60_000;
+    }
+    if (now >= nextPrinter) {
+      log("printer: gone");
+      printer.stop();
+      await new Promise((r) => setTimeout(r, PRINTER_DOWN_MS));
+      printer = await startPrinter();
+      log("printer: back");
+      nextPrinter += printerEvery * 60_000;
+    }
+    await new Promise((r) => setTimeout(r, 1000));
+  }
+
+  // No more new orders; let the board work through what is pending.
+  await platform.stop();
+  platform = await startPlatformProcess(0);
+  const token = await ownerToken(platformUrl);
+  const ordersPath = `/restaurants/${storefront.restaurantId}/orders`;
+  await waitFor(
+    async () => {
+      dismissed += await operatorGlance(app.client).catch(() => 0);
+      const marks = await printMarkMap(app.client);
+      const orders = await adminGet(platformUrl, token, ordersPath);
+      return orders.every((o) => o.status !== "pending" || marks[o.id] === false);
+    },
+    "every order accepted or marked not printed",
+    120_000,
+  ).catch(() => log("some orders were still pending, unmarked, after 2 minutes"));
+  await new Promise((r) => setTimeout(r, 5000));
+
+  const orders = (await adminGet(platformUrl, token, ordersPath)).filter((o) => Date.parse(o.created_at) >= started);
+  const text = printed.map((p) => Buffer.from(p.bytes()).toString("latin1")).join("");
+  const tickets = new Map();
+  for (const m of text.matchAll(/Comanda #(\d+)/g)) tickets.set(Number(m[1]), (tickets.get(Number(m[1])) ?? 0) + 1);
+  const marks = await printMarkMap(app.client);
+  const numberOf = (o) => (o.daily_number > 0 ? o.daily_number : o.number);
+  const wasPrinted = (o) => (tickets.get(numberOf(o)) ?? 0) > 0;
+  const markedNotPrinted = orders.filter((o) => !wasPrinted(o) && marks[o.id] === false);
+  const lost = orders.filter((o) => !wasPrinted(o) && marks[o.id] !== false);
+  const twice = orders.filter((o) => (tickets.get(numberOf(o)) ?? 0) > 1);
+  const s = sample(app.driverPid);
+  log(`app at the end: PSS ${s.pssMiB.toFixed(1)} MiB, fds ${s.fds}, threads ${s.threads}`);
+  console.log(`orders placed ${orders.length}, printed ${orders.filter(wasPrinted).length}, ` +
+    `marked not printed ${markedNotPrinted.length}, lost ${lost.length}, printed twice ${twice.length}; ` +
+    `the operator dismissed ${dismissed} print dialogs or errors`);
+  for (const o of lost) {
+    const row = await app.client.executeScript(
+      'return document.querySelector(`[data-testid="order-row-${arguments[0]}"]`)?.innerText ?? null',
+      [o.id],
+    );
+    console.log(`lost #${numberOf(o)} (${o.status}, placed ${o.created_at}); on the board: ${JSON.stringify(row)}`);
+  }
+  const notice = await app.client.executeScript(
+    "return [...document.querySelectorAll('[role=dialog],[role=alertdialog],[role=status],[role=alert]')].map((e) => e.innerText).join(' | ')",
+    [],
+  );
+  if (lost.length) console.log(`dialogs and notices: ${JSON.stringify(notice)}`);
+} finally {
+  await app.stop();
+  for (const p of printed) p.stop();
+  await platform.stop();
+  fs.rmSync(dir, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
+}

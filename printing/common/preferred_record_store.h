@@ -1,0 +1,51 @@
+#pragma once
+// A transport's preferred device: its settings file and an in-memory copy
+// behind one lock. The file is read only while the copy is empty; a change
+// goes to the file first and to the copy only when the file took it, both
+// under the lock, so the two never disagree.
+#include <mutex>
+#include <optional>
+
+#include "printing/common/settings_file.h"
+
+namespace kuvari::common {
+
+template <class Record>
+class PreferredRecordStore {
+ public:
+  explicit PreferredRecordStore(SettingsRecordFile<Record> file) : file_(file) {}
+  PreferredRecordStore(const PreferredRecordStore&) = delete;
+  PreferredRecordStore& operator=(const PreferredRecordStore&) = delete;
+
+  const SettingsRecordFile<Record>& file() const { return file_; }
+
+  // The copy, loaded from the file while it is empty. The lock is held across
+  // the read so that concurrent first calls load once.
+  std::optional<Record> get() {
+    std::lock_guard lock(mutex_);
+    if (!value_) value_ = file_.load();
+    return value_;
+  }
+
+  // The copy as it is, without looking at the file.
+  std::optional<Record> cached() const {
+    std::lock_guard lock(mutex_);
+    return value_;
+  }
+
+  // nullopt clears the preference and removes the file. On failure the file
+  // and the copy keep the previous record.
+  Result<void> set(const std::optional<Record>& record) {
+    std::lock_guard lock(mutex_);
+    if (auto saved = file_.save(record); !saved) return saved;
+    value_ = record;
+    return {};
+  }
+
+ private:
+  const SettingsRecordFile<Record> file_;
+  mutable std::mutex mutex_;
+  std::optional<Record> value_;
+};
+
+}  // namespace kuvari::common

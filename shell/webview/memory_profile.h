@@ -1,0 +1,10 @@
+#pragma once
+// Engine settings for one long-lived single-page app served from memory.
+#include <webkit2/webkit2.h>
+
+namespace kuvari::shell {
+
+void tune_context_for_single_page_app(WebKitWebContext* context);
+void tune_settings_for_single_page_app(WebKitSettings* settings);
+
+}  // namespace kuvari::shell

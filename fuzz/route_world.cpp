@@ -21,13 +21,17 @@ Json dish_body(const std::string& label) {
           {"price_cents", 2500},
           {"status", "published"},
           {"available", true},
-          {"choice_groups", {{{"title", "Ponto"}, {"options", {{{"name", "Ao ponto " + label}}}}}}},
+          {"choice_groups",
+           {{{"title", "Ponto"}, {"options", {{{"name", "Ao ponto " + label}}, {{"name", "Bem passado " + label}}}}}}},
           {"addon_groups",
            {{{"title", "Extras"},
              {"min_select", 0},
              {"max_select", 2},
              {"options", {{{"name", "Bacon " + label}, {"additional_price_cents", 400}}}}}}}};
 }
+
+const Json kAddress = {{"cep", "01310-100"},       {"street", "Rua C"},   {"number", "3"},
+                       {"neighborhood", "Centro"}, {"city", "São Paulo"}, {"state", "SP"}};
 
 Json order_body(const Json& dish, const std::string& label) {
   return {{"customer_name", "Cliente " + label},
@@ -69,7 +73,8 @@ void RouteWorld::open_shop(const std::string& who, const std::string& token, con
   auto dish = created(t, base + "/dishes", dish_body(label), token);
   auto order = created(t, base + "/orders", order_body(dish, label), token);
   auto rider = created(t, base + "/motoboys", {{"name", "Motoboy " + label}, {"phone", "11999998888"}}, token);
-  auto customer = created(t, base + "/customers", {{"name", "Cliente " + label}, {"whatsapp", "11977776666"}}, token);
+  auto customer = created(t, base + "/customers",
+                          {{"name", "Cliente " + label}, {"whatsapp", "11977776666"}, {"address", kAddress}}, token);
   auto media = created(t, base + "/media/presign",
                        {{"purpose", "dish"}, {"content_type", "image/png"}, {"filename", "foto.png"}}, token);
   ids_[who + "-dish"] = dish["id"];

@@ -4,7 +4,10 @@
 // wait for the next poll is measured from the page's own resource timings and taken out, leaving
 // the app's share: the poll's request, the provider, the print queue, the print dialog's checks,
 // the encoding and the native write (which pauses a fixed 200 ms before writing).
-//   node bench/order-to-paper.mjs [orders=20] [pollMs=500]
+// The printer either answers status requests ("ok") or never does ("silent"): the app asks a
+// silent printer once and then prints to it as it did before status requests existed, so the
+// difference between the two runs is what asking costs.
+//   node bench/order-to-paper.mjs [orders=20] [pollMs=500] [status=ok|silent]
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -34,6 +37,7 @@ import {
 
 const ORDERS = Number(process.argv[2] ?? 20);
 const POLL_MS = Number(process.argv[3] ?? 500);
+const STATUS = process.argv[4] ?? "ok";
 const SERIAL_SETTLE_BEFORE_WRITE_MS = 200;
 
 const median = (values) => {
@@ -49,7 +53,7 @@ let platform;
 let printer;
 let app;
 try {
-  printer = await startSerialPrinter(dir);
+  printer = await startSerialPrinter(dir, { status: STATUS });
   preferSerialPrinter(dataHome, printer);
   platform = await startPlatform({ demo: true });
   const storefront = await demoStorefront(platform.url);
@@ -94,6 +98,7 @@ try {
     );
 
   const samples = [];
+  const requestsBefore = printer.statusRequests();
   let attempts = 0;
   while (samples.length < ORDERS && attempts < ORDERS * 2) {
     attempts += 1;
@@ -140,7 +145,10 @@ try {
   }
 
   console.log(
-    `order → paper, ${samples.length} orders, poll every ${POLL_MS} ms, serial printer on a pseudo-terminal`,
+    `order → paper, ${samples.length} orders, poll every ${POLL_MS} ms, serial printer on a pseudo-terminal, status "${STATUS}"`,
+  );
+  console.log(
+    `  status queries that reached the printer while measuring: ${printer.statusRequests() - requestsBefore} (four per request; readiness checks included)`,
   );
   console.log(
     `  waiting for the next poll  median ${fmt(median(samples.map((s) => s.wait)))}`,

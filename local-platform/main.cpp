@@ -1,6 +1,10 @@
 // kuvari-local-platform: the restaurant platform and sign-in service on this machine.
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <iostream>
 #include <memory>
@@ -11,10 +15,47 @@
 #include "local-platform/options.h"
 
 namespace {
-kuvari::local_platform::Platform* g_platform = nullptr;
+
+// The handler only writes a byte (async-signal-safe); a thread reads it and stops the server.
+int g_stop_pipe[2] = {-1, -1};
+
 void on_signal(int) {
-  if (g_platform) g_platform->stop();
+  int saved = errno;
+  char byte = 1;
+  [[maybe_unused]] auto n = ::write(g_stop_pipe[1], &byte, 1);
+  errno = saved;
 }
+
+class StopOnSignal {
+ public:
+  explicit StopOnSignal(kuvari::local_platform::Platform& platform) {
+    if (::pipe2(g_stop_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    waiter_ = std::thread([&platform] {
+      char byte = 0;
+      while (::read(g_stop_pipe[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      platform.stop();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &sa, nullptr);
+    ::sigaction(SIGTERM, &sa, nullptr);
+  }
+  ~StopOnSignal() {
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    on_signal(0);  // wakes the waiter when the server ended on its own
+    waiter_.join();
+    ::close(g_stop_pipe[0]);
+    ::close(g_stop_pipe[1]);
+  }
+
+ private:
+  std::thread waiter_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,6 +69,8 @@ int main(int argc, char** argv) {
     std::cout << usage();
     return 0;
   }
+  // Everything in the data folder is the owner's alone.
+  ::umask(077);
   try {
     Platform platform(options->config);
     int port = platform.bind();
@@ -44,13 +87,10 @@ int main(int argc, char** argv) {
         platform.log("[demo] a pasta de dados já tem outras contas; nada foi criado");
       }
     }
-    g_platform = &platform;
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    StopOnSignal stop_on_signal(platform);
     std::cout << fmt::format("listening on {}", platform.base_url()) << std::endl;
     (void)port;
     platform.run();
-    g_platform = nullptr;
     orders.reset();
   } catch (const std::exception& e) {
     std::cerr << "kuvari-local-platform: " << e.what() << std::endl;

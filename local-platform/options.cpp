@@ -17,12 +17,13 @@ std::string usage() {
       "  --allow-origin ORIGEM      origem extra para CORS (repetível)\n"
       "  --token-ttl SEGUNDOS       validade do token de acesso (padrão 3600)\n"
       "  --email-min-interval S     intervalo mínimo entre e-mails ao mesmo destinatário (padrão 60)\n"
+      "  --media-quota-mb MB        espaço de imagens de cada restaurante (padrão {})\n"
       "  --demo                     cria dados de demonstração numa pasta vazia\n"
       "  --demo-email E-MAIL        conta de demonstração (padrão demo@kuvari.local)\n"
       "  --demo-password SENHA      senha da conta de demonstração (padrão kuvari-demo)\n"
       "  --demo-order-every S       novo pedido da vitrine a cada S segundos (padrão 45; 0 desliga)\n"
       "  --quiet                    sem registro no stderr\n",
-      kDefaultAnonKey);
+      kDefaultAnonKey, store::kDefaultMediaQuotaBytes / (1024 * 1024));
 }
 
 namespace {
@@ -87,6 +88,10 @@ Result<Options> parse_options(int argc, char** argv) {
       auto v = number(0, 86400);
       if (!v) return fail(v.error());
       o.config.email_min_interval_seconds = *v;
+    } else if (flag == "--media-quota-mb") {
+      auto v = number(1, 1024 * 1024);
+      if (!v) return fail(v.error());
+      o.config.media_quota_bytes = std::int64_t{*v} * 1024 * 1024;
     } else if (flag == "--demo-email") {
       auto v = value();
       if (!v) return fail(v.error());

@@ -5,6 +5,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { invokeFromPage, startDesktopApp } from "../support/desktop.mjs";
+import { STATUS_REQUEST } from "../support/serial-printer.mjs";
 
 async function waitFor(check, what, timeoutMs = 10000) {
   const deadline = Date.now() + timeoutMs;
@@ -64,8 +65,9 @@ describe("serial printer through the desktop app", () => {
   it("prints a ticket byte for byte to the connected port", async () => {
     const ticket = [...Array(2048).keys()].map((i) => (i * 7) % 256);
     assert.deepEqual(await invokeFromPage(app.client, "usb_print_raw", { bytes: ticket }), { ok: true, value: null });
-    await waitFor(() => printer.bytes().length >= 2 + ticket.length, "the ticket");
-    assert.deepEqual(printer.bytes(), [0x1b, 0x40, ...ticket]);
+    // This printer never answers: it is asked once, then printed to as before.
+    await waitFor(() => printer.bytes().length >= 2 + STATUS_REQUEST.length + ticket.length, "the ticket");
+    assert.deepEqual(printer.bytes(), [0x1b, 0x40, ...STATUS_REQUEST, ...ticket]);
   });
 
   it("refuses a path that is not a device and lists ports without failing", async () => {

@@ -66,6 +66,31 @@ describe("desktop shell", () => {
     assert.deepEqual(await invokeFromPage(app.client, "print_get_prefs", {}), { ok: true, value: { autoConnect: "usb" } });
   });
 
+  it("lets no sub-frame and no page script reach the native handler", async () => {
+    await invokeFromPage(app.client, "print_set_prefs", { prefs: { autoConnect: "usb" } });
+    const reached = await app.client.executeAsyncScript(
+      `const done = arguments[0];
+       const handlerOf = (w) => w.webkit && w.webkit.messageHandlers && w.webkit.messageHandlers.kuvari;
+       const frame = document.createElement("iframe");
+       frame.srcdoc = "<p>quadro</p>";
+       frame.addEventListener("load", async () => {
+         const sub = frame.contentWindow;
+         const call = JSON.stringify({ cmd: "print_set_prefs", args: { prefs: { autoConnect: "bluetooth" } } });
+         // Both ways a frame could try: the handler itself, and the bridge's events in its own document.
+         const direct = handlerOf(sub);
+         if (direct) await direct.postMessage(call).catch(() => {});
+         sub.document.dispatchEvent(new sub.CustomEvent("kuvari-bridge-call", { detail: JSON.stringify({ id: 1, cmd: "print_set_prefs", args: { prefs: { autoConnect: "bluetooth" } } }) }));
+         await new Promise((r) => setTimeout(r, 300));
+         frame.remove();
+         done({ page: typeof handlerOf(window), frame: typeof direct });
+       });
+       document.body.appendChild(frame);`,
+      [],
+    );
+    assert.deepEqual(reached, { page: "undefined", frame: "undefined" });
+    assert.deepEqual(await invokeFromPage(app.client, "print_get_prefs", {}), { ok: true, value: { autoConnect: "usb" } });
+  });
+
   it("delivers the bridge's error texts to the page as Errors", async () => {
     const cases = [
       ["print_get_pref", {}, "Command print_get_pref not found"],

@@ -59,7 +59,8 @@ export async function startDesktopApp({ platformUrl, dataHome, env = {}, binary 
   const xvfb = await startXvfb();
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
-    env: { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: home, ...env },
+    // The virtual serial printers are pseudo-terminals, which the app refuses outside tests.
+    env: { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: home, KUVARI_TEST_PSEUDO_TERMINAL_PRINTERS: "1", ...env },
     stdio: ["ignore", "ignore", "pipe"],
   });
   let driverLog = "";

@@ -4,6 +4,9 @@
 // A restaurant takes storefront orders only while open: give it opening hours, or open it for the rest
 // of the day with POST /v1/admin/restaurants/{id}/status {"status_code": "ACTIVE"}. The demo restaurant
 // is open all day.
+// To stop the platform for a while and start it again on the same address and data:
+//   await platform.stop({ keepData: true });
+//   platform = await startPlatform({ demo: true, port: platform.port, dataDir: platform.dataDir });
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -18,9 +21,9 @@ export const DEMO_PASSWORD = "kuvari-demo";
 
 const START_TIMEOUT_MS = 60_000;
 
-export async function startPlatform({ demo = false, uiDir, extraArgs = [] } = {}) {
-  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-platform-"));
-  const args = ["--port", "0", "--data-dir", dataDir, "--email-min-interval", "0"];
+export async function startPlatform({ demo = false, uiDir, extraArgs = [], port = 0, dataDir: givenDir } = {}) {
+  const dataDir = givenDir ?? fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-platform-"));
+  const args = ["--port", String(port), "--data-dir", dataDir, "--email-min-interval", "0"];
   if (demo) args.push("--demo", "--demo-order-every", "0");
   if (uiDir) args.push("--ui-dir", uiDir);
   args.push(...extraArgs);
@@ -55,17 +58,19 @@ export async function startPlatform({ demo = false, uiDir, extraArgs = [] } = {}
     await waitUntilReady(url);
   } catch (err) {
     child.kill("SIGKILL");
-    fs.rmSync(dataDir, { recursive: true, force: true });
+    if (!givenDir) fs.rmSync(dataDir, { recursive: true, force: true });
     throw err;
   }
 
   let stopped = false;
   return {
     url,
+    port: Number(new URL(url).port),
     dataDir,
     anonKey: DEV_ANON_KEY,
     log: () => log.join(""),
-    async stop() {
+    /** `keepData` leaves the data folder for a later start on it. */
+    async stop({ keepData = false } = {}) {
       if (stopped) return;
       stopped = true;
       if (child.exitCode === null && child.signalCode === null) {
@@ -75,7 +80,7 @@ export async function startPlatform({ demo = false, uiDir, extraArgs = [] } = {}
         await exited;
         clearTimeout(timer);
       }
-      fs.rmSync(dataDir, { recursive: true, force: true });
+      if (!keepData) fs.rmSync(dataDir, { recursive: true, force: true });
     },
   };
 }

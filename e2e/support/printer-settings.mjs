@@ -7,6 +7,7 @@ import { find, signInToBoard, waitFor } from "./desktop-board.mjs";
 import { loadTicketModule } from "./kitchen-ticket.mjs";
 import { DEMO_EMAIL, DEMO_PASSWORD } from "./platform.mjs";
 import { cupsFixture } from "./private-cupsd.mjs";
+import { withoutStatusRequests } from "./serial-printer.mjs";
 
 /** Signs in, then follows the board's printer notice to the printing tab. */
 export async function openPrintingTab(client) {
@@ -171,7 +172,7 @@ export async function startCalloutPrinter() {
   const keeper = fs.openSync(link, fs.constants.O_RDWR | fs.constants.O_NOCTTY);
   return {
     link,
-    bytes: () => [...Buffer.concat(chunks)],
+    bytes: () => withoutStatusRequests([...Buffer.concat(chunks)]),
     clear: () => chunks.splice(0),
     stop() {
       fs.closeSync(keeper);

@@ -51,16 +51,16 @@ AuthService::AuthService(store::Db& db, Outbox& outbox, domain::Clock clock, Aut
 }
 
 std::optional<std::string> AuthService::user_id_by_email(const std::string& email) {
-  std::lock_guard lock(db_.mutex());
-  auto s = db_.prepare("SELECT id FROM users WHERE email = ?");
+  auto reader = db_.read();
+  auto s = reader.prepare("SELECT id FROM users WHERE email = ?");
   s.bind_all(email);
   if (!s.step()) return std::nullopt;
   return s.text(0);
 }
 
 Json AuthService::user_json(const std::string& user_id) {
-  std::lock_guard lock(db_.mutex());
-  auto s = db_.prepare(
+  auto reader = db_.read();
+  auto s = reader.prepare(
       "SELECT email, email_confirmed_at, user_metadata, product_role, last_sign_in_at, created_at, updated_at "
       "FROM users WHERE id = ?");
   s.bind_all(user_id);
@@ -392,8 +392,8 @@ Caller AuthService::authenticate(const std::string& access_token) {
   auto claims = verify_jwt(access_token, settings_.jwt_secret, domain::epoch_ms(clock_()) / 1000);
   if (!claims) throw AuthError(403, "bad_jwt", "invalid JWT: unable to parse or verify signature, " + claims.error());
   Caller c{claims->value("sub", ""), claims->value("email", ""), claims->value("session_id", "")};
-  std::lock_guard lock(db_.mutex());
-  auto s = db_.prepare("SELECT 1 FROM sessions WHERE id = ? AND user_id = ? AND revoked = 0");
+  auto reader = db_.read();
+  auto s = reader.prepare("SELECT 1 FROM sessions WHERE id = ? AND user_id = ? AND revoked = 0");
   s.bind_all(c.session_id, c.user_id);
   if (!s.step()) throw AuthError(403, "session_not_found", "Session from session_id claim in JWT does not exist");
   return c;

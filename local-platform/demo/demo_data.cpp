@@ -10,9 +10,7 @@
 #include "local-platform/demo/demo_images.h"
 #include "local-platform/domain/local_time.h"
 #include "local-platform/http/server.h"
-#include "local-platform/routes/dish_store.h"
-#include "local-platform/routes/media_store.h"
-#include "local-platform/routes/restaurant_store.h"
+#include "local-platform/routes/dish_body.h"
 
 namespace kuvari::local_platform::demo {
 
@@ -89,8 +87,8 @@ Rgb colour_of(const std::string& category) {
 }
 
 Json new_photo(Platform& p, const std::string& rid, const char* purpose, Rgb food, Rgb background) {
-  auto key = routes::store_new_media(p, rid, purpose, "image/png", plate_png(background, food));
-  return {{"storage_key", key}, {"url", routes::media_url(p, key)}, {"content_type", "image/png"}};
+  auto key = p.stores().media.store_new(rid, purpose, "image/png", plate_png(background, food));
+  return {{"storage_key", key}, {"url", p.stores().media.url(key)}, {"content_type", "image/png"}};
 }
 
 // Every dish gets a picture, and so does each option of its first choice group.
@@ -131,7 +129,7 @@ struct DishInfo {
 
 std::vector<DishInfo> dish_infos(Platform& p, const std::string& rid) {
   std::vector<DishInfo> out;
-  for (const auto& d : routes::list_dishes(p, rid)) {
+  for (const auto& d : p.stores().dishes.list(rid)) {
     if (!d["effective_available"].get<bool>()) continue;
     DishInfo info{d["id"], d["name"], d["price_cents"], d["cost_cents"], Json::array()};
     for (const auto& g : d["choice_groups"])
@@ -144,7 +142,7 @@ std::vector<DishInfo> dish_infos(Platform& p, const std::string& rid) {
 
 void seed_history(Platform& p, const std::string& rid, const std::vector<std::string>& riders) {
   auto dishes = dish_infos(p, rid);
-  auto zone = domain::zone_or_default(routes::restaurant_time_zone(p.db(), rid));
+  auto zone = domain::zone_or_default(p.stores().restaurants.time_zone(rid));
   auto now = p.now();
   auto today = domain::local_time(now, zone);
   std::mt19937 rng(20240611);
@@ -211,7 +209,7 @@ void seed_history(Platform& p, const std::string& rid, const std::vector<std::st
           "500, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
           id, rid, number, i + 1, domain::date_key(day), fmt::format("D{:05}", number), status, c.name, c.phone,
           fmt::format("{}, {} - São Paulo/SP", c.street, c.neighborhood), c.neighborhood, payment,
-          routes::payment_label(payment), subtotal, subtotal + 500, cost,
+          store::payment_label(payment), subtotal, subtotal + 500, cost,
           status == "canceled" ? "customer_unavailable" : "",
           rider ? std::optional<std::string>(riders[static_cast<std::size_t>(pick(0, 2))]) : std::nullopt,
           domain::iso_utc(created), domain::epoch_ms(created), domain::iso_utc(created),
@@ -250,7 +248,7 @@ std::optional<std::string> seed_demo(Platform& p, const DemoOptions& o) {
         owner_id, user_id, "Cantina Kuvari", auth::normalize_email(o.email), "12345678000190", "11987654321",
         domain::iso_utc(p.now()));
   }
-  routes::NewRestaurant r;
+  store::NewRestaurant r;
   r.owner_id = owner_id;
   r.trade_name = "Cantina Kuvari";
   r.email = auth::normalize_email(o.email);
@@ -260,7 +258,7 @@ std::optional<std::string> seed_demo(Platform& p, const DemoOptions& o) {
   r.address = {
       {"cep", "01310-100"},           {"street", "Avenida Paulista"}, {"number", "1000"}, {"complement", "Loja 2"},
       {"neighborhood", "Bela Vista"}, {"city", "São Paulo"},          {"state", "SP"},    {"country", "BR"}};
-  auto rid = routes::create_restaurant(p.db(), r, p.now());
+  auto rid = p.stores().restaurants.create(r);
   Json hours = Json::array();
   for (int d = 0; d < 7; ++d) hours.push_back({{"day_of_week", d}, {"opens_at", "00:00"}, {"closes_at", "23:59:59"}});
   Json payments = {"PIX", "CASH", "CREDIT_CARD", "DEBIT_CARD"};
@@ -280,8 +278,13 @@ std::optional<std::string> seed_demo(Platform& p, const DemoOptions& o) {
         "Cozinha caseira com hambúrgueres, massas e pratos mineiros.", hours.dump(), payments.dump(),
         "pix@cantina-kuvari.local", segments.dump(), neighborhoods.dump(), rid);
   }
-  routes::sync_store_status(p.db(), rid, p.now());
-  for (const auto& d : menu()) routes::create_dish(p, rid, with_photos(p, rid, d));
+  p.stores().status.sync(rid);
+  for (const auto& d : menu()) {
+    auto dish = p.stores().dishes.blank(rid);
+    std::set<std::string> photos;
+    routes::apply_dish_body(with_photos(p, rid, d), dish, true, photos);
+    p.stores().dishes.create(rid, dish, photos);
+  }
   std::vector<std::string> riders;
   auto now = domain::iso_utc(p.now());
   {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +14,6 @@
 #include "local-platform/auth/tokens.h"
 #include "local-platform/http/errors.h"
 #include "local-platform/http/json_depth.h"
-#include "local-platform/routes/media_store.h"
-#include "local-platform/routes/order_store.h"
 #include "local-platform/routes/routes.h"
 #include "local-platform/store/migrations.h"
 
@@ -27,22 +26,34 @@ namespace {
 
 constexpr std::size_t kMaxPayload = 8 * 1024 * 1024 + 64 * 1024;
 
-// The signing secret lives only in the data folder, readable by its owner alone.
+// The signing secret lives only in the data folder, readable by its owner alone. It appears whole or not at
+// all: a start cut short never leaves a truncated secret behind.
 std::string load_or_create_secret(const fs::path& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd >= 0) {
-    auto secret = auth::random_token(48);
-    bool ok = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
-    ::close(fd);
-    if (!ok) throw std::runtime_error("could not write " + path.string());
+  std::ifstream in(path);
+  if (in) {
+    std::string secret;
+    std::getline(in, secret);
+    if (secret.size() < 32) throw std::runtime_error("signing secret unreadable or too short: " + path.string());
+    ::chmod(path.c_str(), 0600);
     return secret;
   }
-  std::ifstream in(path);
-  std::string secret;
-  std::getline(in, secret);
-  if (secret.size() < 32) throw std::runtime_error("signing secret unreadable or too short: " + path.string());
-  ::chmod(path.c_str(), 0600);
+  auto secret = auth::random_token(48);
+  std::string tmp = path.string() + ".XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) throw std::runtime_error("could not write " + path.string());
+  bool ok = ::fchmod(fd, 0600) == 0 &&
+            ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size()) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    throw std::runtime_error("could not write " + path.string());
+  }
   return secret;
+}
+
+void make_private_dir(const fs::path& dir) {
+  fs::create_directories(dir);
+  ::chmod(dir.c_str(), 0700);
 }
 
 bool starts_with(const std::string& s, const char* prefix) {
@@ -96,11 +107,37 @@ void refuse_unsafe_body(const httplib::Request& req) {
 
 }  // namespace
 
-Platform::Platform(Config config) : config_(std::move(config)), cors_(http::default_origins()) {
-  fs::create_directories(config_.data_dir / "media");
-  ::chmod(config_.data_dir.c_str(), 0700);
+DataFolderLock::DataFolderLock(const fs::path& dir) {
+  make_private_dir(dir);
+  auto path = dir / "platform.lock";
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd_ < 0) throw std::runtime_error("could not open " + path.string());
+  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    char pid[32] = {};
+    auto n = ::pread(fd_, pid, sizeof pid - 1, 0);
+    ::close(fd_);
+    auto holder = n > 0 ? fmt::format(" (processo {})", std::string(pid, static_cast<std::size_t>(n))) : "";
+    throw std::runtime_error(fmt::format(
+        "a pasta de dados {} já está em uso por outro kuvari-local-platform{}. Encerre-o ou use outra pasta "
+        "(--data-dir).",
+        dir.string(), holder));
+  }
+  auto mine = std::to_string(::getpid());
+  if (::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, mine.data(), mine.size(), 0) < 0) {
+    // The pid only makes the refusal message clearer; the lock itself holds.
+  }
+}
+
+DataFolderLock::~DataFolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Platform::Platform(Config config)
+    : config_(std::move(config)), folder_lock_(config_.data_dir), cors_(http::default_origins()) {
+  make_private_dir(config_.data_dir / "media");
   db_ = std::make_unique<store::Db>((config_.data_dir / "platform.sqlite3").string());
   store::migrate(*db_);
+  stores_ = std::make_unique<store::Stores>(*db_, config_.clock, config_.data_dir / "media", config_.media_quota_bytes);
   jwt_secret_ = load_or_create_secret(config_.data_dir / "jwt-secret");
   outbox_ = std::make_unique<auth::Outbox>(*db_, config_.clock, [this](const std::string& l) { log(l); });
   auth::AuthSettings settings;
@@ -121,7 +158,7 @@ Platform::Platform(Config config) : config_(std::move(config)), cors_(http::defa
   server_.set_payload_max_length(kMaxPayload);
   install_hooks();
   install_routes();
-  routes::reap_unused_media(*this);
+  stores_->media.reap_unused();
 }
 
 Platform::~Platform() {
@@ -135,6 +172,7 @@ int Platform::bind() {
   bool v6 = config_.host.find(':') != std::string::npos;
   base_url_ = v6 ? fmt::format("http://[{}]:{}", config_.host, port) : fmt::format("http://{}:{}", config_.host, port);
   cors_.add(base_url_);
+  stores_->media.set_base_url(base_url_);
   hosts_.serve(config_.host, port);
   if (config_.host == "127.0.0.1" || config_.host == "::1") cors_.add(fmt::format("http://localhost:{}", port));
   return port;
@@ -164,13 +202,23 @@ void Platform::reply(httplib::Response& res, const Json& body, int status) {
   res.set_content(body.dump(), "application/json; charset=utf-8");
 }
 
+// Another program holds the database: the caller may retry shortly, nothing was written.
+void Platform::busy(const httplib::Request& req, httplib::Response& res, const std::string& detail) {
+  log(fmt::format("[ocupado] {} {}: {}", req.method, req.path, detail));
+  res.set_header("Retry-After", std::to_string(kRetryAfterSeconds));
+  if (starts_with(req.path, "/auth/"))
+    auth_error_body(res, 503, "service_unavailable", "Service temporarily unavailable, try again shortly");
+  else
+    reply(res, {{"error", http::kBusy}}, 503);
+}
+
 Platform::Handler Platform::wrap(Handler h) {
   return [this, h = std::move(h)](const httplib::Request& req, httplib::Response& res) {
     // Any request that may write invalidates cached answers, whatever its outcome.
     struct ChangeNote {
       bool writes;
       ~ChangeNote() {
-        if (writes) routes::note_data_changed();
+        if (writes) store::note_data_changed();
       }
     } note{req.method != "GET"};
     try {
@@ -179,6 +227,8 @@ Platform::Handler Platform::wrap(Handler h) {
       h(req, res);
     } catch (const ApiError& e) {
       reply(res, {{"error", e.what()}}, e.status);
+    } catch (const store::Busy& e) {
+      busy(req, res, e.what());
     } catch (const auth::AuthError& e) {
       auth_error_body(res, e.status, e.code, e.what());
     } catch (const std::exception& e) {
@@ -304,21 +354,11 @@ Caller Platform::require_caller(const httplib::Request& req) {
   return *caller;
 }
 
-std::optional<std::string> Platform::owner_id_of(const Caller& caller) {
-  std::lock_guard lock(db_->mutex());
-  auto s = db_->prepare("SELECT id FROM owners WHERE auth_user_id = ?");
-  s.bind_all(caller.user_id);
-  if (!s.step()) return std::nullopt;
-  return s.text(0);
-}
-
 void Platform::require_restaurant(const httplib::Request& req, const std::string& restaurant_id) {
   auto caller = require_caller(req);
-  std::lock_guard lock(db_->mutex());
-  auto s = db_->prepare("SELECT o.auth_user_id FROM restaurants r JOIN owners o ON o.id = r.owner_id WHERE r.id = ?");
-  s.bind_all(restaurant_id);
-  if (!s.step()) throw ApiError(404, "Restaurante não encontrado.");
-  if (s.text(0) != caller.user_id) throw ApiError(403, http::kForbiddenRestaurant);
+  auto owner = stores_->restaurants.owner_user_of(restaurant_id);
+  if (!owner) throw ApiError(404, "Restaurante não encontrado.");
+  if (*owner != caller.user_id) throw ApiError(403, http::kForbiddenRestaurant);
 }
 
 }  // namespace kuvari::local_platform

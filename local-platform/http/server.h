@@ -17,6 +17,7 @@
 #include "local-platform/http/cors.h"
 #include "local-platform/http/request_guard.h"
 #include "local-platform/store/sqlite.h"
+#include "local-platform/store/stores.h"
 
 namespace kuvari::local_platform {
 
@@ -33,7 +34,20 @@ struct Config {
   int email_min_interval_seconds = 60;
   auth::HashCost hash_cost = auth::HashCost::interactive;
   domain::Clock clock = domain::system_clock();
+  std::int64_t media_quota_bytes = store::kDefaultMediaQuotaBytes;
   bool quiet = false;
+};
+
+// One platform per data folder: held for the platform's lifetime, refused to a second one.
+class DataFolderLock {
+ public:
+  explicit DataFolderLock(const std::filesystem::path& data_dir);
+  ~DataFolderLock();
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+
+ private:
+  int fd_ = -1;
 };
 
 // Who is calling the backend.
@@ -52,6 +66,7 @@ class Platform {
   std::string base_url() const { return base_url_; }
 
   store::Db& db() { return *db_; }
+  store::Stores& stores() { return *stores_; }
   auth::AuthService& auth() { return *auth_; }
   auth::Outbox& outbox() { return *outbox_; }
   const Config& config() const { return config_; }
@@ -67,8 +82,6 @@ class Platform {
 
   // Backend helpers (throw http::ApiError).
   Caller require_caller(const httplib::Request& req);
-  // The caller's owner id, when they have one.
-  std::optional<std::string> owner_id_of(const Caller& caller);
   // Checks that the restaurant exists and belongs to the caller.
   void require_restaurant(const httplib::Request& req, const std::string& restaurant_id);
   static void reply(httplib::Response& res, const Json& body, int status = 200);
@@ -76,12 +89,16 @@ class Platform {
   bool is_local(const httplib::Request& req) const;
 
  private:
+  static constexpr int kRetryAfterSeconds = 2;
+  void busy(const httplib::Request& req, httplib::Response& res, const std::string& detail);
   void install_hooks();
   void install_routes();
   Handler wrap(Handler h);
 
   Config config_;
+  DataFolderLock folder_lock_;
   std::unique_ptr<store::Db> db_;
+  std::unique_ptr<store::Stores> stores_;
   std::unique_ptr<auth::Outbox> outbox_;
   std::unique_ptr<auth::AuthService> auth_;
   http::CorsPolicy cors_;

@@ -2,7 +2,6 @@
 #include "local-platform/http/errors.h"
 #include "local-platform/http/json_fields.h"
 #include "local-platform/http/server.h"
-#include "local-platform/routes/order_store.h"
 #include "local-platform/routes/routes.h"
 
 namespace kuvari::local_platform::routes {
@@ -16,13 +15,8 @@ void register_dev_routes(Platform& p) {
   p.post("/__dev/storefront/orders", [&p](const httplib::Request& req, httplib::Response& res) {
     auto body = http::parse_object(req.body);
     auto rid = http::req_string(body, "restaurant_id", "restaurante", 64);
-    {
-      std::lock_guard lock(p.db().mutex());
-      auto s = p.db().prepare("SELECT 1 FROM restaurants WHERE id = ?");
-      s.bind_all(rid);
-      if (!s.step()) throw http::not_found("Restaurante não encontrado.");
-    }
-    Platform::reply(res, create_order(p, rid, body, "storefront"), 201);
+    if (!p.stores().restaurants.exists(rid)) throw http::not_found("Restaurante não encontrado.");
+    Platform::reply(res, p.stores().orders.create(rid, body, "storefront"), 201);
   });
 }
 

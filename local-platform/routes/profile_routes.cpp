@@ -10,8 +10,6 @@
 #include "local-platform/http/json_fields.h"
 #include "local-platform/http/server.h"
 #include "local-platform/routes/address.h"
-#include "local-platform/routes/media_store.h"
-#include "local-platform/routes/restaurant_store.h"
 #include "local-platform/routes/routes.h"
 
 namespace kuvari::local_platform::routes {
@@ -30,19 +28,6 @@ const std::vector<std::string> kPeriods = {"morning", "afternoon", "night"};
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
   return s;
-}
-
-// Runs one update of the restaurant row and answers the profile.
-template <class... Args>
-void save(Platform& p, const std::string& rid, httplib::Response& res, const std::string& set_sql,
-          const Args&... args) {
-  {
-    std::lock_guard lock(p.db().mutex());
-    p.db().run("UPDATE restaurants SET " + set_sql + ", updated_at = ? WHERE id = ?", args..., domain::iso_utc(p.now()),
-               rid);
-  }
-  sync_store_status(p.db(), rid, p.now());
-  Platform::reply(res, profile_json(p.db(), rid));
 }
 
 Json read_hours(const Json& body) {
@@ -73,81 +58,70 @@ Json read_hours(const Json& body) {
 }  // namespace
 
 void register_profile_routes(Platform& p) {
+  auto& profiles = p.stores().profiles;
   p.get(kProfile, [&p](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();
     p.require_restaurant(req, rid);
-    sync_store_status(p.db(), rid, p.now());
-    Platform::reply(res, profile_json(p.db(), rid));
+    p.stores().status.sync(rid);
+    Platform::reply(res, p.stores().profiles.get(rid));
   });
 
-  p.put(std::string(kProfile) + "/about", [&p](const httplib::Request& req, httplib::Response& res) {
+  p.put(std::string(kProfile) + "/about", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();
     p.require_restaurant(req, rid);
     auto body = parse_object(req.body);
     auto name = req_string(body, "trade_name", "nome do estabelecimento", 120);
     auto about = opt_string(body, "about", "descrição", 2000).value_or("");
-    save(p, rid, res, "trade_name = ?, about = ?", name, about);
+    Platform::reply(res, profiles.save_about(rid, name, about));
   });
 
-  p.put(kProfile, [&p](const httplib::Request& req, httplib::Response& res) {
+  p.put(kProfile, [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();
     p.require_restaurant(req, rid);
     auto body = parse_object(req.body);
-    auto old = profile_json(p.db(), rid)["logo_media_id"];
-    auto old_key = old.is_string() ? old.get<std::string>() : std::string();
-    if (body.value("clear_logo", false)) {
-      save(p, rid, res, "logo_key = NULL, logo_url = NULL");
-      release_media(p, old_key);
-      return;
-    }
+    if (body.value("clear_logo", false)) return Platform::reply(res, profiles.save_logo(rid, std::nullopt));
     if (!body.contains("new_logo") || !body["new_logo"].is_object())
       throw bad_request("Envie a nova foto (new_logo) ou clear_logo.");
-    auto key = req_string(body["new_logo"], "storage_key", "imagem", 200);
-    auto url = attach_media(p, rid, key);
-    save(p, rid, res, "logo_key = ?, logo_url = ?", key, url);
-    if (old_key != key) release_media(p, old_key);
+    Platform::reply(res, profiles.save_logo(rid, req_string(body["new_logo"], "storage_key", "imagem", 200)));
   });
 
-  p.put(std::string(kProfile) + "/slug", [&p](const httplib::Request& req, httplib::Response& res) {
+  p.put(std::string(kProfile) + "/slug", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();
     p.require_restaurant(req, rid);
     auto slug = req_string(parse_object(req.body), "slug", "link da loja", 120);
-    check_slug_or_throw(p.db(), slug, rid);
-    save(p, rid, res, "slug = ?", slug);
+    p.stores().restaurants.check_slug(slug, rid);
+    Platform::reply(res, profiles.save_slug(rid, slug));
   });
 
-  p.put(std::string(kProfile) + "/location", [&p](const httplib::Request& req, httplib::Response& res) {
+  p.put(std::string(kProfile) + "/location", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();
     p.require_restaurant(req, rid);
     auto body = parse_object(req.body);
     auto address = read_address(body);
     auto tz = opt_string(body, "timezone", "fuso horário", 64);
-    if (tz && !tz->empty()) {
-      if (!domain::is_valid_time_zone(*tz)) throw bad_request("Fuso horário desconhecido.");
-      save(p, rid, res, "address = ?, timezone = ?", address.dump(), *tz);
-      return;
-    }
-    save(p, rid, res, "address = ?", address.dump());
+    if (tz && tz->empty()) tz.reset();
+    if (tz && !domain::is_valid_time_zone(*tz)) throw bad_request("Fuso horário desconhecido.");
+    Platform::reply(res, profiles.save_location(rid, address, tz));
   });
 
-  p.put(std::string(kProfile) + "/payments", [&p](const httplib::Request& req, httplib::Response& res) {
+  p.put(std::string(kProfile) + "/payments", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();
     p.require_restaurant(req, rid);
     auto body = parse_object(req.body);
     if (!body.contains("codes") || !body["codes"].is_array()) throw bad_request("Informe as formas de pagamento.");
     Json codes = Json::array();
     for (const auto& c : body["codes"]) {
-      if (!c.is_string() || payment_label(c.get<std::string>()).empty())
+      if (!c.is_string() || store::payment_label(c.get<std::string>()).empty())
         throw bad_request("Forma de pagamento desconhecida.");
       if (std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
     }
     auto pix = opt_string(body, "pix_key", "chave PIX", 140).value_or("");
     bool has_pix = std::find(codes.begin(), codes.end(), Json("PIX")) != codes.end();
     if (has_pix && pix.empty()) throw bad_request("Informe a chave PIX para receber pagamentos.");
-    save(p, rid, res, "payments = ?, pix_key = ?", codes.dump(), has_pix ? pix : std::string());
+    Platform::reply(res, profiles.save_payments(rid, codes, has_pix ? pix : std::string()));
   });
 
-  p.put(std::string(kProfile) + "/segments", [&p](const httplib::Request& req, httplib::Response& res) {
+  p.put(std::string(kProfile) + "/segments", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();
     p.require_restaurant(req, rid);
     auto body = parse_object(req.body);
@@ -167,16 +141,17 @@ void register_profile_routes(Platform& p) {
       bool dup = std::any_of(out.begin(), out.end(), [&](const Json& s) { return s["code"] == c; });
       if (!dup) out.push_back({{"code", c}, {"periods", periods}});
     }
-    save(p, rid, res, "segments = ?", out.dump());
+    Platform::reply(res, profiles.save_segments(rid, out));
   });
 
-  p.put(std::string(kProfile) + "/business-hours", [&p](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
-    save(p, rid, res, "business_hours = ?", read_hours(parse_object(req.body)).dump());
-  });
+  p.put(std::string(kProfile) + "/business-hours",
+        [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
+          auto rid = req.matches[1].str();
+          p.require_restaurant(req, rid);
+          Platform::reply(res, profiles.save_hours(rid, read_hours(parse_object(req.body))));
+        });
 
-  p.put(std::string(kProfile) + "/delivery", [&p](const httplib::Request& req, httplib::Response& res) {
+  p.put(std::string(kProfile) + "/delivery", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();
     p.require_restaurant(req, rid);
     auto body = parse_object(req.body);
@@ -187,13 +162,11 @@ void register_profile_routes(Platform& p) {
     auto fee = opt_int(body, "fixed_delivery_fee_cents", "taxa de entrega", 0, 100000000).value_or(0);
     auto eta = opt_string(body, "estimated_delivery_time", "tempo estimado", 1000).value_or("");
     if (eta.size() > 40) throw bad_request("Tempo de entrega deve ter no máximo 40 caracteres.");
-    save(p, rid, res,
-         "delivery_radius_meters = ?, min_order_cents = ?, delivery_fee_mode = ?, fixed_delivery_fee_cents = ?, "
-         "estimated_delivery_time = ?",
-         radius, min_order, mode, fee, eta);
+    Platform::reply(res, profiles.save_delivery(rid, {radius, min_order, mode, fee, eta}));
   });
 
-  p.put(std::string(kProfile) + "/delivery/neighborhoods", [&p](const httplib::Request& req, httplib::Response& res) {
+  p.put(std::string(kProfile) + "/delivery/neighborhoods", [&p, &profiles](const httplib::Request& req,
+                                                                           httplib::Response& res) {
     auto rid = req.matches[1].str();
     p.require_restaurant(req, rid);
     auto body = parse_object(req.body);
@@ -213,7 +186,7 @@ void register_profile_routes(Platform& p) {
       if (!seen.insert(lower(name) + "|" + lower(city)).second) continue;
       out.push_back({{"neighborhood_name", name}, {"city", city}, {"state", state}, {"fee_cents", fee.value_or(0)}});
     }
-    save(p, rid, res, "delivery_neighborhoods = ?", out.dump());
+    Platform::reply(res, profiles.save_neighborhoods(rid, out));
   });
 }
 

@@ -203,6 +203,18 @@ ALTER TABLE refresh_tokens ADD COLUMN rotated_ms INTEGER;
 ALTER TABLE refresh_tokens ADD COLUMN child_sealed TEXT;
 ALTER TABLE sessions ADD COLUMN created_ms INTEGER;
 )SQL",
+    // Each stored image belongs to one saved record: "dish:ID" or "logo:RESTAURANT".
+    R"SQL(
+ALTER TABLE media ADD COLUMN attached_to TEXT;
+UPDATE media SET attached_to = 'logo:' || restaurant_id
+  WHERE storage_key IN (SELECT logo_key FROM restaurants WHERE logo_key IS NOT NULL);
+UPDATE media SET attached_to = (
+  SELECT 'dish:' || d.id FROM dishes d
+  WHERE d.deleted = 0 AND (d.image_media_id = media.storage_key OR EXISTS (
+    SELECT 1 FROM json_tree(d.composition) j WHERE j.key = 'image_media_id' AND j.value = media.storage_key))
+  ORDER BY d.created_at, d.id LIMIT 1)
+  WHERE attached = 1 AND attached_to IS NULL;
+)SQL",
 };
 
 int current_version(Db& db) {

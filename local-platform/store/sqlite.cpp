@@ -1,20 +1,35 @@
 #include "local-platform/store/sqlite.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
-
-#include <stdexcept>
+#include <unistd.h>
 
 namespace kuvari::local_platform::store {
 
 namespace {
-[[noreturn]] void throw_db(sqlite3* db, std::string_view what) {
-  throw std::runtime_error(std::string(what) + ": " + sqlite3_errmsg(db));
+
+bool is_busy(int rc) {
+  int primary = rc & 0xff;
+  return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
+
+[[noreturn]] void throw_db(sqlite3* db, int rc, std::string_view what) {
+  std::string msg = std::string(what) + ": " + sqlite3_errmsg(db);
+  if (is_busy(rc)) throw Busy(msg);
+  throw std::runtime_error(msg);
+}
+
+// The file exists before SQLite opens it, so it and its -wal and -shm companions are the owner's alone.
+void create_private(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) ::close(fd);
+}
+
 }  // namespace
 
 Stmt::Stmt(sqlite3* db, std::string_view sql) : db_(db) {
-  if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) != SQLITE_OK)
-    throw_db(db, "prepare");
+  int rc = sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr);
+  if (rc != SQLITE_OK) throw_db(db, rc, "prepare");
 }
 
 Stmt::~Stmt() {
@@ -33,7 +48,7 @@ Stmt& Stmt::bind(int index, const Value& value) {
     const auto& s = std::get<std::string>(value);
     rc = sqlite3_bind_text(stmt_, index, s.data(), static_cast<int>(s.size()), SQLITE_TRANSIENT);
   }
-  if (rc != SQLITE_OK) throw_db(db_, "bind");
+  if (rc != SQLITE_OK) throw_db(db_, rc, "bind");
   return *this;
 }
 
@@ -41,7 +56,7 @@ bool Stmt::step() {
   int rc = sqlite3_step(stmt_);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  throw_db(db_, "step");
+  throw_db(db_, rc, "step");
 }
 
 bool Stmt::is_null(int col) const {
@@ -66,36 +81,89 @@ std::optional<std::int64_t> Stmt::opt_integer(int col) const {
   return integer(col);
 }
 
-Db::Db(const std::string& path) {
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
-                      nullptr) != SQLITE_OK) {
+Connection::Connection(const std::string& path, bool read_only) {
+  if (!read_only) create_private(path);
+  int rc =
+      sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
     std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     throw std::runtime_error("open database: " + msg);
   }
-  sqlite3_busy_timeout(db_, 5000);
-  exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
+  sqlite3_busy_timeout(db_, static_cast<int>(kBusyWait.count()));
+  if (read_only)
+    exec("PRAGMA query_only=ON; PRAGMA foreign_keys=ON;");
+  else
+    exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; PRAGMA foreign_keys=ON;");
 }
 
-Db::~Db() {
+Connection::~Connection() {
   sqlite3_close(db_);
 }
 
-void Db::exec(std::string_view sql) {
+void Connection::exec(std::string_view sql) {
   std::string copy(sql);
   char* err = nullptr;
-  if (sqlite3_exec(db_, copy.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
-    std::string msg = err ? err : "unknown";
+  int rc = sqlite3_exec(db_, copy.c_str(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    std::string msg = "exec: " + std::string(err ? err : "unknown");
     sqlite3_free(err);
-    throw std::runtime_error("exec: " + msg);
+    if (is_busy(rc)) throw Busy(msg);
+    throw std::runtime_error(msg);
   }
 }
 
-std::int64_t Db::last_insert_id() const {
+std::int64_t Connection::last_insert_id() const {
   return sqlite3_last_insert_rowid(db_);
 }
-int Db::changes() const {
+int Connection::changes() const {
   return sqlite3_changes(db_);
+}
+
+void WriterMutex::lock() {
+  if (!mutex_.try_lock_for(kBusyWait)) throw Busy("writer lock: waited too long");
+  took();
+}
+
+bool WriterMutex::try_lock() {
+  if (!mutex_.try_lock()) return false;
+  took();
+  return true;
+}
+
+void WriterMutex::took() {
+  owner_.store(std::this_thread::get_id());
+  ++depth_;
+}
+
+void WriterMutex::unlock() {
+  if (--depth_ == 0) owner_.store(std::thread::id{});
+  mutex_.unlock();
+}
+
+Reader::~Reader() {
+  if (pool_) pool_->give_back(conn_);
+}
+
+Db::Db(const std::string& path) : path_(path), writer_(std::make_unique<Connection>(path, false)) {}
+
+Db::~Db() = default;
+
+Reader Db::read() {
+  if (mutex_.held_by_this_thread()) return Reader(nullptr, writer_.get());
+  std::lock_guard lock(pool_mutex_);
+  if (idle_.empty()) {
+    readers_.push_back(std::make_unique<Connection>(path_, true));
+    idle_.push_back(readers_.back().get());
+  }
+  auto* conn = idle_.back();
+  idle_.pop_back();
+  return Reader(this, conn);
+}
+
+void Db::give_back(Connection* conn) {
+  std::lock_guard lock(pool_mutex_);
+  idle_.push_back(conn);
 }
 
 Transaction::Transaction(Db& db) : db_(db) {

@@ -14,7 +14,7 @@ domain::TimePoint sao_paulo(int day, int hour, int minute, int second) {
   return date::sys_days{d} + hours{hour + 3} + minutes{minute} + seconds{second};
 }
 
-TestPlatform::TestPlatform(domain::TimePoint start)
+TestPlatform::TestPlatform(domain::TimePoint start, const std::function<void(Config&)>& adjust)
     : now_ms_(std::make_shared<std::atomic<std::int64_t>>(domain::epoch_ms(start))) {
   std::string pattern = (std::filesystem::temp_directory_path() / "kuvari-platform-test-XXXXXX").string();
   dir_ = ::mkdtemp(pattern.data());
@@ -26,6 +26,7 @@ TestPlatform::TestPlatform(domain::TimePoint start)
   c.email_min_interval_seconds = 0;
   c.quiet = true;
   c.clock = [now = now_ms_] { return domain::TimePoint{std::chrono::milliseconds{now->load()}}; };
+  if (adjust) adjust(c);
   platform_ = std::make_unique<Platform>(c);
   platform_->bind();
   url_ = platform_->base_url();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,7 +20,8 @@ struct Reply {
 
 class TestPlatform {
  public:
-  explicit TestPlatform(domain::TimePoint start);
+  // adjust may change the settings before the platform starts.
+  explicit TestPlatform(domain::TimePoint start, const std::function<void(Config&)>& adjust = {});
   ~TestPlatform();
 
   void set_now(domain::TimePoint t) { now_ms_->store(domain::epoch_ms(t)); }

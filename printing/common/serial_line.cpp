@@ -14,6 +14,8 @@
 #include <system_error>
 #include <thread>
 
+#include "printing/common/permission_hint.h"
+
 namespace kuvari::common {
 namespace {
 
@@ -87,7 +89,7 @@ Result<SerialLine> SerialLine::open(const std::string& path, int baud_rate) {
   // Non-blocking so that opening never waits for carrier and writes can be
   // bounded by poll.
   UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd) return fail(os_error_text(errno));
+  if (!fd) return fail(serial_open_error(errno, path));
   // The advisory lock also holds against root, which TIOCEXCL does not stop.
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return fail(std::string(kLockRefused));
@@ -118,8 +120,11 @@ void SerialLine::assert_modem_lines() {
   (void)::ioctl(fd_.get(), TIOCMBIS, &rts);
 }
 
-Result<void> write_all_bounded(int fd, std::span<const std::uint8_t> bytes, std::chrono::milliseconds stall_limit) {
-  std::size_t sent = 0;
+Result<void> write_all_bounded(int fd, std::span<const std::uint8_t> bytes, std::chrono::milliseconds stall_limit,
+                               std::size_t* accepted) {
+  std::size_t ignored = 0;
+  std::size_t& sent = accepted != nullptr ? *accepted : ignored;
+  sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.data() + sent, bytes.size() - sent);
     if (n > 0) {
@@ -145,8 +150,28 @@ Result<void> write_all_bounded(int fd, std::span<const std::uint8_t> bytes, std:
   return {};
 }
 
-Result<void> SerialLine::write_all(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout) {
-  return write_all_bounded(fd_.get(), bytes, timeout);
+Result<void> SerialLine::write_all(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout,
+                                   std::size_t* accepted) {
+  return write_all_bounded(fd_.get(), bytes, timeout, accepted);
+}
+
+void SerialLine::discard_input() {
+  (void)::tcflush(fd_.get(), TCIFLUSH);
+}
+
+std::size_t SerialLine::read_until(std::span<std::uint8_t> into, Clock::time_point deadline) {
+  std::size_t got = 0;
+  while (got < into.size()) {
+    pollfd pfd{fd_.get(), POLLIN, 0};
+    const int ready = ::poll(&pfd, 1, remaining_ms(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (pfd.revents & POLLIN) == 0) break;
+    const ssize_t n = ::read(fd_.get(), into.data() + got, into.size() - got);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n <= 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  return got;
 }
 
 Result<void> SerialLine::drain(std::chrono::milliseconds timeout) {
@@ -178,11 +203,15 @@ Result<void> drain_within(int fd, std::chrono::milliseconds limit, const DrainCa
   if (!copy) return fail(os_error_text(errno));
   auto outcome = std::make_shared<DrainOutcome>();
   try {
-    std::thread([outcome, drain, fd = std::move(copy)] {
+    std::thread([outcome, drain, fd = std::move(copy)]() mutable {
       int rc = 0;
       while ((rc = drain(fd.get())) != 0 && errno == EINTR) {
       }
-      outcome->finish(rc == 0 ? 0 : errno);
+      const int error = rc == 0 ? 0 : errno;
+      // The port's lock lives as long as any copy: let it go before the writer
+      // moves on, or an immediate next print finds the port locked.
+      fd = UniqueFd();
+      outcome->finish(error);
     }).detach();
   } catch (const std::system_error& error) {
     return fail(error.code().message());

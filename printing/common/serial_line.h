@@ -31,7 +31,15 @@ class SerialLine {
   void assert_modem_lines();
 
   // Fails with kTimedOut when the line accepts nothing for `timeout`.
-  Result<void> write_all(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout);
+  // `accepted`, when given, receives how many bytes the line took, also on failure.
+  Result<void> write_all(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout,
+                         std::size_t* accepted = nullptr);
+
+  // Drops whatever the far end sent and nobody read yet.
+  void discard_input();
+
+  // Reads until `into` is full or `deadline` passes; returns how many bytes came.
+  std::size_t read_until(std::span<std::uint8_t> into, std::chrono::steady_clock::time_point deadline);
 
   // Waits until the output queue has drained; fails with kTimedOut when it
   // makes no progress for `timeout`, or when the driver still holds bytes
@@ -52,7 +60,8 @@ std::string os_error_text(int errno_value);
 
 // Writes everything to a non-blocking descriptor. Fails with kTimedOut when
 // the device takes nothing for `stall_limit`, else with the system's text.
-Result<void> write_all_bounded(int fd, std::span<const std::uint8_t> bytes, std::chrono::milliseconds stall_limit);
+Result<void> write_all_bounded(int fd, std::span<const std::uint8_t> bytes, std::chrono::milliseconds stall_limit,
+                               std::size_t* accepted = nullptr);
 
 // tcdrain(fd) with a watchdog: `drain` runs on its own thread over a copy of
 // the descriptor; when it has not returned after `limit`, the output still

@@ -232,6 +232,89 @@ TEST_F(CupsdTest, UnknownQueueReportsLpError) {
       printed.error().ends_with(". Se a fila usar XP-420B/TSPL (etiqueta), corrija para XP-80 na aba Sistema."));
 }
 
+TEST_F(CupsdTest, StoppedOrRejectingQueueFailsAndQueuesNothing) {
+  struct Case {
+    std::vector<std::string> tool;
+    std::string message;
+  };
+  for (const auto& c : std::vector<Case>{
+           {{"cupsdisable", "Cozinha"},
+            "A fila CUPS 'Cozinha' está pausada. Retome a fila nas impressoras do sistema e tente de novo."},
+           {{"cupsreject", "Cozinha"},
+            "A fila CUPS 'Cozinha' não está aceitando trabalhos. Libere a fila nas impressoras do sistema e tente de "
+            "novo."}}) {
+    SCOPED_TRACE(c.tool[0]);
+    cupsd_->reset();
+    add_queue("Cozinha", "capture:/kitchen", "receipt-XP-80.ppd");
+    ASSERT_EQ(run(c.tool[0], {c.tool[1]}).exit_code, 0);
+    EXPECT_EQ(print_raw_cups(RawPrintRoads{paths_, {}}, "Cozinha", ticket(64)).error(), c.message);
+    EXPECT_EQ(run("lpstat", {"-o", "Cozinha"}).out, "");
+  }
+}
+
+TEST_F(CupsdTest, AJobThePrinterDidNotFinishIsNotPrinted) {
+  struct Case {
+    int backend_status;  // CUPS backend exit codes
+    std::string message;
+  };
+  for (const auto& c :
+       std::vector<Case>{{1, "A fila CUPS 'Cozinha' reteve o trabalho sem imprimir."},  // failed: the job is held
+                         {4, "A fila CUPS 'Cozinha' parou sem imprimir"},               // stop the queue
+                         {5, "O trabalho na fila CUPS 'Cozinha' foi cancelado."}}) {
+    SCOPED_TRACE(c.backend_status);
+    cupsd_->reset();
+    add_queue("Cozinha", "capture:/kitchen", "receipt-XP-80.ppd");
+    cupsd_->backend_reports("Cozinha", "", c.backend_status);
+    auto printed = print_raw_cups(RawPrintRoads{paths_, {}}, "Cozinha", ticket(64));
+    ASSERT_FALSE(printed);
+    EXPECT_TRUE(printed.error().starts_with(c.message)) << printed.error();
+    // Nothing of ours is left to come out later.
+    EXPECT_EQ(run("lpstat", {"-o", "Cozinha"}).out, "");
+  }
+}
+
+TEST_F(CupsdTest, PaperOrCoverTroubleAfterTheJobIsNotPrinted) {
+  struct Case {
+    std::string says;
+    std::optional<std::string> message;  // nullopt: printed
+  };
+  for (const auto& c : std::vector<Case>{
+           {"STATE: +media-empty\n", "O papel acabou durante a impressão. Troque a bobina e imprima de novo."},
+           {"STATE: +media-needed-error\n", "O papel acabou durante a impressão. Troque a bobina e imprima de novo."},
+           {"STATE: +cover-open-error\n", "Tampa da impressora aberta. Feche a tampa e tente de novo."},
+           {"STATE: +media-low-warning\n", std::nullopt},  // near the end: still printed
+           {"STATE: +media-empty-report\n", std::nullopt},
+           {"STATE: +media-empty-error\nSTATE: -media-empty-error\n", std::nullopt}}) {
+    SCOPED_TRACE(c.says);
+    cupsd_->reset();
+    add_queue("Cozinha", "capture:/kitchen", "receipt-XP-80.ppd");
+    cupsd_->backend_reports("Cozinha", c.says);
+    auto printed = print_raw_cups(RawPrintRoads{paths_, {}}, "Cozinha", ticket(64));
+    if (c.message) {
+      EXPECT_EQ(printed.error(), *c.message);
+    } else {
+      EXPECT_TRUE(printed) << printed.error();
+    }
+  }
+}
+
+TEST_F(CupsdTest, UsbRoadCancelsOnlyItsOwnEarlierJobs) {
+  add_queue("GEZHI_USB", "usb://GEZHI/micro-printer?serial=0123", "receipt-XP-80.ppd");
+  ASSERT_EQ(run("cupsdisable", {"GEZHI_USB"}).exit_code, 0);
+  const auto file = home_.root() / "job.txt";
+  std::ofstream(file) << "relatorio de outro programa";
+  ASSERT_EQ(run("lp", {"-d", "GEZHI_USB", "-o", "raw", "-t", "relatorio", file.string()}).exit_code, 0);
+  ASSERT_EQ(run("lp", {"-d", "GEZHI_USB", "-o", "raw", "-t", "kuvari-cups-1.bin", file.string()}).exit_code, 0);
+  FakeBus bus;
+  bus.devices_on_bus.push_back(usb_direct::testing::printer(0x28e9, 0x0289, "GEZHI", "micro-printer", "0123"));
+  DirectWriter writer = [&](const std::string& uri, std::span<const std::uint8_t> bytes) {
+    return usb_direct::write_direct(bus, uri, bytes, [](auto) {});
+  };
+  ASSERT_TRUE(print_raw_cups(RawPrintRoads{paths_, writer}, "GEZHI_USB", ticket(32)));
+  // The other program's job prints once the queue runs again; our stale one never does.
+  EXPECT_EQ(cupsd_->captured("GEZHI_USB", 2, 3000), std::vector<std::string>{"relatorio de outro programa"});
+}
+
 TEST_F(CupsdTest, AddCreatesReceiptQueueForUsbPrinter) {
   install_receipt_ppds();
   const std::string uri = "usb://Xprinter/XP-80%20C?serial=7";
@@ -398,6 +481,23 @@ TEST_F(CupsdTest, UsbQueueIsPausedWhileTheDirectWriterRunsAndEnabledAfter) {
       failed.error(),
       "Impressora USB 'usb://GEZHI/micro-printer?serial=0123' não encontrada via libusb. Neste Mac, prefira Loja > "
       "Impressão > Bluetooth para a GEZHI. Recomendado: Loja > Impressão > Bluetooth (conectar) e imprimir por lá.");
+  EXPECT_TRUE(queue_enabled("GEZHI_USB"));
+}
+
+TEST_F(CupsdTest, UsbPrinterWithoutPaperFailsWithItsOwnMessage) {
+  add_queue("GEZHI_USB", "usb://GEZHI/micro-printer?serial=0123", "receipt-XP-80.ppd");
+  FakeBus bus;
+  bus.devices_on_bus.push_back(usb_direct::testing::printer(0x28e9, 0x0289, "GEZHI", "micro-printer", "0123"));
+  bus.devices_on_bus[0].status_answer = [](int) { return std::vector<std::uint8_t>{0x12, 0x12, 0x12, 0x72}; };
+  common::SilentPrinters silent;
+  DirectWriter writer = [&](const std::string& uri, std::span<const std::uint8_t> bytes) {
+    return usb_direct::write_direct(
+        bus, uri, bytes, [](auto) {}, silent);
+  };
+  // No Bluetooth advice: the printer itself says what is wrong.
+  EXPECT_EQ(print_raw_cups(RawPrintRoads{paths_, writer}, "GEZHI_USB", ticket(20)).error(),
+            "Impressora sem papel. Troque a bobina e tente de novo.");
+  EXPECT_TRUE(bus.log->received["28e9:0289"].empty());
   EXPECT_TRUE(queue_enabled("GEZHI_USB"));
 }
 

@@ -21,9 +21,12 @@ CupsPaths default_cups_paths() {
                             {"/opt/xprinter", false}};
   paths.dev_dir = "/dev";
   paths.opener = "xdg-open";
-  // No desktop-neutral way to open printer settings exists; the CUPS web
-  // interface of the local server is always there.
-  paths.system_printer_settings = {{"xdg-open", {"http://localhost:631/"}}};
+  // No desktop-neutral way to open printer settings exists: the first of
+  // these that is installed opens, else the local CUPS web interface.
+  paths.system_printer_settings = {{"system-config-printer", {}},
+                                   {"gnome-control-center", {"printers"}},
+                                   {"systemsettings", {"kcm_printer_manager"}},
+                                   {"xdg-open", {"http://localhost:631/"}}};
   return paths;
 }
 

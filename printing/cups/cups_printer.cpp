@@ -7,7 +7,6 @@
 #include "printing/common/settings_file.h"
 #include "printing/common/text.h"
 #include "printing/common/tool_runner.h"
-#include "printing/cups/queue_device.h"
 #include "printing/cups/text_lines.h"
 
 namespace kuvari::printing::cups {
@@ -184,10 +183,8 @@ Result<std::vector<CupsPrinter>> list_cups_printers_sync(const CupsPaths& paths)
   return printers;
 }
 
-std::optional<CupsPrinter> find_queue_for_print(const CupsPaths& paths, const std::string& name) {
-  auto device = lookup_queue_device(name);
-  if (!device) return std::nullopt;
-  return printer_named(name, true, std::move(device->device_uri), paths);
+CupsPrinter queue_for_print(const CupsPaths& paths, const std::string& name, const QueueDevice& device) {
+  return printer_named(name, device.accepting, device.device_uri, paths);
 }
 
 std::vector<CupsPrinter> list_cups_printers_or_empty(const CupsPaths& paths) {

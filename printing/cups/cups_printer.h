@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "printing/cups/cups_paths.h"
+#include "printing/cups/queue_device.h"
 
 namespace kuvari::printing::cups {
 
@@ -56,8 +57,8 @@ void sort_printers(std::vector<CupsPrinter>& printers);
 Result<std::vector<CupsPrinter>> list_cups_printers_sync(const CupsPaths& paths);
 
 // One queue as the raw print needs it (device URI and PPD flags): the same
-// facts the listing gives for that queue, asked of the scheduler directly.
-std::optional<CupsPrinter> find_queue_for_print(const CupsPaths& paths, const std::string& name);
+// facts the listing gives for that queue, from the scheduler's answer.
+CupsPrinter queue_for_print(const CupsPaths& paths, const std::string& name, const QueueDevice& device);
 
 // The listing with any failure read as "no queue".
 std::vector<CupsPrinter> list_cups_printers_or_empty(const CupsPaths& paths);

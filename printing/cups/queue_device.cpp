@@ -1,50 +1,32 @@
 #include "printing/cups/queue_device.h"
 
-#include <cups/cups.h>
-#include <sys/socket.h>
+#include <algorithm>
 
-#include <memory>
+#include "printing/cups/scheduler_ipp.h"
 
 namespace kuvari::printing::cups {
-namespace {
-
-struct HttpClose {
-  void operator()(http_t* http) const { httpClose(http); }
-};
-struct IppDelete {
-  void operator()(ipp_t* ipp) const { ippDelete(ipp); }
-};
-
-std::optional<std::string> string_attribute(ipp_t* response, const char* name, ipp_tag_t tag) {
-  ipp_attribute_t* attribute = ippFindAttribute(response, name, tag);
-  const char* value = attribute == nullptr ? nullptr : ippGetString(attribute, 0, nullptr);
-  if (value == nullptr) return std::nullopt;
-  return std::string(value);
-}
-
-}  // namespace
 
 std::optional<QueueDevice> lookup_queue_device(const std::string& name) {
-  // Forget this thread's cached server so CUPS_SERVER and client.conf are read now.
-  cupsSetServer(nullptr);
-  std::unique_ptr<http_t, HttpClose> http(
-      httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr));
-  if (!http) return std::nullopt;
-
-  char uri[HTTP_MAX_URI];
-  if (httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                       name.c_str()) < HTTP_URI_STATUS_OK)
-    return std::nullopt;
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-  static const char* const kWanted[] = {"printer-name", "device-uri"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kWanted);
-  // cupsDoRequest takes the request and frees it.
-  std::unique_ptr<ipp_t, IppDelete> response(cupsDoRequest(http.get(), request, "/"));
-  if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return std::nullopt;
-  if (string_attribute(response.get(), "printer-name", IPP_TAG_NAME) != name) return std::nullopt;
-  return QueueDevice{string_attribute(response.get(), "device-uri", IPP_TAG_URI)};
+  auto scheduler = ipp::Scheduler::connect();
+  if (!scheduler) return std::nullopt;
+  ipp_t* request = ipp::Scheduler::request_for_queue(IPP_OP_GET_PRINTER_ATTRIBUTES, name);
+  static const char* const kWanted[] = {
+      "printer-name",          "device-uri",           "printer-is-accepting-jobs", "printer-state",
+      "printer-state-reasons", "printer-state-message"};
+  if (request != nullptr)
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", std::size(kWanted), nullptr,
+                  kWanted);
+  auto response = scheduler->send(request);
+  if (!response || ipp::string_of(response.get(), "printer-name", IPP_TAG_NAME) != name) return std::nullopt;
+  QueueDevice device;
+  device.device_uri = ipp::string_of(response.get(), "device-uri", IPP_TAG_URI);
+  if (ipp_attribute_t* accepting = ippFindAttribute(response.get(), "printer-is-accepting-jobs", IPP_TAG_BOOLEAN))
+    device.accepting = ippGetBoolean(accepting, 0) != 0;
+  device.stopped = ipp::integer_of(response.get(), "printer-state", IPP_TAG_ENUM) == IPP_PSTATE_STOPPED;
+  device.state_reasons = ipp::keywords_of(response.get(), "printer-state-reasons");
+  std::erase(device.state_reasons, std::string("none"));
+  device.state_message = ipp::string_of(response.get(), "printer-state-message", IPP_TAG_TEXT).value_or("");
+  return device;
 }
 
 }  // namespace kuvari::printing::cups

@@ -1,14 +1,18 @@
 #pragma once
-// One queue's device URI, asked of the scheduler over IPP in this process:
-// the print path needs only this fact, and a tool run costs more than the
-// whole request.
+// One queue as the print path needs it, asked of the scheduler over IPP in
+// this process: its device URI and whether it can print now.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kuvari::printing::cups {
 
 struct QueueDevice {
   std::optional<std::string> device_uri;
+  bool accepting = true;
+  bool stopped = false;
+  std::vector<std::string> state_reasons;  // "none" left out
+  std::string state_message;
 };
 
 // nullopt when the scheduler cannot be reached or has no queue of exactly

@@ -17,8 +17,11 @@
 #include "printing/common/tool_runner.h"
 #include "printing/cups/bt_serial_fallback.h"
 #include "printing/cups/cups_printer.h"
+#include "printing/cups/job_outcome.h"
 #include "printing/cups/queue_admin.h"
+#include "printing/cups/queue_jobs.h"
 #include "printing/cups/queue_names.h"
+#include "printing/cups/usb_direct/status_exchange.h"
 
 namespace kuvari::printing::cups {
 namespace {
@@ -85,7 +88,11 @@ class JobFile {
   std::filesystem::path path_;
 };
 
-Result<void> print_through_lp(const std::string& queue, std::span<const std::uint8_t> bytes) {
+Result<void> print_through_lp(const std::string& queue, const std::optional<QueueDevice>& device,
+                              std::span<const std::uint8_t> bytes) {
+  if (device) {
+    if (auto takes = check_queue_takes_jobs(queue, *device); !takes) return takes;
+  }
   JobFile file;
   auto dir = private_job_dir();
   if (!dir) return fail(fmt::format("Falha ao criar arquivo temporário: {}", dir.error()));
@@ -101,7 +108,10 @@ Result<void> print_through_lp(const std::string& queue, std::span<const std::uin
         "Falha ao enviar para a fila CUPS '{}': {}. Se a fila usar XP-420B/TSPL (etiqueta), corrija para XP-80 na aba "
         "Sistema.",
         queue, run->err));
-  return {};
+  // Without the scheduler's answer the queue cannot be watched: queued counts.
+  const auto job = job_id_from_lp_output(run->out);
+  if (!device || !job) return {};
+  return await_printed(queue, *job);
 }
 
 // Re-enables the queue however the write ends, an exception included.
@@ -132,13 +142,14 @@ Result<void> write_direct(const RawPrintRoads& roads, const std::string& uri, st
 
 Result<void> print_through_usb(const RawPrintRoads& roads, const std::string& queue, const std::string& uri,
                                std::span<const std::uint8_t> bytes) {
-  cancel_queue_jobs(queue);
+  cancel_own_jobs(queue);
   Result<void> written;
   {
     QueuePause paused(queue);
     written = write_direct(roads, uri, bytes);
   }
   if (written) return {};
+  if (usb_direct::is_printer_status_message(written.error())) return written;
   if (try_bt_serial_fallback(roads.paths.dev_dir, bytes)) return {};
   return fail(
       fmt::format("{} Recomendado: Loja > Impressão > Bluetooth (conectar) e imprimir por lá.", written.error()));
@@ -167,11 +178,12 @@ Result<void> print_raw_cups(const RawPrintRoads& roads, const std::string& queue
   // must be a name CUPS can hold, and nothing may read as an option.
   if (queue.front() == '-') return check_queue_name(queue);
   if (auto checked = check_queue_name(trimmed); !checked) return checked;
-  const auto found = find_queue_for_print(roads.paths, queue);
+  const auto device = lookup_queue_device(queue);
+  const auto found = device ? std::optional(queue_for_print(roads.paths, queue, *device)) : std::nullopt;
   if (found && found->needs_ppd_repair) (void)apply_receipt_ppd(roads.paths, queue, std::uint8_t{80});
   if (found && found->device_uri && found->device_uri->starts_with("usb://"))
     return print_through_usb(roads, queue, *found->device_uri, bytes);
-  return print_through_lp(queue, bytes);
+  return print_through_lp(queue, device, bytes);
 }
 
 }  // namespace kuvari::printing::cups

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "base/unique_fd.h"
+#include "printing/common/permission_hint.h"
 #include "printing/common/serial_line.h"
 #include "printing/common/text.h"
 #include "printing/serial/port_classification.h"
+#include "printing/serial/printer_device.h"
+#include "printing/serial/serial_status.h"
 
 namespace kuvari::printing::serial {
 namespace {
@@ -47,31 +50,100 @@ Result<void> write_line_printer(const std::string& path, std::span<const std::ui
   return {};
 }
 
-// One attempt at one rate; the error is the attempt's entry in the summary.
-Result<void> write_at_rate(const std::string& path, int rate, std::span<const std::uint8_t> bytes,
-                           const LineTiming& timing) {
-  auto line = common::SerialLine::open(path, rate);
-  if (!line) return fail(fmt::format("Falha ao abrir {} @ {} baud: {}", path, rate, line.error()));
-  line->assert_modem_lines();
-  std::this_thread::sleep_for(timing.settle_before_write);
-  if (auto written = line->write_all(bytes, timing.io_timeout); !written) {
-    return fail(fmt::format("Falha ao enviar bytes @ {} baud: {}", rate, written.error()));
+// Why one attempt failed: an entry of the joined summary, or the printer's
+// own refusal, shown as it is.
+struct AttemptFailure {
+  std::string text;
+  bool next_rate = false;  // only when nothing reached the printer
+  bool from_printer = false;
+};
+
+using Attempt = std::expected<void, AttemptFailure>;
+
+Attempt printer_refused(std::string message) {
+  return std::unexpected(AttemptFailure{.text = std::move(message), .from_printer = true});
+}
+
+// Asks the printer and records whether it answered.
+common::StatusReading status_of(common::SerialLine& line, const std::string& path, const LineTiming& timing,
+                                common::SilentPrinters& silent) {
+  auto reading = ask_status(line, timing.status_answer);
+  silent.record(path, reading.has_value());
+  return reading;
+}
+
+Attempt send_bytes(common::SerialLine& line, int rate, std::span<const std::uint8_t> bytes, const LineTiming& timing) {
+  std::size_t accepted = 0;
+  if (auto written = line.write_all(bytes, timing.io_timeout, &accepted); !written) {
+    // Once part of a ticket went out, sending it again would print garbage.
+    return std::unexpected(AttemptFailure{
+        .text = fmt::format("Falha ao enviar bytes @ {} baud: {}", rate, written.error()), .next_rate = accepted == 0});
   }
-  if (auto drained = line->drain(timing.io_timeout); !drained) {
-    return fail(fmt::format("Falha ao finalizar envio @ {} baud: {}", rate, drained.error()));
+  if (auto drained = line.drain(timing.io_timeout); !drained) {
+    return std::unexpected(
+        AttemptFailure{.text = fmt::format("Falha ao finalizar envio @ {} baud: {}", rate, drained.error())});
   }
-  std::this_thread::sleep_for(timing.settle_after_flush);
   return {};
 }
 
-Result<void> write_serial(const std::string& path, std::span<const std::uint8_t> bytes, const LineTiming& timing) {
+// One attempt at one rate.
+Attempt write_at_rate(const std::string& path, int rate, std::span<const std::uint8_t> bytes, const LineTiming& timing,
+                      common::SilentPrinters* silent) {
+  auto line = common::SerialLine::open(path, rate);
+  if (!line) {
+    return std::unexpected(AttemptFailure{
+        .text = fmt::format("Falha ao abrir {} @ {} baud: {}", path, rate, line.error()), .next_rate = true});
+  }
+  line->assert_modem_lines();
+  std::this_thread::sleep_for(timing.settle_before_write);
+  const bool ask = silent != nullptr && !silent->contains(path);
+  if (ask) {
+    if (auto before = status_of(*line, path, timing, *silent); before) {
+      if (auto refusal = common::blocking_message(*before); !refusal.empty()) return printer_refused(refusal);
+    }
+  }
+  if (auto sent = send_bytes(*line, rate, bytes, timing); !sent) return sent;
+  const auto closing = std::chrono::steady_clock::now() + timing.settle_after_flush;
+  if (ask && !silent->contains(path)) {
+    // No answer now is not a failure: the bytes are out.
+    if (auto after = ask_status(*line, timing.status_answer); after) {
+      if (auto lost = common::after_print_message(*after); !lost.empty()) return printer_refused(lost);
+    }
+  }
+  std::this_thread::sleep_until(closing);
+  return {};
+}
+
+Result<void> write_serial(const std::string& path, std::span<const std::uint8_t> bytes, const LineTiming& timing,
+                          common::SilentPrinters* silent) {
   std::vector<std::string> attempts;
   for (int rate : kProbeBaudRates) {
-    auto written = write_at_rate(path, rate, bytes, timing);
+    auto written = write_at_rate(path, rate, bytes, timing, silent);
     if (written) return {};
-    attempts.push_back(std::move(written.error()));
+    // No other rate opens a port the system refuses: say how to get access.
+    if (written.error().text.find(common::kNoPermission) != std::string::npos)
+      return fail(common::serial_permission_message(path));
+    if (written.error().from_printer) return fail(std::move(written.error().text));
+    attempts.push_back(std::move(written.error().text));
+    if (!written.error().next_rate) break;
   }
   return fail(fmt::format("Não foi possível imprimir em {}. Tentativas: {}", path, fmt::join(attempts, " | ")));
+}
+
+// The checks every target passes before anything is opened.
+Result<void> check_target(const std::string& path) {
+  if (common::trim(path).empty()) return fail("Selecione uma porta USB/serial.");
+  if (is_bluetooth_serial_path(path, "")) return fail(bluetooth_port_message(path));
+  if (!path_exists(path)) {
+    return fail(fmt::format(
+        "A porta {} não existe no momento. Com cabo USB (ou adaptador USB-C), ligue a impressora, atualize a lista e "
+        "conecte de novo. Sem cabo, use a aba Bluetooth.",
+        path));
+  }
+  // Printer bytes go to devices only, never into ordinary files or someone's terminal.
+  if (!is_character_device(path)) return fail(not_a_device_message(path));
+  if (!is_printer_device(path)) return fail(not_a_printer_port_message(path));
+  return {};
 }
 
 }  // namespace
@@ -101,20 +173,30 @@ std::string not_a_device_message(std::string_view path) {
       path);
 }
 
-Result<void> write_to_device(const std::string& path, std::span<const std::uint8_t> bytes, const LineTiming& timing) {
+std::string not_a_printer_port_message(std::string_view path) {
+  return fmt::format(
+      "{} não é uma porta serial nem uma impressora USB. Atualize a lista e escolha uma porta da impressora.", path);
+}
+
+Result<void> write_to_device(const std::string& path, std::span<const std::uint8_t> bytes, const LineTiming& timing,
+                             common::SilentPrinters* silent) {
   if (common::trim(path).empty()) return fail("Selecione uma porta USB/serial.");
   if (bytes.empty()) return fail("Nada para imprimir.");
-  if (is_bluetooth_serial_path(path, "")) return fail(bluetooth_port_message(path));
-  if (!path_exists(path)) {
-    return fail(fmt::format(
-        "A porta {} não existe no momento. Com cabo USB (ou adaptador USB-C), ligue a impressora, atualize a lista e "
-        "conecte de novo. Sem cabo, use a aba Bluetooth.",
-        path));
-  }
-  // Printer bytes go to devices only, never into ordinary files.
-  if (!is_character_device(path)) return fail(not_a_device_message(path));
+  if (auto checked = check_target(path); !checked) return checked;
   if (is_line_printer_path(path)) return write_line_printer(path, bytes, timing);
-  return write_serial(path, bytes, timing);
+  return write_serial(path, bytes, timing, silent);
+}
+
+Result<common::StatusReading> read_device_status(const std::string& path, const LineTiming& timing,
+                                                 common::SilentPrinters& silent) {
+  if (auto checked = check_target(path); !checked) return fail(checked.error());
+  if (is_line_printer_path(path) || silent.contains(path)) return common::StatusReading{};
+  const int rate = kProbeBaudRates.front();
+  auto line = common::SerialLine::open(path, rate);
+  if (!line) return fail(fmt::format("Falha ao abrir {} @ {} baud: {}", path, rate, line.error()));
+  line->assert_modem_lines();
+  std::this_thread::sleep_for(timing.settle_before_write);
+  return status_of(*line, path, timing, silent);
 }
 
 }  // namespace kuvari::printing::serial

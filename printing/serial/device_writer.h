@@ -8,6 +8,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "printing/common/printer_status.h"
 
 namespace kuvari::printing::serial {
 
@@ -17,6 +18,7 @@ struct LineTiming {
   std::chrono::milliseconds io_timeout{4000};
   std::chrono::milliseconds settle_before_write{200};
   std::chrono::milliseconds settle_after_flush{100};
+  std::chrono::milliseconds status_answer{common::kStatusAnswerTimeout};
 };
 
 // The message for a Bluetooth serial port chosen on the wired tab.
@@ -28,10 +30,20 @@ bool path_exists(const std::string& path);
 // Whether `path`, links resolved, is a character device.
 bool is_character_device(const std::string& path);
 std::string not_a_device_message(std::string_view path);
+std::string not_a_printer_port_message(std::string_view path);
 
-// Serial ports are tried at each probe rate in turn; line-printer files are
-// written once. Errors are ready for the operator.
+// Serial ports are tried at the next probe rate only while opening fails;
+// line-printer files are written once. With `silent` given, a serial printer
+// is asked for its status before and after the bytes (unless it is known not
+// to answer): a stopped printer fails the print with its message, and one
+// that gives no answer is remembered in `silent`. Errors are ready for the
+// operator.
 Result<void> write_to_device(const std::string& path, std::span<const std::uint8_t> bytes,
-                             const LineTiming& timing = {});
+                             const LineTiming& timing = {}, common::SilentPrinters* silent = nullptr);
+
+// The status of an idle printer, asked at the first probe rate. Silent for a
+// printer known not to answer (not asked again) and for line printers.
+Result<common::StatusReading> read_device_status(const std::string& path, const LineTiming& timing,
+                                                 common::SilentPrinters& silent);
 
 }  // namespace kuvari::printing::serial

@@ -9,16 +9,25 @@
 #include <filesystem>
 #include <fstream>
 #include <numeric>
+#include <thread>
 
 #include "printing/common/settings_file.h"
+#include "printing/serial/printer_device.h"
 #include "printing/serial/testing/pseudo_terminal.h"
+#include "printing/serial/testing/status_printer.h"
 #include "printing/serial/testing/temp_dir.h"
 
 namespace kuvari::printing::serial {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::kAllQuiet;
+using testing_support::kCoverOpen;
+using testing_support::kNearEnd;
+using testing_support::kPaperOut;
 using testing_support::PseudoTerminal;
+using testing_support::StatusAnswers;
+using testing_support::StatusPrinter;
 
 std::vector<std::uint8_t> every_byte_value() {
   std::vector<std::uint8_t> bytes(256);
@@ -64,19 +73,108 @@ TEST(SerialWrite, BusyPortFailsAtEveryRateWithTheJoinedMessage) {
   EXPECT_TRUE(pty.drain().empty());
 }
 
-TEST(SerialWrite, LineThatAcceptsNothingTimesOutAtEveryRateInOrder) {
-  PseudoTerminal pty;  // the master is never read, so the terminal fills up and stalls
-  const std::vector<std::uint8_t> flood(1 << 20, 'x');
-  const LineTiming quick{.io_timeout = std::chrono::milliseconds(100)};
+const LineTiming kQuick{.io_timeout = std::chrono::milliseconds(100),
+                        .settle_before_write = std::chrono::milliseconds(0),
+                        .settle_after_flush = std::chrono::milliseconds(0)};
 
-  auto result = write_to_device(pty.slave_path(), flood, quick);
+std::string timed_out_at(int rate) {
+  return "Falha ao enviar bytes @ " + std::to_string(rate) + " baud: Operation timed out";
+}
+
+TEST(SerialWrite, LineThatAcceptsNothingTriesEveryRateInOrder) {
+  PseudoTerminal pty;
+  pty.fill_up();  // not one byte of the ticket can go out, so another rate may be tried
+  auto result = write_to_device(pty.slave_path(), std::vector<std::uint8_t>{'x'}, kQuick);
   ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(), "Não foi possível imprimir em " + pty.slave_path() + ". Tentativas: " +
-                                "Falha ao enviar bytes @ 9600 baud: Operation timed out | "
-                                "Falha ao enviar bytes @ 115200 baud: Operation timed out | "
-                                "Falha ao enviar bytes @ 19200 baud: Operation timed out | "
-                                "Falha ao enviar bytes @ 38400 baud: Operation timed out | "
-                                "Falha ao enviar bytes @ 57600 baud: Operation timed out");
+  EXPECT_EQ(result.error(), "Não foi possível imprimir em " + pty.slave_path() + ". Tentativas: " + timed_out_at(9600) +
+                                " | " + timed_out_at(115200) + " | " + timed_out_at(19200) + " | " +
+                                timed_out_at(38400) + " | " + timed_out_at(57600));
+}
+
+TEST(SerialWrite, StalledAfterSomeBytesIsReportedAtOnceWithoutResending) {
+  PseudoTerminal pty;  // the master is never read: part of the flood goes in, then the terminal stalls
+  const std::vector<std::uint8_t> flood(1 << 20, 'x');
+  auto result = write_to_device(pty.slave_path(), flood, kQuick);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), "Não foi possível imprimir em " + pty.slave_path() + ". Tentativas: " + timed_out_at(9600));
+  // Only one copy of the ticket's start reached the printer.
+  const auto received = pty.drain();
+  EXPECT_GT(received.size(), 0u);
+  EXPECT_LT(received.size(), flood.size());
+}
+
+TEST(SerialWrite, PrinterClosedMidWriteIsReportedAtOnce) {
+  PseudoTerminal pty;
+  std::thread printer([&] {
+    pollfd pfd{pty.master(), POLLIN, 0};
+    ::poll(&pfd, 1, 5000);  // some bytes arrived: the printer goes away
+    pty.close_master();
+  });
+  const std::vector<std::uint8_t> flood(1 << 20, 'x');
+  auto result = write_to_device(pty.slave_path(), flood, kQuick);
+  printer.join();
+  ASSERT_FALSE(result);
+  EXPECT_THAT(result.error(), testing::StartsWith("Não foi possível imprimir em " + pty.slave_path() +
+                                                  ". Tentativas: Falha ao enviar bytes @ 9600 baud: "));
+  EXPECT_THAT(result.error(), testing::Not(testing::HasSubstr("115200")));
+}
+
+TEST(SerialWrite, PrinterStatusDecidesBeforeAndAfterTheTicket) {
+  struct Case {
+    const char* label;
+    std::optional<StatusAnswers> before;
+    std::optional<StatusAnswers> after;
+    std::string error;  // empty: printed
+    bool ticket_reaches_printer;
+  };
+  const std::vector<std::uint8_t> ticket{0x1B, 0x40, 'O', 'K', '\n'};
+  for (const auto& c : std::initializer_list<Case>{
+           {"ready", kAllQuiet, kAllQuiet, "", true},
+           {"paper near end only warns", kNearEnd, kNearEnd, "", true},
+           {"paper out", kPaperOut, kPaperOut, "Impressora sem papel. Troque a bobina e tente de novo.", false},
+           {"cover open", kCoverOpen, kCoverOpen, "Tampa da impressora aberta. Feche a tampa e tente de novo.", false},
+           {"paper ran out while printing", kAllQuiet, kPaperOut,
+            "O papel acabou durante a impressão. Troque a bobina e imprima de novo.", true},
+           {"cover opened after the bytes went out", kAllQuiet, kCoverOpen, "", true},
+       }) {
+    StatusPrinter printer(c.before);
+    printer.switch_after(1, c.after);
+    common::SilentPrinters silent;
+    auto result = write_to_device(printer.path(), ticket, kQuick, &silent);
+    EXPECT_EQ(result ? "" : result.error(), c.error) << c.label;
+    EXPECT_EQ(printer.printed(), c.ticket_reaches_printer ? ticket : std::vector<std::uint8_t>{}) << c.label;
+    EXPECT_FALSE(silent.contains(printer.path())) << c.label;
+  }
+}
+
+TEST(SerialWrite, SilentPrinterIsPrintedToAndNotAskedAgain) {
+  StatusPrinter printer(std::nullopt);
+  common::SilentPrinters silent;
+  const std::vector<std::uint8_t> ticket{'A', 'B'};
+  auto first = write_to_device(printer.path(), ticket, kQuick, &silent);
+  ASSERT_TRUE(first) << first.error();
+  EXPECT_EQ(printer.status_requests(), 4);  // one request of the four queries, none after the ticket
+  EXPECT_TRUE(silent.contains(printer.path()));
+  auto second = write_to_device(printer.path(), ticket, kQuick, &silent);
+  ASSERT_TRUE(second) << second.error();
+  EXPECT_EQ(printer.status_requests(), 4);
+  EXPECT_EQ(printer.printed(), (std::vector<std::uint8_t>{'A', 'B', 'A', 'B'}));
+}
+
+TEST(SerialStatus, IdlePrinterReportsItsCondition) {
+  StatusPrinter printer(kPaperOut);
+  common::SilentPrinters silent;
+  auto reading = read_device_status(printer.path(), kQuick, silent);
+  ASSERT_TRUE(reading) << reading.error();
+  EXPECT_EQ(*reading, (common::StatusReading{{common::PrinterCondition::paper_end, false}}));
+  printer.set_answers(std::nullopt);  // one late answer does not make a talking printer silent
+  EXPECT_EQ(read_device_status(printer.path(), kQuick, silent), Result<common::StatusReading>(std::nullopt));
+  EXPECT_FALSE(silent.contains(printer.path()));
+  printer.set_answers(kAllQuiet);
+  EXPECT_EQ(read_device_status(printer.path(), kQuick, silent),
+            Result<common::StatusReading>(common::PrinterStatus{}));
+  EXPECT_EQ(printer.status_requests(), 12);
+  EXPECT_EQ(printer.printed(), std::vector<std::uint8_t>{});
 }
 
 TEST(SerialWrite, ChecksRunInOrderBeforeAnythingIsOpened) {
@@ -175,13 +273,21 @@ TEST(DeviceWrite, DanglingLinkDoesNotExist) {
   EXPECT_THAT(result.error(), testing::StartsWith("A porta " + link.string() + " não existe no momento."));
 }
 
-TEST(DeviceWrite, NonTerminalCharacterDeviceFailsToOpenAsSerial) {
-  // /dev/null is a device but not a terminal: every rate reports the OS text.
-  auto result = write_to_device("/dev/null", std::vector<std::uint8_t>{1});
-  ASSERT_FALSE(result);
-  EXPECT_THAT(result.error(), testing::StartsWith("Não foi possível imprimir em /dev/null. Tentativas: Falha ao abrir "
-                                                  "/dev/null @ 9600 baud: Inappropriate ioctl for device | "));
-  EXPECT_THAT(result.error(), testing::EndsWith("@ 57600 baud: Inappropriate ioctl for device"));
+TEST(DeviceWrite, OnlySerialPortsAndLinePrintersTakeBytes) {
+  PseudoTerminal pty;
+  // Consoles, terminals and other devices never get printer bytes.
+  for (const std::string path : {"/dev/null", "/dev/tty", "/dev/ptmx", "/dev/zero"}) {
+    auto result = write_to_device(path, std::vector<std::uint8_t>{1});
+    ASSERT_FALSE(result) << path;
+    EXPECT_EQ(result.error(), not_a_printer_port_message(path));
+  }
+  // A pseudo-terminal is a printer only where the test environment says so.
+  ::unsetenv(kPseudoTerminalTestAllowance);
+  auto refused = write_to_device(pty.slave_path(), std::vector<std::uint8_t>{1});
+  ::setenv(kPseudoTerminalTestAllowance, "1", 1);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), not_a_printer_port_message(pty.slave_path()));
+  EXPECT_TRUE(pty.drain().empty());
 }
 
 }  // namespace

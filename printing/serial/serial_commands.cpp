@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+#include <shared_mutex>
+
 #include "printing/common/text.h"
 #include "printing/serial/libserialport_enumerator.h"
 #include "printing/serial/preferred_port_store.h"
@@ -46,7 +49,12 @@ Result<Json> connect(SerialPrinterState& state, const LineTiming& timing, const 
         "lista e tente de novo. Portas cu.BT-* são Bluetooth.",
         path));
   }
-  if (auto probed = write_to_device(path, kEscInit, timing); !probed) return fail(probed.error());
+  // A reconnected printer gets asked for its status again.
+  state.silent.forget(path);
+  {
+    std::shared_lock writing(state.port_use);
+    if (auto probed = write_to_device(path, kEscInit, timing); !probed) return fail(probed.error());
+  }
 
   std::optional<std::uint8_t> width = args.get_opt<std::uint8_t>("paperWidth");
   if (!width) {
@@ -67,23 +75,33 @@ Result<Json> list_ports_command(const SerialConfig& config) {
   return out;
 }
 
-Result<Json> print_raw(SerialPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
+// The `path` argument when not blank, else the connected port, else the preferred one.
+Result<std::string> target_port(SerialPrinterState& state, const CommandArgs& args) {
   const auto connected = state.connected.get();
   const auto preferred = state.preferred.cached();
-  std::string target;
-  if (auto path = args.get_opt<std::string>("path"); path && !common::trim(*path).empty()) {
-    target = *path;
-  } else if (connected) {
-    target = connected->path;
-  } else if (preferred) {
-    target = preferred->path;
-  } else {
-    return fail("Nenhuma impressora USB conectada. Clique em Conectar na porta desejada.");
-  }
-  if (auto written = write_to_device(target, args.get<std::vector<std::uint8_t>>("bytes"), timing); !written) {
-    return fail(written.error());
-  }
+  if (auto path = args.get_opt<std::string>("path"); path && !common::trim(*path).empty()) return *path;
+  if (connected) return connected->path;
+  if (preferred) return preferred->path;
+  return fail("Nenhuma impressora USB conectada. Clique em Conectar na porta desejada.");
+}
+
+Result<Json> print_raw(SerialPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
+  auto target = target_port(state, args);
+  if (!target) return fail(target.error());
+  const auto& bytes = args.get<std::vector<std::uint8_t>>("bytes");
+  std::shared_lock writing(state.port_use);
+  if (auto written = write_to_device(*target, bytes, timing, &state.silent); !written) return fail(written.error());
   return Json(nullptr);
+}
+
+Result<Json> printer_status(SerialPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
+  auto target = target_port(state, args);
+  if (!target) return fail(target.error());
+  std::unique_lock idle(state.port_use, std::try_to_lock);
+  if (!idle.owns_lock()) return fail("A impressora está imprimindo agora.");
+  auto reading = read_device_status(*target, timing, state.silent);
+  if (!reading) return fail(reading.error());
+  return common::status_json(*reading);
 }
 
 }  // namespace
@@ -105,6 +123,7 @@ common::CommandSet serial_commands(SerialPrinterState& state, SerialConfig confi
          return Json(nullptr);
        }},
       {"usb_print_raw", [s, shared](const CommandArgs& args) { return print_raw(*s, shared->timing, args); }},
+      {"usb_printer_status", [s, shared](const CommandArgs& args) { return printer_status(*s, shared->timing, args); }},
   };
 }
 

@@ -15,7 +15,7 @@ struct SerialConfig {
   std::shared_ptr<const PortEnumerator> enumerator;  // null: libserialport
 };
 
-// The seven usb_ commands. `state` must outlive the bodies.
+// The usb_ commands. `state` must outlive the bodies.
 common::CommandSet serial_commands(SerialPrinterState& state, SerialConfig config = {});
 
 }  // namespace kuvari::printing::serial

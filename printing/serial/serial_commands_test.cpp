@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "printing/common/settings_file.h"
 #include "printing/common/testing/command_caller.h"
@@ -11,6 +12,7 @@
 #include "printing/serial/preferred_port_store.h"
 #include "printing/serial/testing/fake_port_enumerator.h"
 #include "printing/serial/testing/pseudo_terminal.h"
+#include "printing/serial/testing/status_printer.h"
 #include "printing/serial/testing/temp_dir.h"
 
 namespace kuvari::printing::serial {
@@ -20,7 +22,17 @@ namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testing::StartsWith;
 using testing_support::FakePortEnumerator;
+using testing_support::kPaperOut;
 using testing_support::PseudoTerminal;
+using testing_support::StatusPrinter;
+
+// What a printer that never answered receives on its first print.
+std::vector<std::uint8_t> asked_then(std::initializer_list<std::uint8_t> ticket) {
+  const auto request = common::full_status_request();
+  std::vector<std::uint8_t> bytes(request.begin(), request.end());
+  bytes.insert(bytes.end(), ticket);
+  return bytes;
+}
 
 const std::string kNoPort = "Nenhuma impressora USB conectada. Clique em Conectar na porta desejada.";
 
@@ -108,12 +120,12 @@ TEST_F(SerialCommands, PrintTargetsArgumentThenConnectedThenPreferred) {
   ASSERT_TRUE(app_->call("usb_set_preferred", {{"device", {{"path", other.slave_path()}, {"name", "Outra"}}}}));
   EXPECT_EQ(app_->error("usb_print_raw", bytes({})), "Nada para imprimir.");
   ASSERT_TRUE(app_->call("usb_print_raw", bytes({7})));
-  EXPECT_EQ(other.drain(), (std::vector<std::uint8_t>{7}));
+  EXPECT_EQ(other.drain(), asked_then({7}));  // nobody answers: asked once only
 
   ASSERT_TRUE(app_->call("usb_connect", {{"path", printer_.slave_path()}, {"name", "Caixa"}}));
   printer_.drain();
   ASSERT_TRUE(app_->call("usb_print_raw", bytes({8, 10, 13})));
-  EXPECT_EQ(printer_.drain(), (std::vector<std::uint8_t>{8, 10, 13}));
+  EXPECT_EQ(printer_.drain(), asked_then({8, 10, 13}));
 
   ASSERT_TRUE(app_->call("usb_print_raw", {{"path", other.slave_path()}, {"bytes", {9}}}));
   EXPECT_EQ(other.drain(), (std::vector<std::uint8_t>{9}));
@@ -126,6 +138,33 @@ TEST_F(SerialCommands, PrintTargetsArgumentThenConnectedThenPreferred) {
               StartsWith("A porta  " + other.slave_path() + " não existe no momento."));
 }
 
+TEST_F(SerialCommands, StatusIsAskedAgainOnlyAfterAReconnect) {
+  StatusPrinter printer(std::nullopt);
+  ASSERT_TRUE(app_->call("usb_connect", {{"path", printer.path()}, {"name", "Caixa"}}));
+  ASSERT_TRUE(app_->call("usb_print_raw", bytes({1})));
+  ASSERT_TRUE(app_->call("usb_print_raw", bytes({2})));
+  EXPECT_EQ(app_->call("usb_printer_status")->dump(), R"({"status":"silent","paperNearEnd":false})");
+  EXPECT_EQ(printer.status_requests(), 4);
+
+  printer.set_answers(kPaperOut);
+  ASSERT_TRUE(app_->call("usb_connect", {{"path", printer.path()}, {"name", "Caixa"}}));
+  EXPECT_EQ(app_->call("usb_printer_status")->dump(), R"({"status":"paper-end","paperNearEnd":false})");
+  EXPECT_EQ(app_->error("usb_print_raw", bytes({3})), "Impressora sem papel. Troque a bobina e tente de novo.");
+  EXPECT_EQ(printer.printed(), (std::vector<std::uint8_t>{0x1B, 0x40, 1, 2, 0x1B, 0x40}));
+  EXPECT_EQ(app_->error("usb_printer_status", {{"path", "/dev/null"}}), not_a_printer_port_message("/dev/null"));
+}
+
+TEST_F(SerialCommands, IdleStatusReadStandsAsideWhileAPrintRuns) {
+  StatusPrinter printer;
+  ASSERT_TRUE(app_->call("usb_connect", {{"path", printer.path()}, {"name", "Caixa"}}));
+  std::thread print([&] { EXPECT_TRUE(app_->call("usb_print_raw", bytes({1}))); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // inside the 200 ms before the bytes
+  EXPECT_EQ(app_->error("usb_printer_status"), "A impressora está imprimindo agora.");
+  print.join();
+  EXPECT_EQ(app_->call("usb_printer_status")->dump(), R"({"status":"ok","paperNearEnd":false})");
+  EXPECT_EQ(printer.printed(), (std::vector<std::uint8_t>{0x1B, 0x40, 1}));
+}
+
 TEST_F(SerialCommands, PreferredPortSurvivesARestartOnlyThroughTheFile) {
   ASSERT_TRUE(app_->call("usb_connect", {{"path", printer_.slave_path()}, {"name", "Caixa"}, {"paperWidth", 58}}));
   printer_.drain();
@@ -136,7 +175,7 @@ TEST_F(SerialCommands, PreferredPortSurvivesARestartOnlyThroughTheFile) {
   EXPECT_EQ(app_->call("usb_get_preferred")->dump(),
             Json({{"path", printer_.slave_path()}, {"name", "Caixa"}, {"paperWidth", 58}}).dump());
   ASSERT_TRUE(app_->call("usb_print_raw", bytes({1})));
-  EXPECT_EQ(printer_.drain(), (std::vector<std::uint8_t>{1}));
+  EXPECT_EQ(printer_.drain(), asked_then({1}));
 }
 
 TEST_F(SerialCommands, DisconnectForgetsTheConnectionNotThePreference) {

@@ -23,11 +23,12 @@ constexpr std::array kPrefsSet{ArgSpec{"prefs", PrintPrefs}};
 constexpr std::array kUsbSetPreferred{ArgSpec{"device", OptionalUsbPreferred}};
 constexpr std::array kUsbConnect{ArgSpec{"path", String}, ArgSpec{"name", String}, ArgSpec{"paperWidth", OptionalU8}};
 constexpr std::array kUsbPrint{ArgSpec{"path", OptionalString}, ArgSpec{"bytes", Bytes}};
+constexpr std::array kUsbStatus{ArgSpec{"path", OptionalString}};
 constexpr std::array kBtDevice{ArgSpec{"deviceId", String}};
 constexpr std::array kBtPrint{ArgSpec{"bytes", Bytes}};
 constexpr std::array kBtSetPreferred{ArgSpec{"device", OptionalPreferredDevice}};
 
-constexpr std::array<CommandSpec, 30> kCommands{{
+constexpr std::array<CommandSpec, 31> kCommands{{
     {"cups_driver_status", kCups, kNone, ""},
     {"cups_list_printers", kCups, kNone, ""},
     {"cups_list_usb_devices", kCups, kNone, ""},
@@ -47,6 +48,7 @@ constexpr std::array<CommandSpec, 30> kCommands{{
     {"usb_connect", kUsb, kUsbConnect, ""},
     {"usb_disconnect", kUsb, kNone, ""},
     {"usb_print_raw", kUsb, kUsbPrint, ""},
+    {"usb_printer_status", kUsb, kUsbStatus, ""},
     {"bt_adapter_status", kBt, kNone, kBtPrefix},
     {"bt_scan_start", kBt, kNone, kBtPrefix},
     {"bt_scan_stop", kBt, kNone, kBtPrefix},

@@ -1,5 +1,5 @@
 #pragma once
-// The thirty native commands: names, argument keys and types, permission sets.
+// The native commands: names, argument keys and types, permission sets.
 #include <optional>
 #include <span>
 #include <string_view>

@@ -166,19 +166,19 @@ TEST(DispatcherThreads, ThreadStartFailureBecomesTheCommandsError) {
   EXPECT_TRUE(scan.error().starts_with("bluetooth worker: task failed: could not start")) << scan.error();
 }
 
-TEST(CommandTable, ThirtyCommandsInFourPermissionSets) {
+TEST(CommandTable, CommandsInFourPermissionSets) {
   auto table = command_table();
-  ASSERT_EQ(table.size(), 30u);
+  ASSERT_EQ(table.size(), 31u);
   std::map<std::string_view, int> per_set;
   std::set<std::string_view> names;
   for (const auto& spec : table) {
     names.insert(spec.name);
     ++per_set[spec.permission_set];
   }
-  EXPECT_EQ(names.size(), 30u);
+  EXPECT_EQ(names.size(), 31u);
   EXPECT_EQ(per_set["allow-cups-printer"], 10);
   EXPECT_EQ(per_set["allow-print-prefs"], 2);
-  EXPECT_EQ(per_set["allow-usb-printer"], 7);
+  EXPECT_EQ(per_set["allow-usb-printer"], 8);
   EXPECT_EQ(per_set["allow-bluetooth-printer"], 11);
 }
 

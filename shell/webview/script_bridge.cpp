@@ -39,11 +39,15 @@ ScriptBridge::~ScriptBridge() {
 }
 
 void ScriptBridge::attach(WebKitUserContentManager* manager, const char* const* page_patterns) {
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, kHandlerName, kBridgeWorld);
   g_signal_connect(manager, "script-message-with-reply-received::kuvari", G_CALLBACK(on_message), this);
-  user_script_ptr script(webkit_user_script_new(kBridgeScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, page_patterns, nullptr));
-  webkit_user_content_manager_add_script(manager, script.get());
+  user_script_ptr world(webkit_user_script_new_for_world(kBridgeWorldScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld,
+                                                         page_patterns, nullptr));
+  webkit_user_content_manager_add_script(manager, world.get());
+  user_script_ptr page(webkit_user_script_new(kBridgePageScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, page_patterns, nullptr));
+  webkit_user_content_manager_add_script(manager, page.get());
 }
 
 void ScriptBridge::close() {

@@ -23,8 +23,9 @@ class ScriptBridge {
   ScriptBridge(const ScriptBridge&) = delete;
   ScriptBridge& operator=(const ScriptBridge&) = delete;
 
-  // Registers the "kuvari" handler and injects the bridge script into the
-  // top frame of pages matching `page_patterns` (a null-terminated list).
+  // Registers the "kuvari" handler in the bridge's own script world and
+  // injects the bridge scripts into the top frame of pages matching
+  // `page_patterns` (a null-terminated list); see bridge_script.h.
   void attach(WebKitUserContentManager* manager, const char* const* page_patterns);
 
   // Drops every unanswered call and every later reply. Main thread.

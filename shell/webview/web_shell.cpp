@@ -24,7 +24,9 @@ constexpr const char* kEntryUri = "kuvari://app/index.html";
 using user_script_ptr = glib_ptr<WebKitUserScript, webkit_user_script_unref>;
 using app_info_ptr = glib_ptr<WebKitApplicationInfo, webkit_application_info_unref>;
 
-// Only the app's own page may call native commands.
+// Only the app's own page may call native commands or read the clipboard.
+// Which frame sent a message is settled by the bridge's script world
+// (bridge_script.h); this check covers the page the view shows.
 bool shows_app_page(const ShellOptions& options, WebKitWebView* view) {
   const char* uri = view == nullptr ? nullptr : webkit_web_view_get_uri(view);
   return uri != nullptr && is_app_page(uri, options.dev_server);
@@ -72,6 +74,17 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// Clipboard reads for the app's own page only; every other permission
+// (location, notifications, camera, microphone…) is refused.
+gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer data) {
+  const auto* shell = static_cast<Shell*>(data);
+  if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request) && shows_app_page(shell->options, view))
+    webkit_permission_request_allow(request);
+  else
+    webkit_permission_request_deny(request);
+  return TRUE;
+}
+
 void add_runtime_config(WebKitUserContentManager* manager, const Shell& shell) {
   const std::string& platform_url = shell.options.platform_url;
   if (platform_url.empty()) return;
@@ -98,6 +111,7 @@ WebKitWebView* make_view(Shell& shell, WebKitWebContext* context, bool automatio
   webkit_settings_set_javascript_can_access_clipboard(view_settings, TRUE);
   tune_settings_for_single_page_app(view_settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &shell);
+  g_signal_connect(view, "permission-request", G_CALLBACK(on_permission_request), &shell);
   return view;
 }
 

@@ -1,8 +1,13 @@
 import { afterEach, describe, expect, it } from "vitest";
+import { installFakeBridge, rejectWith, type FakeBridge } from "../printing/testing/fakeBridge";
 import { hasNativeBridge, invokeNative, NativeUnavailableError } from "./bridge";
 
+let bridge: FakeBridge | null = null;
+
 afterEach(() => {
-  delete window.kuvariBridge;
+  bridge?.assertNoUnexpectedCalls();
+  bridge?.remove();
+  bridge = null;
 });
 
 describe("native bridge", () => {
@@ -12,20 +17,14 @@ describe("native bridge", () => {
   });
 
   it("passes the command and arguments and returns the result", async () => {
-    const calls: unknown[] = [];
-    window.kuvariBridge = {
-      invoke: async (command, args) => {
-        calls.push([command, args]);
-        return { autoConnect: "usb" };
-      },
-    };
+    bridge = installFakeBridge({ print_get_prefs: () => ({ autoConnect: "usb" }) });
     expect(hasNativeBridge()).toBe(true);
     await expect(invokeNative("print_get_prefs")).resolves.toEqual({ autoConnect: "usb" });
-    expect(calls).toEqual([["print_get_prefs", {}]]);
+    expect(bridge.calls).toEqual([{ command: "print_get_prefs", args: {} }]);
   });
 
   it("turns a string rejection into an Error with the same message", async () => {
-    window.kuvariBridge = { invoke: () => Promise.reject("Command x not found") };
+    bridge = installFakeBridge({ x: rejectWith("Command x not found") });
     await expect(invokeNative("x")).rejects.toThrow(new Error("Command x not found"));
   });
 });

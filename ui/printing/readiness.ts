@@ -1,13 +1,37 @@
 // Whether a kitchen printer is ready right now: a preferred printer of any transport that is
-// connected (Bluetooth, serial) or accepting jobs (CUPS).
+// connected (Bluetooth, serial) or accepting jobs (CUPS). A ready two-way printer is also asked
+// for its own state; what it reports (no paper, cover open, off-line) is kept for the board's
+// notice until the next check.
 
+import { useSyncExternalStore } from "react";
 import { hasNativeBridge } from "../native/bridge";
 import { btConnectionStatus, btGetPreferred, type BtConnectionStatus } from "./bluetooth";
 import { cupsGetPreferred, cupsListPrinters, type CupsPrinter } from "./cups";
 import { canUseBluetooth, canUseCups, canUseSerial, sameId } from "./nativeCall";
-import { usbConnectionStatus, usbGetPreferred, type UsbConnectionStatus } from "./serial";
+import {
+  usbConnectionStatus,
+  usbGetPreferred,
+  usbPrinterStatus,
+  type PrinterStatusReply,
+  type UsbConnectionStatus,
+} from "./serial";
 
-async function bluetoothReady(): Promise<boolean> {
+/** What stops a connected printer from printing, as the printer itself reports it. */
+export type PrinterProblem = "paper-end" | "cover-open" | "offline" | "error";
+
+interface Readiness {
+  ready: boolean;
+  problem: PrinterProblem | null;
+}
+
+const NOT_READY: Readiness = { ready: false, problem: null };
+
+function problemOf(reply: PrinterStatusReply | null): PrinterProblem | null {
+  if (!reply || reply.status === "ok" || reply.status === "silent") return null;
+  return reply.status;
+}
+
+async function bluetoothReady(): Promise<Readiness> {
   const [preferred, status] = await Promise.all([
     btGetPreferred().catch(() => null),
     btConnectionStatus().catch((): BtConnectionStatus => ({
@@ -16,34 +40,60 @@ async function bluetoothReady(): Promise<boolean> {
       deviceName: null,
     })),
   ]);
-  if (!preferred || !status.connected) return false;
-  return !status.deviceId || sameId(status.deviceId, preferred.id);
+  if (!preferred || !status.connected) return NOT_READY;
+  return { ready: !status.deviceId || sameId(status.deviceId, preferred.id), problem: null };
 }
 
-async function serialReady(): Promise<boolean> {
+async function serialReady(): Promise<Readiness> {
   const [preferred, status] = await Promise.all([
     usbGetPreferred().catch(() => null),
     usbConnectionStatus().catch((): UsbConnectionStatus => ({ connected: false, path: null, name: null })),
   ]);
-  if (!preferred?.path || !status.connected) return false;
-  return !status.path || status.path === preferred.path;
+  if (!preferred?.path || !status.connected) return NOT_READY;
+  if (status.path && status.path !== preferred.path) return NOT_READY;
+  // A printer busy printing or unplugged says nothing here; the print itself reports it.
+  const reply = await usbPrinterStatus(preferred.path).catch(() => null);
+  return { ready: true, problem: problemOf(reply) };
 }
 
-async function cupsReady(): Promise<boolean> {
+async function cupsReady(): Promise<Readiness> {
   const [preferred, queues] = await Promise.all([
     cupsGetPreferred().catch(() => null),
     cupsListPrinters().catch((): CupsPrinter[] => []),
   ]);
-  if (!preferred?.name) return false;
-  return queues.some((queue) => queue.name === preferred.name && queue.accepting);
+  if (!preferred?.name) return NOT_READY;
+  return { ready: queues.some((queue) => queue.name === preferred.name && queue.accepting), problem: null };
+}
+
+let lastProblem: PrinterProblem | null = null;
+const listeners = new Set<() => void>();
+
+function publishProblem(problem: PrinterProblem | null) {
+  if (problem === lastProblem) return;
+  lastProblem = problem;
+  for (const listener of listeners) listener();
+}
+
+function subscribe(listener: () => void) {
+  listeners.add(listener);
+  return () => listeners.delete(listener);
+}
+
+/** The problem the ready printer reported at the last readiness check, or null. */
+export function usePrinterProblem(): PrinterProblem | null {
+  return useSyncExternalStore(subscribe, () => lastProblem);
 }
 
 export async function checkKitchenPrinterConfigured(): Promise<boolean> {
-  if (!hasNativeBridge()) return false;
-  const checks: Promise<boolean>[] = [];
+  if (!hasNativeBridge()) {
+    publishProblem(null);
+    return false;
+  }
+  const checks: Promise<Readiness>[] = [];
   if (canUseBluetooth()) checks.push(bluetoothReady());
   if (canUseSerial()) checks.push(serialReady());
   if (canUseCups()) checks.push(cupsReady());
-  const results = await Promise.all(checks);
-  return results.some(Boolean);
+  const results = (await Promise.all(checks)).filter((result) => result.ready);
+  publishProblem(results.find((result) => result.problem !== null)?.problem ?? null);
+  return results.length > 0;
 }

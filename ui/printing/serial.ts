@@ -20,6 +20,12 @@ export interface UsbConnectionStatus {
   name: string | null;
 }
 
+/** The printer's own report: "silent" when it does not answer status requests. */
+export interface PrinterStatusReply {
+  status: "ok" | "paper-end" | "cover-open" | "offline" | "error" | "silent";
+  paperNearEnd: boolean;
+}
+
 export const usbListPorts = () =>
   call<UsbPort[]>("usb", "usb_list_ports", {}, "Falha ao listar portas USB/serial.");
 export const usbGetPreferred = () =>
@@ -42,4 +48,11 @@ export const usbPrintRaw = (path: string | null | undefined, bytes: ByteSource) 
     "usb_print_raw",
     { path: path ?? null, bytes: byteList(bytes) },
     "Falha ao imprimir via USB.",
+  );
+export const usbPrinterStatus = (path: string | null | undefined) =>
+  call<PrinterStatusReply>(
+    "usb",
+    "usb_printer_status",
+    { path: path ?? null },
+    "Falha ao ler o estado da impressora USB.",
   );

@@ -368,6 +368,7 @@ describe("kitchen printer readiness", () => {
     bt_connection_status: () => notConnected,
     usb_get_preferred: () => null,
     usb_connection_status: () => ({ connected: false, path: null, name: null }),
+    usb_printer_status: () => ({ status: "silent", paperNearEnd: false }),
     cups_get_preferred: () => null,
     cups_list_printers: () => [],
   };

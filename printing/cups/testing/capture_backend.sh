@@ -1,7 +1,9 @@
 #!/bin/sh
 # Test backend of the private cupsd. Without arguments it announces the
 # devices listed in @ROOT@/announce (one "class uri" pair a line); with a job
-# it copies the job's bytes to @ROOT@/captures/<queue>-<job>.bin.
+# it copies the job's bytes to @ROOT@/captures/<queue>-<job>.bin, then says
+# what @ROOT@/says-<queue> holds on stderr ("STATE: +media-empty") and exits
+# with the status in @ROOT@/exit-<queue> (0 without one).
 root="@ROOT@"
 if [ $# -eq 0 ]; then
   # Announced once, by the copy installed as "usb".
@@ -14,4 +16,8 @@ fi
 out="$root/captures/${PRINTER:-queue}-$1"
 if [ -n "$6" ]; then cat "$6" > "$out.part"; else cat > "$out.part"; fi || exit 1
 mv "$out.part" "$out.bin"
+said="$root/says-${PRINTER:-queue}"
+[ -r "$said" ] && cat "$said" >&2
+status="$root/exit-${PRINTER:-queue}"
+[ -r "$status" ] && exit "$(cat "$status")"
 exit 0

@@ -104,7 +104,7 @@ void PrivateCupsd::write_configuration() const {
 LogLevel warn
 Browsing No
 WebInterface No
-PreserveJobHistory No
+PreserveJobHistory Yes
 PreserveJobFiles No
 <Location />
   Order allow,deny
@@ -180,6 +180,11 @@ void PrivateCupsd::announce(const std::vector<std::pair<std::string, std::string
   write_file(root_ / "announce", text);
 }
 
+void PrivateCupsd::backend_reports(const std::string& queue, const std::string& says, int exit_status) const {
+  write_file(root_ / ("says-" + queue), says);
+  write_file(root_ / ("exit-" + queue), std::to_string(exit_status));
+}
+
 void PrivateCupsd::reset() const {
   auto listed = run("lpstat", {"-a"});
   std::istringstream lines(listed.out);
@@ -190,6 +195,10 @@ void PrivateCupsd::reset() const {
   }
   std::error_code ec;
   fs::remove(root_ / "announce", ec);
+  for (const auto& entry : fs::directory_iterator(root_, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("says-") || name.starts_with("exit-")) fs::remove(entry.path(), ec);
+  }
   for (const auto& entry : fs::directory_iterator(root_ / "captures", ec)) fs::remove(entry.path(), ec);
 }
 

@@ -31,7 +31,11 @@ class PrivateCupsd {
   // Devices `lpinfo -v` reports: pairs such as {"direct", "usb://X/Y"}.
   void announce(const std::vector<std::pair<std::string, std::string>>& devices) const;
 
-  // Removes every queue and captured job, and the announced devices.
+  // What the backend reports on stderr after each job of `queue` (lines such
+  // as "STATE: +media-empty") and the status it exits with.
+  void backend_reports(const std::string& queue, const std::string& says, int exit_status = 0) const;
+
+  // Removes every queue and captured job, the announced devices and reports.
   void reset() const;
 
   // Bytes the backend received for `queue`, waiting up to `timeout_ms`.

@@ -6,10 +6,12 @@
 #include <memory>
 #include <thread>
 
+#include "printing/common/permission_hint.h"
 #include "printing/common/text.h"
 #include "printing/cups/cups_printer.h"
 #include "printing/cups/text_lines.h"
 #include "printing/cups/usb_devices.h"
+#include "printing/cups/usb_direct/status_exchange.h"
 
 namespace kuvari::printing::cups::usb_direct {
 namespace {
@@ -63,6 +65,7 @@ struct Scan {
   Candidate chosen;
   std::vector<std::string> seen;
   std::vector<std::string> open_failures;
+  bool permission_denied = false;
 };
 
 std::string ids_text(VidPid ids) {
@@ -77,8 +80,12 @@ void scan_device(std::unique_ptr<UsbDevice> device, const UsbUriTarget& target, 
   const bool is_known = std::find(known.begin(), known.end(), ids) != known.end();
   auto opened = device->open();
   if (!opened) {
-    if (is_known || device_has_printer_class(*device))
-      scan.open_failures.push_back(fmt::format("{} ({})", ids_text(ids), usb_error_text(opened.error())));
+    if (is_known || device_has_printer_class(*device)) {
+      const bool denied = opened.error() == kUsbErrorAccess;
+      scan.permission_denied |= denied;
+      scan.open_failures.push_back(
+          fmt::format("{} ({})", ids_text(ids), denied ? "sem permissão" : usb_error_text(opened.error())));
+    }
     return;
   }
   std::unique_ptr<UsbHandle> handle = std::move(*opened);
@@ -106,6 +113,7 @@ std::string not_found_message(std::string_view uri, const Scan& scan) {
   if (!scan.open_failures.empty()) message += fmt::format(" Falha ao abrir: {}.", join(scan.open_failures, "; "));
   if (!scan.seen.empty()) message += fmt::format(" Dispositivos vistos: {}.", join(scan.seen, " | "));
   message += " Neste Mac, prefira Loja > Impressão > Bluetooth para a GEZHI.";
+  if (scan.permission_denied) message += " " + common::usb_permission_message();
   return message;
 }
 
@@ -151,6 +159,13 @@ Result<void> write_with_retries(UsbHandle& handle, const EndpointChoice& choice,
       "— "
       "é o caminho confiável. Com USB: desligue o Bluetooth da impressora, desconecte o cabo 5s e tente de novo.",
       usb_error_text(last)));
+}
+
+// The bus position changes when the printer is plugged in again.
+std::string device_key(UsbDevice& device) {
+  auto descriptor = device.descriptor();
+  if (!descriptor) return device.location();
+  return fmt::format("{} {}", device.location(), ids_text({descriptor->vendor_id, descriptor->product_id}));
 }
 
 // Releases the claimed interface before the handle closes.
@@ -311,8 +326,8 @@ void real_sleep(std::chrono::milliseconds duration) {
   std::this_thread::sleep_for(duration);
 }
 
-Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std::uint8_t> bytes,
-                          const Sleeper& sleep) {
+Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std::uint8_t> bytes, const Sleeper& sleep,
+                          common::SilentPrinters& silent) {
   auto target = parse_usb_uri(uri);
   if (!target) return fail(target.error());
   auto devices = bus.devices();
@@ -335,7 +350,16 @@ Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std
         "desconecte o BT (Loja > Impressão > Bluetooth) e tente de novo — ou imprima só via Bluetooth.",
         usb_error_text(rc)));
   ClaimedInterface claimed(handle, choice->interface_number);
-  return write_with_retries(handle, *choice, bytes, sleep);
+  const StatusLink link{handle, choice->endpoint, bulk_in_endpoint(*config, choice->interface_number),
+                        device_key(device), silent};
+  if (auto before = ask_status(link)) {
+    if (auto message = common::blocking_message(*before); !message.empty()) return fail(message);
+  }
+  if (auto written = write_with_retries(handle, *choice, bytes, sleep); !written) return written;
+  if (auto after = ask_status(link)) {
+    if (auto message = common::after_print_message(*after); !message.empty()) return fail(message);
+  }
+  return {};
 }
 
 }  // namespace kuvari::printing::cups::usb_direct

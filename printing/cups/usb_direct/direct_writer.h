@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "printing/cups/usb_direct/status_exchange.h"
 #include "printing/cups/usb_direct/usb_bus.h"
 
 namespace kuvari::printing::cups::usb_direct {
@@ -64,7 +65,11 @@ using Sleeper = std::function<void(std::chrono::milliseconds)>;
 
 void real_sleep(std::chrono::milliseconds duration);
 
+// With a bulk IN endpoint the printer is asked for its status before the
+// ticket (paper end, cover open, off-line or error stop it) and after it
+// (paper end or error fail it); a printer that does not answer is printed to
+// as it is, and `silent` remembers it.
 Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std::uint8_t> bytes,
-                          const Sleeper& sleep = real_sleep);
+                          const Sleeper& sleep = real_sleep, common::SilentPrinters& silent = silent_usb_printers());
 
 }  // namespace kuvari::printing::cups::usb_direct

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "printing/common/permission_hint.h"
 #include "printing/cups/usb_direct/testing/fake_usb_bus.h"
 
 namespace kuvari::printing::cups::usb_direct {
@@ -131,14 +132,36 @@ TEST(DirectWriter, NotFoundListsWhatWasSeen) {
   auto result = w.write("usb://EPSON/TM-T20", bytes_of(3));
   ASSERT_FALSE(result);
   EXPECT_EQ(result.error(),
-            "Impressora USB 'usb://EPSON/TM-T20' não encontrada via libusb. Falha ao abrir: 4b43:3538 (Access denied "
-            "(insufficient permissions)). Dispositivos vistos: 0483:5740 score=None mfr=STM prod=CDC ser=. Neste Mac, "
-            "prefira Loja > Impressão > Bluetooth para a GEZHI.");
+            "Impressora USB 'usb://EPSON/TM-T20' não encontrada via libusb. Falha ao abrir: 4b43:3538 (sem "
+            "permissão). Dispositivos vistos: 0483:5740 score=None mfr=STM prod=CDC ser=. Neste Mac, "
+            "prefira Loja > Impressão > Bluetooth para a GEZHI. " +
+                common::usb_permission_message());
   expect_all_released(w.bus);
 
   w.bus.list_error = -11;
   EXPECT_EQ(w.write("usb://EPSON/TM-T20", bytes_of(3)).error(), "Falha ao enumerar USB: Insufficient memory");
   EXPECT_EQ(w.write("socket://x", bytes_of(3)).error(), "URI USB inválida.");
+}
+
+TEST(DirectWriter, OnlyARefusedOpenBringsThePermissionHint) {
+  struct Case {
+    int open_error;
+    std::string entry;
+    bool hint;
+  };
+  const Case cases[] = {
+      {kUsbErrorAccess, "28e9:0289 (sem permissão)", true},
+      {-6, "28e9:0289 (Resource busy)", false},
+      {kUsbErrorIo, "28e9:0289 (Input/Output Error)", false},
+  };
+  for (const auto& c : cases) {
+    Writer w;
+    w.bus.devices_on_bus = {printer(0x28e9, 0x0289, "GEZHI", "micro-printer")};
+    w.bus.devices_on_bus[0].open_error = c.open_error;
+    const std::string message = w.write("usb://GEZHI/micro-printer", bytes_of(3)).error();
+    EXPECT_NE(message.find("Falha ao abrir: " + c.entry + "."), std::string::npos) << message;
+    EXPECT_EQ(message.ends_with(common::usb_permission_message()), c.hint) << message;
+  }
 }
 
 TEST(DirectWriter, EndpointChoice) {
@@ -269,6 +292,99 @@ TEST(DirectWriter, ThreeFailuresGiveTheStallMessage) {
     EXPECT_EQ(events[events.size() - 1], "close 28e9:0289");
     expect_all_released(w.bus);
   }
+}
+
+namespace status_cases {
+
+using Answers = std::vector<std::uint8_t>;  // n = 1…4; 0x12 is "all clear"
+const Answers kOk{0x12, 0x12, 0x12, 0x12};
+const Answers kPaperEnd{0x12, 0x12, 0x12, 0x72};
+const Answers kNearEnd{0x12, 0x12, 0x12, 0x1e};
+const Answers kCoverOpen{0x12, 0x16, 0x12, 0x12};
+const Answers kOffline{0x1a, 0x12, 0x12, 0x12};
+const Answers kError{0x12, 0x12, 0x16, 0x12};
+
+struct StatusWriter {
+  FakeBus bus;
+  common::SilentPrinters silent;
+  Result<void> write(const std::vector<std::uint8_t>& data) {
+    return write_direct(
+        bus, "usb://GEZHI/micro-printer", data, [](auto) {}, silent);
+  }
+};
+
+}  // namespace status_cases
+
+TEST(DirectWriterStatus, PrinterStatusBeforeAndAfterTheTicket) {
+  using namespace status_cases;
+  struct Case {
+    const char* label;
+    Answers before, after;
+    std::string message;  // empty: printed
+    bool bytes_sent;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"ok", kOk, kOk, "", true},
+           {"near end is only a warning", kNearEnd, kNearEnd, "", true},
+           {"paper end", kPaperEnd, kOk, "Impressora sem papel. Troque a bobina e tente de novo.", false},
+           {"cover open", kCoverOpen, kOk, "Tampa da impressora aberta. Feche a tampa e tente de novo.", false},
+           {"off-line", kOffline, kOk, "Impressora fora de linha (erro ou botão de avanço).", false},
+           {"error", kError, kOk, "Impressora em erro. Desligue e ligue a impressora e tente de novo.", false},
+           {"paper ran out while printing", kOk, kPaperEnd,
+            "O papel acabou durante a impressão. Troque a bobina e imprima de novo.", true},
+           {"error while printing", kOk, kError,
+            "A impressora entrou em erro durante a impressão. Verifique-a e imprima de novo.", true},
+           {"cover opened after the bytes went out", kOk, kCoverOpen, "", true}}) {
+    SCOPED_TRACE(c.label);
+    StatusWriter w;
+    w.bus.devices_on_bus = {printer(0x28e9, 0x0289, "GEZHI", "micro-printer")};
+    w.bus.devices_on_bus[0].status_answer = [&](int request) { return request == 0 ? c.before : c.after; };
+    const auto data = bytes_of(100);
+    auto printed = w.write(data);
+    if (c.message.empty()) {
+      EXPECT_TRUE(printed) << printed.error();
+    } else {
+      EXPECT_EQ(printed.error(), c.message);
+    }
+    EXPECT_EQ(w.bus.log->status_requests, c.bytes_sent ? 2 : 1);
+    EXPECT_EQ(w.bus.log->received["28e9:0289"], c.bytes_sent ? data : std::vector<std::uint8_t>{});
+    expect_all_released(w.bus);
+  }
+}
+
+TEST(DirectWriterStatus, ASilentPrinterIsAskedOnceUntilPluggedInAgain) {
+  using namespace status_cases;
+  StatusWriter w;
+  w.bus.devices_on_bus = {printer(0x28e9, 0x0289, "GEZHI", "micro-printer")};
+  const auto data = bytes_of(10);
+  ASSERT_TRUE(w.write(data));
+  EXPECT_EQ(w.bus.log->status_requests, 1);  // no answer: not asked after the ticket either
+  ASSERT_TRUE(w.write(data));
+  EXPECT_EQ(w.bus.log->status_requests, 1);
+  EXPECT_EQ(w.bus.log->received["28e9:0289"].size(), 2 * data.size());
+
+  // Plugged in again: a new bus address, and now it answers.
+  w.bus.devices_on_bus[0].location = "1-3";
+  w.bus.devices_on_bus[0].status_answer = [](int) { return kPaperEnd; };
+  EXPECT_EQ(w.write(data).error(), "Impressora sem papel. Troque a bobina e tente de novo.");
+  EXPECT_EQ(w.bus.log->status_requests, 2);
+
+  // A partial or malformed answer counts as none.
+  StatusWriter garbled;
+  garbled.bus.devices_on_bus = {printer(0x28e9, 0x0289, "GEZHI", "micro-printer")};
+  garbled.bus.devices_on_bus[0].status_answer = [](int) { return Answers{0x12, 0x12, 0xff, 0x12}; };
+  ASSERT_TRUE(garbled.write(data));
+  ASSERT_TRUE(garbled.write(data));
+  EXPECT_EQ(garbled.bus.log->status_requests, 1);
+}
+
+TEST(DirectWriterStatus, WithoutABulkInEndpointNothingIsAsked) {
+  status_cases::StatusWriter w;
+  w.bus.devices_on_bus = {printer(0x28e9, 0x0289, "GEZHI", "micro-printer")};
+  w.bus.devices_on_bus[0].active_config = ConfigInfo{{{{AltSettingInfo{0, 7, {{0x01, 2, 64}}}}}}};
+  w.bus.devices_on_bus[0].status_answer = [](int) { return status_cases::kPaperEnd; };
+  ASSERT_TRUE(w.write(bytes_of(10)));
+  EXPECT_EQ(w.bus.log->status_requests, 0);
 }
 
 }  // namespace

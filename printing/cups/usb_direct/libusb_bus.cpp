@@ -67,6 +67,9 @@ class LibusbHandle final : public UsbHandle {
     // libusb only reads from the buffer of an OUT transfer.
     return libusb_bulk_transfer(handle_, endpoint, const_cast<unsigned char*>(data), length, transferred, timeout_ms);
   }
+  int bulk_read(std::uint8_t endpoint, std::uint8_t* data, int length, int* transferred, unsigned timeout_ms) override {
+    return libusb_bulk_transfer(handle_, endpoint, data, length, transferred, timeout_ms);
+  }
 
  private:
   std::shared_ptr<Context> context_;
@@ -102,6 +105,9 @@ class LibusbDevice final : public UsbDevice {
     libusb_device_handle* handle = nullptr;
     if (int rc = libusb_open(device_, &handle); rc != 0) return std::unexpected(rc);
     return std::make_unique<LibusbHandle>(context_, handle);
+  }
+  std::string location() override {
+    return std::to_string(libusb_get_bus_number(device_)) + "-" + std::to_string(libusb_get_device_address(device_));
   }
 
  private:

@@ -20,12 +20,43 @@ TEST(LibusbUnderUmockdev, WritesTicketToEmulatedPrinterClassDevice) {
   {
     auto bus = open_libusb_bus();
     ASSERT_TRUE(bus) << usb_error_text(bus.error());
-    auto written = write_direct(**bus, testing::EmulatedPrinter::kUri, ticket, [](auto) {});
+    common::SilentPrinters silent;
+    auto written = write_direct(
+        **bus, testing::EmulatedPrinter::kUri, ticket, [](auto) {}, silent);
     ASSERT_TRUE(written) << written.error();
+    // It gave no status answer: the second ticket does not ask again.
+    ASSERT_TRUE(write_direct(
+        **bus, testing::EmulatedPrinter::kUri, ticket, [](auto) {}, silent));
+    EXPECT_EQ(printer.status_requests(), 4);  // one request of the four queries
   }
-  EXPECT_EQ(printer.received(), ticket);
+  std::vector<std::uint8_t> twice = ticket;
+  twice.insert(twice.end(), ticket.begin(), ticket.end());
+  EXPECT_EQ(printer.received(), twice);
   EXPECT_GE(printer.string_reads(), 3);  // manufacturer, product and serial were read from the device
   EXPECT_EQ(printer.claimed(), 0);       // released before closing
+}
+
+TEST(LibusbUnderUmockdev, ReadsThePrinterStatusOverBulkIn) {
+  testing::EmulatedPrinter printer;
+  ASSERT_EQ(printer.setup_error(), "");
+  auto bus = open_libusb_bus();
+  ASSERT_TRUE(bus) << usb_error_text(bus.error());
+  const std::vector<std::uint8_t> ticket{0x1b, 0x40, 'o', 'k', 0x0a};
+  common::SilentPrinters silent;
+
+  printer.answer_status({0x12, 0x12, 0x12, 0x72});  // paper end
+  auto refused = write_direct(
+      **bus, testing::EmulatedPrinter::kUri, ticket, [](auto) {}, silent);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "Impressora sem papel. Troque a bobina e tente de novo.");
+  EXPECT_TRUE(printer.received().empty());
+
+  printer.answer_status({0x12, 0x12, 0x12, 0x1e});  // near the end: printed
+  auto printed = write_direct(
+      **bus, testing::EmulatedPrinter::kUri, ticket, [](auto) {}, silent);
+  ASSERT_TRUE(printed) << printed.error();
+  EXPECT_EQ(printer.received(), ticket);
+  EXPECT_EQ(printer.status_requests(), 4 * 3);  // before the refused one, before and after the printed one
 }
 
 }  // namespace

@@ -54,6 +54,9 @@ class UsbHandle {
                                std::uint16_t index, unsigned timeout_ms) = 0;
   virtual int bulk_transfer(std::uint8_t endpoint, const std::uint8_t* data, int length, int* transferred,
                             unsigned timeout_ms) = 0;
+  // A bulk IN transfer into `data` (the printer's answers).
+  virtual int bulk_read(std::uint8_t endpoint, std::uint8_t* data, int length, int* transferred,
+                        unsigned timeout_ms) = 0;
 };
 
 // A device on the bus, referenced while this object lives.
@@ -64,6 +67,9 @@ class UsbDevice {
   virtual UsbResult<ConfigInfo> active_config() = 0;
   virtual UsbResult<ConfigInfo> config(std::uint8_t index) = 0;
   virtual UsbResult<std::unique_ptr<UsbHandle>> open() = 0;
+  // Where the device sits on the bus now ("<bus>-<address>"); a device that
+  // is unplugged and plugged in again gets a new address.
+  virtual std::string location() = 0;
 };
 
 class UsbBus {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/unique_fd.h"
+#include "printing/serial/printer_device.h"
 
 namespace kuvari::printing::serial::testing_support {
 
@@ -28,11 +30,35 @@ class PseudoTerminal {
     // Keeps the terminal alive between the writer's open/close cycles.
     keeper_ = UniqueFd(::open(slave_path_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!keeper_) throw std::runtime_error("cannot open pty slave");
+    // Pseudo-terminals stand in for serial printers only in tests.
+    ::setenv(kPseudoTerminalTestAllowance, "1", 1);
   }
 
   const std::string& slave_path() const { return slave_path_; }
   int master() const { return master_.get(); }
   int keeper() const { return keeper_.get(); }
+  // The printer goes away: the writer's side sees a hang-up.
+  void close_master() { master_ = UniqueFd(); }
+
+  // Fills the terminal until it takes nothing more (nobody reads the master).
+  // The kernel moves queued bytes along for a while, so it is full only once
+  // writes keep failing.
+  void fill_up() const {
+    UniqueFd writer(::open(slave_path_.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    termios tio{};  // raw as the writer will set it: cooked output fills up sooner
+    ::tcgetattr(writer.get(), &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(writer.get(), TCSANOW, &tio);
+    const std::vector<std::uint8_t> block(4096, 'f');
+    for (int refused = 0; refused < 10;) {
+      if (::write(writer.get(), block.data(), 1 + (refused == 0 ? block.size() - 1 : 0)) > 0) {
+        refused = 0;
+      } else {
+        ++refused;
+        ::usleep(20'000);
+      }
+    }
+  }
 
   // Everything that arrives until `quiet` passes with nothing new, or `limit`.
   std::vector<std::uint8_t> drain(std::chrono::milliseconds quiet = std::chrono::milliseconds(50),

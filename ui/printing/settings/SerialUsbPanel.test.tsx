@@ -133,3 +133,23 @@ describe("Serial port panel", () => {
     );
   });
 });
+
+describe("Serial port permission hint", () => {
+  it("appears next to the port the system refused, and only for a permission refusal", async () => {
+    const hint =
+      'Sem permissão para abrir /dev/ttyUSB0. Portas seriais pertencem ao grupo dialout: rode "sudo usermod -aG dialout $USER", saia da sessão e entre de novo.';
+    const fake = serialSide({});
+    bridge = fake.bridge;
+    bridge.handlers.usb_connect = () => Promise.reject(hint);
+    render(<SerialUsbPanel />);
+    await screen.findByText("USB Serial");
+    await userEvent.click(port("/dev/ttyUSB0").getByRole("button", { name: "Conectar" }));
+    await waitFor(() => expect(port("/dev/ttyUSB0").getByRole("note").textContent).toBe(hint));
+    expect(port("/dev/ttyACM1").queryByRole("note")).toBeNull();
+
+    bridge.handlers.usb_connect = () => Promise.reject("Não foi possível imprimir em /dev/ttyACM1.");
+    await userEvent.click(port("/dev/ttyACM1").getByRole("button", { name: "Conectar" }));
+    await screen.findByText("Não foi possível imprimir em /dev/ttyACM1.");
+    expect(screen.queryByRole("note")).toBeNull();
+  });
+});

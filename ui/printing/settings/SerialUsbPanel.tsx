@@ -3,6 +3,7 @@ import { Button } from "../../components/button";
 import { ErrorPanel } from "../../components/error-panel";
 import type { UsbPort } from "../serial";
 import { Card, Notice, PaperWidthCard } from "./Choice";
+import { deviceHint, PermissionHint } from "./PermissionHint";
 import { TestTicketPreview } from "./TestTicketPreview";
 import { samePath, useSerialPanel, type SerialPanelModel } from "./useSerialPanel";
 
@@ -77,6 +78,10 @@ function PortList({ model, disabled }: { model: SerialPanelModel; disabled: bool
 function PortRow({ port, model, disabled }: { port: UsbPort; model: SerialPanelModel; disabled: boolean }) {
   const connected = samePath(port.path, model.connectedPath);
   const preferred = !connected && model.preferred?.path === port.path;
+  const hint = deviceHint(
+    model.failure,
+    connected ? ["test", `connect:${port.path}`] : [`connect:${port.path}`],
+  );
   return (
     <li
       data-path={port.path}
@@ -100,6 +105,7 @@ function PortRow({ port, model, disabled }: { port: UsbPort; model: SerialPanelM
           Conectar
         </Button>
       )}
+      <PermissionHint hint={hint} />
     </li>
   );
 }

@@ -193,4 +193,22 @@ describe("System queue panel", () => {
     // What was attempted stays visible beside the failure.
     expect(screen.getByLabelText("Prévia da comanda de teste")).toBeTruthy();
   });
+
+  it("shows the permission hint next to the queue whose printer was refused", async () => {
+    const hint =
+      "Sem permissão para abrir a impressora USB. Instale o pacote .deb do Kuvari Adm, que traz a regra udev.";
+    bridge = cupsSide({ queues: [receiptQueue, labelQueue] }).bridge;
+    bridge.handlers.cups_print_raw = () =>
+      Promise.reject(`Impressora USB 'usb://Xprinter/XP-80' não encontrada via libusb. ${hint}`);
+    render(<SystemQueuePanel />);
+    await screen.findByText("XP-80");
+    await userEvent.click(item('[data-queue="XP_80"]').getByRole("button", { name: "Testar" }));
+    await waitFor(() => expect(item('[data-queue="XP_80"]').getByRole("note").textContent).toBe(hint));
+    expect(item('[data-queue="Etiquetas"]').queryByRole("note")).toBeNull();
+
+    bridge.handlers.cups_print_raw = () => Promise.reject("Fila pausada");
+    await userEvent.click(item('[data-queue="XP_80"]').getByRole("button", { name: "Testar" }));
+    await screen.findByText("Fila pausada");
+    expect(screen.queryByRole("note")).toBeNull();
+  });
 });

@@ -5,6 +5,7 @@ import type { CupsPrinter, CupsUsbDevice } from "../cups";
 import { Card, Notice, PaperWidthCard } from "./Choice";
 import { TestTicketPreview } from "./TestTicketPreview";
 import { useSystemQueues, type SystemQueuesModel } from "./useSystemQueues";
+import { deviceHint, PermissionHint } from "./PermissionHint";
 
 export function SystemQueuePanel() {
   const model = useSystemQueues();
@@ -146,6 +147,8 @@ function QueueRow({
   model: SystemQueuesModel;
   disabled: boolean;
 }) {
+  const preferred = model.preferred?.name === queue.name;
+  const hint = deviceHint(model.failure, preferred ? ["test", `test:${queue.name}`] : [`test:${queue.name}`]);
   return (
     <li
       data-queue={queue.name}
@@ -165,7 +168,7 @@ function QueueRow({
           )}
           {queue.isReceiptPpd && <Badge variant="success">Recibo ESC/POS</Badge>}
           <Badge variant="secondary">{queue.accepting ? "Aceitando jobs" : "Pausada"}</Badge>
-          {model.preferred?.name === queue.name && <Badge>Preferida</Badge>}
+          {preferred && <Badge>Preferida</Badge>}
         </div>
       </div>
       <div className="flex flex-wrap gap-2">
@@ -181,6 +184,7 @@ function QueueRow({
           Testar
         </Button>
       </div>
+      <PermissionHint hint={hint} />
     </li>
   );
 }

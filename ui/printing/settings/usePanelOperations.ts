@@ -14,6 +14,8 @@ export function usePanelOperations<T>(
   const [busy, setBusy] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
   const [error, setError] = useState<string | null>(null);
+  // Which operation failed last, so a panel can point at its device.
+  const [failure, setFailure] = useState<{ marker: string; message: string } | null>(null);
   const [tested, setTested] = useState<TestTicket | null>(null);
   const alive = useRef(true);
   const readSeq = useRef(0);
@@ -41,13 +43,18 @@ export function usePanelOperations<T>(
       setBusy(marker);
       setNotice(null);
       setError(null);
+      setFailure(null);
       setTested(null);
       try {
         const text = await work();
         if (alive.current && text) setNotice(text);
         await reload();
       } catch (reason) {
-        if (alive.current) setError(toError(reason, fallback).message);
+        if (alive.current) {
+          const message = toError(reason, fallback).message;
+          setError(message);
+          setFailure({ marker, message });
+        }
       } finally {
         if (alive.current) setBusy(null);
       }
@@ -71,5 +78,5 @@ export function usePanelOperations<T>(
     [run],
   );
 
-  return { busy, notice, error, tested, setError, run, runTest };
+  return { busy, notice, error, failure, tested, setError, run, runTest };
 }

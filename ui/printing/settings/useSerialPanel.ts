@@ -68,6 +68,7 @@ export function useSerialPanel() {
     busy: ops.busy,
     notice: ops.notice,
     error: ops.error,
+    failure: ops.failure,
     tested: ops.tested,
     refresh: () => ops.run("refresh", FAILED, async () => null),
     connect: (port: UsbPort) =>

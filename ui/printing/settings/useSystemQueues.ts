@@ -68,6 +68,7 @@ export function useSystemQueues() {
     busy: ops.busy,
     notice: ops.notice,
     error: ops.error,
+    failure: ops.failure,
     tested: ops.tested,
     openDriverPage: () => ops.run("driver", FAILED, () => cupsOpenXprinterDriverPage()),
     openSystemPrinters: () => ops.run("settings", FAILED, () => cupsOpenSystemPrinters()),

@@ -18,6 +18,7 @@ import {
 import { ErrorAlert } from "../../components/error-alert";
 import { Field, Input } from "../../components/input";
 import { Spinner } from "../../components/spinner";
+import { AddressTextFields, type AddressFieldSpec } from "../../session/AddressFields";
 import { maskCep } from "../../session/masks";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import {
@@ -36,14 +37,12 @@ export interface NewCustomerDialogProps {
   onCreated(customer: Customer): void;
 }
 
-type TextField = Exclude<keyof CustomerForm, "state">;
-
-const TEXT_FIELDS: { name: TextField; label: string; placeholder: string }[] = [
-  { name: "city", label: "Cidade", placeholder: "Cidade" },
-  { name: "neighborhood", label: "Bairro", placeholder: "Bairro" },
-  { name: "street", label: "Endereço", placeholder: "Rua, avenida..." },
-  { name: "number", label: "Número", placeholder: "000" },
-  { name: "complement", label: "Complemento (opcional)", placeholder: "Apto, bloco, referencia" },
+const ADDRESS_FIELDS: AddressFieldSpec[] = [
+  { name: "city", placeholder: "Cidade" },
+  { name: "neighborhood", placeholder: "Bairro" },
+  { name: "street", placeholder: "Rua, avenida..." },
+  { name: "number", placeholder: "000" },
+  { name: "complement", placeholder: "Apto, bloco, referencia" },
 ];
 
 function messageOf(error: unknown): string {
@@ -192,16 +191,12 @@ export function NewCustomerDialog({ open, onOpenChange, onCreated }: NewCustomer
                 ))}
               </NativeSelect>
             </Field>
-            {TEXT_FIELDS.map(({ name, label, placeholder }) => (
-              <Field key={name} id={`customer-${name}`} label={label} error={errors[name]?.message}>
-                <Input
-                  id={`customer-${name}`}
-                  placeholder={placeholder}
-                  aria-invalid={errors[name] ? true : undefined}
-                  {...register(name)}
-                />
-              </Field>
-            ))}
+            <AddressTextFields
+              idPrefix="customer"
+              fields={ADDRESS_FIELDS}
+              register={register}
+              errors={errors}
+            />
             {duplicate && (
               <p role="alert" className="text-sm text-red-600 sm:col-span-2">
                 {duplicate}

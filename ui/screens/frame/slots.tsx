@@ -7,6 +7,7 @@ import { AutoAcceptSwitch } from "../orders/AutoAcceptSwitch";
 import { ConnectionNotice } from "../orders/ConnectionNotice";
 import { OrdersProvider, usePendingOrdersCount } from "../orders/OrdersProvider";
 import { PrintQueueHost } from "../orders/PrintQueueHost";
+import { usePendingWindowTitle } from "./pendingTitle";
 import { StoreStatusSwitch } from "./StoreStatusSwitch";
 
 /*
@@ -41,9 +42,10 @@ export function HeaderSwitches() {
 }
 
 /** Components mounted once in the signed-in frame: the print queue host and, away from the board
- * (which shows its own), the notice of failing order polls. */
+ * (which shows its own), the notice of failing order polls. The window title counts pending orders. */
 export function FrameHosts() {
   const onBoard = useLocation().pathname.startsWith("/orders");
+  usePendingWindowTitle(usePendingOrdersCount());
   return (
     <>
       <PrintQueueHost />

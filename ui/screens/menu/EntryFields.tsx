@@ -89,7 +89,7 @@ export function MeasureFields({
   );
 }
 
-type PhotoEntry = PhotoState & { id: string; imageUrl: string | null; imageMediaId: string | null };
+export type PhotoEntry = PhotoState & { id: string; imageUrl: string | null; imageMediaId: string | null };
 
 /**
  * The compact photo of an entry. Changes go through `update` against the newest entry, so that an

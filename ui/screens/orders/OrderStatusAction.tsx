@@ -17,7 +17,7 @@ export function OrderStatusAction({ order }: { order: Order }) {
   const [dispatching, setDispatching] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
   const { action } = statusInfo(order.status);
-  const marker = isOrderUnprinted(order.id) ? <UnprintedMarker /> : null;
+  const marker = isOrderUnprinted(order.id) ? <UnprintedMarker order={order} /> : null;
 
   if (!action) return marker;
 

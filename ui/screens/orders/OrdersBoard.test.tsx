@@ -64,6 +64,16 @@ describe("orders board", () => {
     expect(screen.getByText("Página 1 de 15")).toBeInTheDocument();
   });
 
+  it("makes a newly arrived order stand out while it is pending", () => {
+    board({
+      orders: [makeOrder("o1"), makeOrder("o2", "preparing"), makeOrder("o3")],
+      newOrderIds: new Set(["o1", "o2"]),
+    });
+    expect(screen.getByTestId("order-card-o1")).toHaveAttribute("data-new", "true");
+    expect(screen.getByTestId("order-card-o2")).not.toHaveAttribute("data-new");
+    expect(screen.getByTestId("order-card-o3")).not.toHaveAttribute("data-new");
+  });
+
   it("moves a pending order on with 'Preparar' and reports a failure", async () => {
     const advanceStatus = vi.fn().mockRejectedValue(new Error(""));
     board({ orders: [makeOrder("o1")], advanceStatus });

@@ -1,13 +1,13 @@
 // The orders board ("/orders"): the day's orders of the active restaurant and their next steps.
 
 import { useState, type KeyboardEvent } from "react";
-import { useNavigate } from "react-router";
-import { PrinterCheck, Volume2, VolumeX } from "lucide-react";
+import { Volume2, VolumeX } from "lucide-react";
 import type { Order } from "../../api/types";
 import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
 import { ErrorPanel } from "../../components/error-panel";
 import { ConnectionNotice } from "./ConnectionNotice";
+import { PrinterNotice } from "./PrinterNotice";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import { Spinner } from "../../components/spinner";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
@@ -21,6 +21,7 @@ import { useOrders } from "./OrdersProvider";
 import { OrderStatusAction } from "./OrderStatusAction";
 import { matchesFilter, ORDER_STATUSES, paymentLabel, statusInfo, type StatusFilter } from "./status";
 import { UnprintedMarker } from "./UnprintedMarker";
+import { UnprintedSummary } from "./UnprintedSummary";
 import { useMediaQuery, WIDE_QUERY } from "../shared/useMediaQuery";
 
 function filterOptions(pendingCount: number): { value: StatusFilter; label: string }[] {
@@ -50,7 +51,6 @@ function StatusLabel({ status }: { status: string }) {
 export function OrdersBoard() {
   const { restaurantId } = useRestaurantProfile();
   const orders = useOrders();
-  const navigate = useNavigate();
   const wide = useMediaQuery(WIDE_QUERY);
   const [filter, setFilter] = useState<StatusFilter>("in_progress");
   const [pageSize, setPageSize] = useState(10);
@@ -92,20 +92,8 @@ export function OrdersBoard() {
   return (
     <section className="mx-auto flex max-w-6xl flex-col gap-4 p-4 sm:p-6" data-testid="orders-board">
       <ConnectionNotice />
-      {orders.kitchenPrinterConfigured === false && (
-        <div
-          role="status"
-          className="flex flex-wrap items-center justify-between gap-3 rounded-md border border-amber-300 bg-amber-50 px-4 py-3 text-sm text-amber-900"
-        >
-          <span className="flex items-center gap-2">
-            <PrinterCheck className="size-4" aria-hidden />
-            Sem impressora conectada — comandas não serão impressas.
-          </span>
-          <Button variant="outline" size="sm" onClick={() => void navigate("/profile?tab=printing")}>
-            Configurar
-          </Button>
-        </div>
-      )}
+      <PrinterNotice />
+      <UnprintedSummary />
 
       <div className="flex flex-wrap items-center gap-2">
         {wide ? (
@@ -227,12 +215,20 @@ function OrdersTable({ orders }: { orders: Order[] }) {
   );
 }
 
+/** A pending order that arrived a short while ago stands out. */
+function useFreshOrder(order: Order): boolean {
+  return useOrders().newOrderIds.has(order.id) && order.status === "pending";
+}
+const FRESH = "bg-amber-50 ring-2 ring-inset ring-amber-400";
+
 function OrderRow({ order }: { order: Order }) {
   const [details, setDetails] = useState(false);
+  const fresh = useFreshOrder(order);
   return (
     <TableRow
       data-testid={`order-row-${order.id}`}
-      className="cursor-pointer"
+      data-new={fresh || undefined}
+      className={cn("cursor-pointer", fresh && FRESH)}
       onClick={() => setDetails(true)}
     >
       <TableCell onClick={stop}>
@@ -259,6 +255,7 @@ function OrderRow({ order }: { order: Order }) {
 function OrderCard({ order }: { order: Order }) {
   const { isOrderUnprinted } = useOrders();
   const [details, setDetails] = useState(false);
+  const fresh = useFreshOrder(order);
   const onKey = (event: KeyboardEvent) => {
     if (event.target !== event.currentTarget) return;
     if (event.key === "Enter" || event.key === " ") {
@@ -269,7 +266,8 @@ function OrderCard({ order }: { order: Order }) {
   return (
     <article
       data-testid={`order-card-${order.id}`}
-      className="rounded-lg border border-slate-200 bg-white shadow-xs"
+      data-new={fresh || undefined}
+      className={cn("rounded-lg border border-slate-200 bg-white shadow-xs", fresh && FRESH)}
     >
       <div
         role="button"
@@ -282,7 +280,7 @@ function OrderCard({ order }: { order: Order }) {
         <div className="flex items-center justify-between gap-2">
           <span className="flex items-center gap-2 font-semibold text-slate-900">
             {`Comanda ${order.number}`}
-            {isOrderUnprinted(order.id) && <UnprintedMarker />}
+            {isOrderUnprinted(order.id) && <UnprintedMarker order={order} />}
           </span>
           <StatusLabel status={order.status} />
         </div>

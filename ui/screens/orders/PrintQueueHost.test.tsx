@@ -45,6 +45,7 @@ function serialPrinter(print: (args: Record<string, unknown>) => unknown) {
     usb_get_preferred: () => port,
     usb_set_preferred: () => null,
     usb_connection_status: () => ({ connected: true, path: port.path }),
+    usb_printer_status: () => ({ status: "ok", paperNearEnd: false }),
     usb_print_raw: print,
   });
 }

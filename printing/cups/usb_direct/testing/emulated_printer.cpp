@@ -24,6 +24,9 @@ struct EmulatedPrinter::State {
   std::deque<UMockdevIoctlData*> completed;  // URBs waiting to be reaped
   int claimed = 0;
   int string_reads = 0;
+  std::vector<std::uint8_t> status_answers;  // for n = 1…4
+  std::deque<std::uint8_t> to_read;
+  int status_requests = 0;
 
   UMockdevTestbed* testbed = nullptr;
   UMockdevIoctlBase* handler = nullptr;
@@ -43,6 +46,31 @@ std::vector<std::uint8_t> string_descriptor(int index) {
   return d;
 }
 
+// A transfer made only of DLE EOT n requests is answered, not printed.
+bool take_status_requests(State& printer, const std::uint8_t* data, std::size_t length) {
+  if (length == 0 || length % 3 != 0) return false;
+  for (std::size_t i = 0; i < length; i += 3)
+    if (data[i] != 0x10 || data[i + 1] != 0x04 || data[i + 2] < 1 || data[i + 2] > 4) return false;
+  for (std::size_t i = 0; i < length; i += 3) {
+    ++printer.status_requests;
+    if (printer.status_answers.size() == 4) printer.to_read.push_back(printer.status_answers[data[i + 2] - 1]);
+  }
+  return true;
+}
+
+void read_answers(State& printer, usbdevfs_urb* urb, UMockdevIoctlData* buffer) {
+  const int n = std::min<int>(urb->buffer_length, static_cast<int>(printer.to_read.size()));
+  if (n == 0) {
+    urb->status = -ETIMEDOUT;
+    return;
+  }
+  std::vector<std::uint8_t> bytes(printer.to_read.begin(), printer.to_read.begin() + n);
+  printer.to_read.erase(printer.to_read.begin(), printer.to_read.begin() + n);
+  umockdev_ioctl_data_update(buffer, 0, bytes.data(), n);
+  urb->actual_length = n;
+  urb->status = 0;
+}
+
 void complete(UMockdevIoctlClient* client, long result, int error = 0) {
   umockdev_ioctl_client_complete(client, result, error);
 }
@@ -54,6 +82,7 @@ void submit_urb(State& printer, UMockdevIoctlData* arg, UMockdevIoctlClient* cli
   UMockdevIoctlData* buffer = umockdev_ioctl_data_resolve(urb_data, offsetof(usbdevfs_urb, buffer),
                                                           static_cast<gsize>(urb->buffer_length), &error);
   urb->actual_length = 0;
+  urb->status = 0;
   if (urb->type == USBDEVFS_URB_TYPE_CONTROL) {
     const auto* setup = reinterpret_cast<const usb_ctrlrequest*>(buffer->data);
     if (setup->bRequest == USB_REQ_GET_DESCRIPTOR && (setup->wValue >> 8) == USB_DT_STRING) {
@@ -63,12 +92,16 @@ void submit_urb(State& printer, UMockdevIoctlData* arg, UMockdevIoctlClient* cli
       umockdev_ioctl_data_update(buffer, sizeof(usb_ctrlrequest), d.data(), n);
       urb->actual_length = n;
     }
-  } else if (urb->type == USBDEVFS_URB_TYPE_BULK && (urb->endpoint & 0x80) == 0) {
+  } else if (urb->type == USBDEVFS_URB_TYPE_BULK && (urb->endpoint & 0x80) != 0) {
+    read_answers(printer, urb, buffer);
+  } else if (urb->type == USBDEVFS_URB_TYPE_BULK &&
+             take_status_requests(printer, buffer->data, static_cast<std::size_t>(urb->buffer_length))) {
+    urb->actual_length = urb->buffer_length;
+  } else if (urb->type == USBDEVFS_URB_TYPE_BULK) {
     printer.received.insert(printer.received.end(), buffer->data, buffer->data + urb->buffer_length);
     printer.last_byte_at = std::chrono::steady_clock::now();
     urb->actual_length = urb->buffer_length;
   }
-  urb->status = 0;
   umockdev_ioctl_data_update(urb_data, 0, urb_data->data, urb_data->data_len);
   printer.completed.push_back(umockdev_ioctl_data_ref(urb_data));
   complete(client, 0);
@@ -201,6 +234,16 @@ int EmulatedPrinter::string_reads() const {
 void EmulatedPrinter::clear() {
   std::lock_guard lock(state_->mutex);
   state_->received.clear();
+}
+
+void EmulatedPrinter::answer_status(std::vector<std::uint8_t> per_query) {
+  std::lock_guard lock(state_->mutex);
+  state_->status_answers = std::move(per_query);
+}
+
+int EmulatedPrinter::status_requests() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->status_requests;
 }
 
 }  // namespace kuvari::printing::cups::usb_direct::testing

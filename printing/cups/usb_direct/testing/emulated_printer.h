@@ -3,8 +3,10 @@
 // umockdev supplies the sysfs device and its descriptors (GEZHI
 // micro-printer, serial 0123, 28e9:0289, one Printer-class interface with
 // bulk OUT 0x01 and bulk IN 0x82), and a usbdevfs ioctl handler answers
-// capabilities, string descriptors, claim and release, halt clearing and
-// bulk OUT URBs. The handler runs on umockdev's own thread.
+// capabilities, string descriptors, claim and release, halt clearing, bulk
+// OUT URBs and bulk IN URBs: DLE EOT status requests are answered as
+// configured (or never, like a printer without status). The handler runs on
+// umockdev's own thread.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -29,6 +31,10 @@ class EmulatedPrinter {
   std::chrono::steady_clock::time_point last_byte_at() const;
   int claimed() const;
   int string_reads() const;
+  // The bytes answered to DLE EOT 1…4; empty: no answer (reads fail).
+  // Counts every DLE EOT query received.
+  void answer_status(std::vector<std::uint8_t> per_query);
+  int status_requests() const;
   void clear();
 
   struct State;

@@ -3,6 +3,7 @@
 // device reference is counted so tests can see that all were released.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "printing/common/printer_status.h"
 #include "printing/cups/usb_direct/usb_bus.h"
 
 namespace kuvari::printing::cups::usb_direct::testing {
@@ -31,6 +33,10 @@ struct FakeDeviceSpec {
   int claim_error = kUsbSuccess;
   // Called for every bulk transfer with its running number (from 0) and length.
   std::function<BulkOutcome(int call, int length)> bulk;
+  std::string location = "1-2";
+  // The bytes read back after the n-th status request (from 0); without it
+  // the printer never answers (reads time out).
+  std::function<std::vector<std::uint8_t>(int request)> status_answer;
 };
 
 struct FakeBusLog {
@@ -41,6 +47,7 @@ struct FakeBusLog {
   int open_handles = 0;
   int claimed = 0;
   int bulk_calls = 0;
+  int status_requests = 0;
 };
 
 inline std::string ids_of(const DeviceDescriptor& d) {
@@ -88,6 +95,15 @@ class FakeHandle final : public UsbHandle {
   }
   int bulk_transfer(std::uint8_t endpoint, const std::uint8_t* data, int length, int* transferred,
                     unsigned timeout_ms) override {
+    // Status requests are answered, not printed: kept out of the ticket's bytes.
+    const auto request = common::full_status_request();
+    if (std::equal(data, data + length, request.begin(), request.end())) {
+      log_->events.push_back("status request");
+      if (spec_.status_answer) answer_ = spec_.status_answer(log_->status_requests);
+      ++log_->status_requests;
+      *transferred = length;
+      return kUsbSuccess;
+    }
     const int call = log_->bulk_calls++;
     log_->chunk_lengths.push_back(length);
     log_->events.push_back(fmt::format("bulk {:02x} {} {}", endpoint, length, timeout_ms));
@@ -98,10 +114,19 @@ class FakeHandle final : public UsbHandle {
     *transferred = moved;
     return outcome.rc;
   }
+  int bulk_read(std::uint8_t endpoint, std::uint8_t* data, int length, int* transferred, unsigned) override {
+    log_->events.push_back(fmt::format("read {:02x}", endpoint));
+    const int n = std::min<int>(length, static_cast<int>(answer_.size()));
+    std::copy_n(answer_.begin(), n, data);
+    answer_.erase(answer_.begin(), answer_.begin() + n);
+    *transferred = n;
+    return n > 0 ? kUsbSuccess : kUsbErrorTimeout;
+  }
 
  private:
   const FakeDeviceSpec& spec_;
   std::shared_ptr<FakeBusLog> log_;
+  std::vector<std::uint8_t> answer_;
 };
 
 class FakeDevice final : public UsbDevice {
@@ -126,6 +151,7 @@ class FakeDevice final : public UsbDevice {
     if (spec_.open_error != kUsbSuccess) return std::unexpected(spec_.open_error);
     return std::make_unique<FakeHandle>(spec_, log_);
   }
+  std::string location() override { return spec_.location; }
 
  private:
   const FakeDeviceSpec& spec_;

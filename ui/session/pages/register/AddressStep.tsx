@@ -11,6 +11,7 @@ import { Button } from "../../../components/button";
 import { Field, Input } from "../../../components/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../../components/select";
 import { Spinner } from "../../../components/spinner";
+import { AddressTextFields } from "../../AddressFields";
 import { FormError, FormNotice } from "../../AuthPageLayout";
 import { hostedAuthClient } from "../../hostedAuthClient";
 import { maskCep, onlyDigits } from "../../masks";
@@ -123,7 +124,6 @@ export function AddressStep({
     }
   });
 
-  const numberField = register("number");
   const stateOptions =
     uf && !STATES.some((s) => s.value === uf) ? [...STATES, { value: uf, label: uf }] : STATES;
   const busy = isSubmitting || finished;
@@ -163,48 +163,18 @@ export function AddressStep({
             </SelectContent>
           </Select>
         </Field>
-        <Field id="register-city" label="Cidade" error={errors.city?.message}>
-          <Input
-            id="register-city"
-            placeholder="Entre com a sua cidade"
-            readOnly={locked}
-            aria-invalid={errors.city ? true : undefined}
-            {...register("city")}
-          />
-        </Field>
-        <Field id="register-neighborhood" label="Bairro" error={errors.neighborhood?.message}>
-          <Input
-            id="register-neighborhood"
-            placeholder="Entre com o seu bairro"
-            aria-invalid={errors.neighborhood ? true : undefined}
-            {...register("neighborhood")}
-          />
-        </Field>
-        <Field id="register-complement" label="Complemento (opcional)">
-          <Input id="register-complement" placeholder="Apto, bloco, referencia" {...register("complement")} />
-        </Field>
-        <Field id="register-street" label="Endereço" error={errors.street?.message}>
-          <Input
-            id="register-street"
-            placeholder="Entre com a seu endereço"
-            readOnly={locked}
-            aria-invalid={errors.street ? true : undefined}
-            {...register("street")}
-          />
-        </Field>
-        <Field id="register-number" label="Número" error={errors.number?.message}>
-          <Input
-            id="register-number"
-            inputMode="numeric"
-            placeholder="000"
-            aria-invalid={errors.number ? true : undefined}
-            {...numberField}
-            onChange={(event) => {
-              event.target.value = onlyDigits(event.target.value);
-              void numberField.onChange(event);
-            }}
-          />
-        </Field>
+        <AddressTextFields
+          idPrefix="register"
+          register={register}
+          errors={errors}
+          fields={[
+            { name: "city", placeholder: "Entre com a sua cidade", readOnly: locked },
+            { name: "neighborhood", placeholder: "Entre com o seu bairro" },
+            { name: "complement", placeholder: "Apto, bloco, referencia" },
+            { name: "street", placeholder: "Entre com a seu endereço", readOnly: locked },
+            { name: "number", placeholder: "000", digitsOnly: true },
+          ]}
+        />
       </div>
       <FormError message={message} />
       {finished && <FormNotice message="Cadastro finalizado!" />}

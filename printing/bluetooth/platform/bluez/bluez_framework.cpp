@@ -1,0 +1,103 @@
+#include "printing/bluetooth/platform/bluez/bluez_framework.h"
+
+#include "printing/bluetooth/platform/address.h"
+#include "printing/bluetooth/platform/bluez/bluez_device.h"
+
+namespace kuvari::printing::bluetooth::platform::bluez {
+namespace {
+
+// Discovery on the default adapter; found devices come from the object
+// manager's signals: a new device, or a known one heard again (its RSSI).
+class BluezInquiry final : public Inquiry {
+ public:
+  BluezInquiry(std::shared_ptr<BluezBus> bus, RfcommConnector connector, std::function<void(DevicePtr)> found,
+               CallbackQueue& queue)
+      : bus_(std::move(bus)), connector_(std::move(connector)), found_(std::move(found)), queue_(queue) {}
+  ~BluezInquiry() override { stop(); }
+
+  IoStatus start() override {
+    auto objects = bus_->objects();
+    const AdapterInfo* adapter = objects ? objects->default_adapter() : nullptr;
+    if (adapter == nullptr || !adapter->powered) return IoStatus::error;
+    adapter_ = adapter->path;
+    listener_ = bus_->add_listener(reporter());
+    // Receipt printers are Bluetooth Classic devices.
+    GVariantBuilder filter;
+    g_variant_builder_init(&filter, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&filter, "{sv}", "Transport", g_variant_new_string("bredr"));
+    (void)bus_->call(adapter_, kAdapterInterface, "SetDiscoveryFilter", g_variant_new("(a{sv})", &filter));
+    if (bus_->call(adapter_, kAdapterInterface, "StartDiscovery")) return IoStatus::success;
+    bus_->remove_listener(std::exchange(listener_, 0));
+    return IoStatus::error;
+  }
+
+  void stop() override {
+    if (listener_ == 0) return;
+    bus_->remove_listener(std::exchange(listener_, 0));
+    (void)bus_->call(adapter_, kAdapterInterface, "StopDiscovery");
+  }
+
+ private:
+  // Runs on the bus's signal thread; the device is read and reported on the queue.
+  BluezBus::Listener reporter() {
+    return [bus = std::weak_ptr(bus_), prefix = adapter_ + "/", connector = connector_, found = found_,
+            queue = &queue_](const std::string& path) {
+      if (!path.starts_with(prefix)) return;
+      queue->post([bus, path, connector, found] {
+        auto owner = bus.lock();
+        if (!owner) return;
+        if (auto device = owner->device(path)) found(std::make_shared<BluezDevice>(owner, *device, connector));
+      });
+    };
+  }
+
+  std::shared_ptr<BluezBus> bus_;
+  RfcommConnector connector_;
+  std::function<void(DevicePtr)> found_;
+  CallbackQueue& queue_;
+  std::string adapter_;
+  int listener_ = 0;
+};
+
+}  // namespace
+
+BluezFramework::BluezFramework(std::shared_ptr<BluezBus> bus, RfcommConnector connector)
+    : bus_(std::move(bus)), connector_(std::move(connector)) {}
+
+std::optional<int> BluezFramework::host_controller_power_state() {
+  auto objects = bus_->objects();
+  const AdapterInfo* adapter = objects ? objects->default_adapter() : nullptr;
+  if (adapter == nullptr) return std::nullopt;
+  return adapter->powered ? kPowerStateOn : 0;
+}
+
+std::vector<DevicePtr> BluezFramework::paired_devices() {
+  std::vector<DevicePtr> paired;
+  auto objects = bus_->objects();
+  const AdapterInfo* adapter = objects ? objects->default_adapter() : nullptr;
+  if (adapter == nullptr) return paired;
+  for (const auto& device : objects->devices) {
+    if (device.adapter == adapter->path && device.paired) {
+      paired.push_back(std::make_shared<BluezDevice>(bus_, device, connector_));
+    }
+  }
+  return paired;
+}
+
+DevicePtr BluezFramework::device_with_address(std::string_view address) {
+  auto objects = bus_->objects();
+  const AdapterInfo* adapter = objects ? objects->default_adapter() : nullptr;
+  if (adapter == nullptr) return nullptr;
+  for (const auto& device : objects->devices) {
+    if (device.adapter == adapter->path && addresses_equal(device.address, address)) {
+      return std::make_shared<BluezDevice>(bus_, device, connector_);
+    }
+  }
+  return nullptr;
+}
+
+std::unique_ptr<Inquiry> BluezFramework::make_inquiry(std::function<void(DevicePtr)> found, CallbackQueue& queue) {
+  return std::make_unique<BluezInquiry>(bus_, connector_, std::move(found), queue);
+}
+
+}  // namespace kuvari::printing::bluetooth::platform::bluez

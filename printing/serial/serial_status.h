@@ -1,0 +1,14 @@
+#pragma once
+// The printer's own status over an open serial line (DLE EOT).
+#include <chrono>
+
+#include "printing/common/printer_status.h"
+#include "printing/common/serial_line.h"
+
+namespace kuvari::printing::serial {
+
+// Asks all four status queries and waits at most `timeout` for the answers.
+// A line that takes no request or gives no well-formed answer reads as silent.
+common::StatusReading ask_status(common::SerialLine& line, std::chrono::milliseconds timeout);
+
+}  // namespace kuvari::printing::serial

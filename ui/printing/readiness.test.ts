@@ -1,0 +1,73 @@
+import { act, renderHook } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { checkKitchenPrinterConfigured, usePrinterProblem } from "./readiness";
+import { installFakeBridge, rejectWith, type FakeBridge, type Handler } from "./testing/fakeBridge";
+
+let bridge: FakeBridge | null = null;
+
+afterEach(() => {
+  bridge?.assertNoUnexpectedCalls();
+  bridge?.remove();
+  bridge = null;
+});
+
+const serialOn = (status: Handler, path = "/dev/ttyUSB0"): Record<string, Handler> => ({
+  bt_get_preferred: () => null,
+  bt_connection_status: () => ({ connected: false, deviceId: null, deviceName: null }),
+  cups_get_preferred: () => null,
+  cups_list_printers: () => [],
+  usb_get_preferred: () => ({ path: "/dev/ttyUSB0", name: "Cozinha" }),
+  usb_connection_status: () => ({ connected: true, path, name: "Cozinha" }),
+  usb_printer_status: status,
+});
+
+const reply =
+  (status: string, paperNearEnd = false) =>
+  () => ({ status, paperNearEnd });
+
+describe("the printer's own state in the readiness check", () => {
+  it.each([
+    ["answers ok", reply("ok"), true, null],
+    ["only near the end of the paper", reply("ok", true), true, null],
+    ["does not answer", reply("silent"), true, null],
+    ["is out of paper", reply("paper-end"), true, "paper-end"],
+    ["has its cover open", reply("cover-open"), true, "cover-open"],
+    ["is off-line", reply("offline"), true, "offline"],
+    ["is in error", reply("error"), true, "error"],
+    ["cannot be asked (busy printing)", rejectWith("Falha ao abrir"), true, null],
+  ])("a connected serial printer that %s", async (_name, status, ready, problem) => {
+    bridge = installFakeBridge(serialOn(status));
+    const { result } = renderHook(() => usePrinterProblem());
+    await act(async () => {
+      await expect(checkKitchenPrinterConfigured()).resolves.toBe(ready);
+    });
+    expect(result.current).toBe(problem);
+    expect(bridge.callsOf("usb_printer_status")).toEqual([{ path: "/dev/ttyUSB0" }]);
+  });
+
+  it("forgets the problem once the printer is ready again or gone", async () => {
+    const state = { status: "paper-end" };
+    bridge = installFakeBridge(serialOn(() => ({ status: state.status, paperNearEnd: false })));
+    const { result } = renderHook(() => usePrinterProblem());
+    await act(() => checkKitchenPrinterConfigured());
+    expect(result.current).toBe("paper-end");
+    state.status = "ok";
+    await act(() => checkKitchenPrinterConfigured());
+    expect(result.current).toBeNull();
+
+    state.status = "cover-open";
+    await act(() => checkKitchenPrinterConfigured());
+    expect(result.current).toBe("cover-open");
+    bridge.handlers.usb_connection_status = () => ({ connected: false, path: null, name: null });
+    await act(async () => {
+      await expect(checkKitchenPrinterConfigured()).resolves.toBe(false);
+    });
+    expect(result.current).toBeNull();
+  });
+
+  it("does not ask a printer connected on another port", async () => {
+    bridge = installFakeBridge(serialOn(reply("paper-end"), "/dev/ttyUSB1"));
+    await expect(checkKitchenPrinterConfigured()).resolves.toBe(false);
+    expect(bridge.callsOf("usb_printer_status")).toEqual([]);
+  });
+});

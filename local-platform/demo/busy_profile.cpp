@@ -156,8 +156,7 @@ void insert_order(Platform& p, const std::string& rid, const TodayOrder& o, cons
       "(?, ?, ?, ?, ?, ?, ?, 'storefront', ?, '(11) 95555-0000', 'Rua Augusta, 1200 - São Paulo/SP', 'Consolação', "
       "'São Paulo', 'PIX', ?, NULL, ?, 500, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
       id, rid, o.number, o.daily, today, fmt::format("D{:05}", o.number), o.status, fmt::format("Cliente {}", o.daily),
-      store::payment_label("PIX"), subtotal, subtotal + 500, cost,
-      o.status == "canceled" ? "customer_unavailable" : "",
+      store::payment_label("PIX"), subtotal, subtotal + 500, cost, o.status == "canceled" ? "customer_unavailable" : "",
       rider ? std::optional<std::string>(riders[static_cast<std::size_t>(o.index) % riders.size()]) : std::nullopt,
       domain::iso_utc(o.created), domain::epoch_ms(o.created), domain::iso_utc(o.created),
       delivered ? std::optional<std::int64_t>(domain::epoch_ms(delivered_at)) : std::nullopt,

@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "local-platform/domain/local_time.h"
 #include "base/result.h"
+#include "local-platform/domain/local_time.h"
 
 namespace kuvari::local_platform::domain {
 

@@ -171,8 +171,7 @@ TEST(SerialStatus, IdlePrinterReportsItsCondition) {
   EXPECT_EQ(read_device_status(printer.path(), kQuick, silent), Result<common::StatusReading>(std::nullopt));
   EXPECT_FALSE(silent.contains(printer.path()));
   printer.set_answers(kAllQuiet);
-  EXPECT_EQ(read_device_status(printer.path(), kQuick, silent),
-            Result<common::StatusReading>(common::PrinterStatus{}));
+  EXPECT_EQ(read_device_status(printer.path(), kQuick, silent), Result<common::StatusReading>(common::PrinterStatus{}));
   EXPECT_EQ(printer.status_requests(), 12);
   EXPECT_EQ(printer.printed(), std::vector<std::uint8_t>{});
 }

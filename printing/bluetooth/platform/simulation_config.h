@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "printing/bluetooth/platform/framework.h"
 #include "base/result.h"
+#include "printing/bluetooth/platform/framework.h"
 
 namespace kuvari::printing::bluetooth::platform {
 

@@ -75,7 +75,7 @@ bool is_printer_status_message(std::string_view message) {
 common::StatusReading ask_status(const StatusLink& link) {
   if (!link.in || link.silent.contains(link.device)) return std::nullopt;
   auto reading = read_printer_status(link.handle, link.out, *link.in);
-  if (!reading) link.silent.remember(link.device);
+  link.silent.record(link.device, reading.has_value());
   return reading;
 }
 

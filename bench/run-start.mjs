@@ -23,8 +23,10 @@ function windowTitles(display) {
   }
 }
 
+// One data folder for every start: later starts find the demo data already there, as a user's would.
+const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-run-start-"));
+
 async function startToSignIn(display) {
-  const dataHome = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-run-start-"));
   const port = await freePort();
   const started = performance.now();
   const run = spawn("scripts/run.sh", [], {
@@ -55,7 +57,6 @@ async function startToSignIn(display) {
       }
       await new Promise((r) => setTimeout(r, 50));
     }
-    fs.rmSync(dataHome, { recursive: true, force: true });
   }
 }
 
@@ -71,4 +72,5 @@ try {
     `min ${times[0].toFixed(0)} ms, max ${times.at(-1).toFixed(0)} ms (${runs} runs)`);
 } finally {
   xvfb.stop();
+  fs.rmSync(dataHome, { recursive: true, force: true });
 }

@@ -24,9 +24,10 @@ else
   echo "$digest" >"$ui_stamp"
 fi
 
+# Configured once; afterwards ninja re-runs CMake by itself when a CMakeLists.txt changes.
 configure() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  [[ -f "$dir/build.ninja" ]] || cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
 
 if [[ "${1:-}" == "--tests" ]]; then

@@ -1,6 +1,7 @@
 #include "printing/common/file_io.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -35,9 +36,9 @@ struct TempFile {
 
 Result<TempFile> create_beside(const std::filesystem::path& target) {
   static std::atomic<unsigned> counter{0};
-  const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid()) + ".";
+  const std::string stem = fmt::format(".{}.{}.", target.filename().string(), ::getpid());
   for (int attempt = 0; attempt < 100; ++attempt) {
-    TempFile temp{target.parent_path() / (stem + std::to_string(counter++) + ".tmp"), UniqueFd()};
+    TempFile temp{target.parent_path() / fmt::format("{}{}.tmp", stem, counter++), UniqueFd()};
     temp.fd = UniqueFd(::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (temp.fd) return temp;
     if (errno != EEXIST) return fail(errno_text(errno));

@@ -200,11 +200,12 @@ std::optional<std::string> seed_busy(Platform& p, const DemoOptions& options, co
   }
   auto rid = seed_demo(p, options);
   if (!rid || !fresh) return rid;
+  // Each dish is saved by the dish store in a transaction of its own.
+  add_dishes(p, *rid, counts.dishes);
   auto& db = p.db();
   std::lock_guard lock(db.mutex());
   store::Transaction tx(db);
   db.exec("PRAGMA defer_foreign_keys = ON");  // items are written before their order
-  add_dishes(p, *rid, counts.dishes);
   auto riders = add_riders(p, *rid, counts.riders);
   add_today_orders(p, *rid, counts.orders_today, riders);
   tx.commit();

@@ -19,6 +19,7 @@ import { platformBinary } from "../e2e/support/paths.mjs";
 import { DEMO_EMAIL, DEMO_PASSWORD } from "../e2e/support/platform.mjs";
 import { preferSerialPrinter, startSerialPrinter } from "../e2e/support/serial-printer.mjs";
 import { adminGet, demoStorefront, ownerToken } from "../e2e/support/storefront-orders.mjs";
+import { descendants, pssKiB } from "./support/processes.mjs";
 
 const [minutes = 120, orderEvery = 20, platformEvery = 20, printerEvery = 15] = process.argv.slice(2).map(Number);
 const PLATFORM_DOWN_MS = 60_000;
@@ -85,24 +86,8 @@ async function startPrinter() {
   return printer;
 }
 
-function processTree(rootPid) {
-  const parent = new Map();
-  for (const p of fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d))) {
-    try {
-      const stat = fs.readFileSync(`/proc/${p}/stat`, "utf8");
-      parent.set(Number(p), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {}
-  }
-  const found = [];
-  const walk = (p) => {
-    for (const [child, pp] of parent) if (pp === p) (found.push(child), walk(child));
-  };
-  walk(rootPid);
-  return found;
-}
-
 function sample(driverPid) {
-  const pids = processTree(driverPid);
+  const pids = descendants(driverPid);
   const read = (file) => {
     try {
       return fs.readFileSync(file, "utf8");
@@ -110,7 +95,7 @@ function sample(driverPid) {
       return "";
     }
   };
-  const pss = pids.reduce((sum, pid) => sum + Number(/^Pss:\s+(\d+)/m.exec(read(`/proc/${pid}/smaps_rollup`))?.[1] ?? 0), 0);
+  const pss = pids.reduce((sum, pid) => sum + pssKiB(pid), 0);
   const main = pids.find((pid) => read(`/proc/${pid}/comm`).trim() === "kuvari-adm");
   const fds = main ? fs.readdirSync(`/proc/${main}/fd`).length : NaN;
   const threads = main ? Number(/^Threads:\s+(\d+)/m.exec(read(`/proc/${main}/status`))?.[1]) : NaN;

@@ -10,6 +10,7 @@ import os from "node:os";
 import http from "node:http";
 import path from "node:path";
 import { startDesktopApp, startXvfb } from "../e2e/support/desktop.mjs";
+import { descendants, pssKiB } from "./support/processes.mjs";
 import { uiDist } from "../e2e/support/paths.mjs";
 
 const runs = Number(process.argv[2] ?? 5);
@@ -26,32 +27,6 @@ function serveDist() {
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
-function descendants(pid) {
-  const all = fs.readdirSync("/proc").filter((d) => /^\d+$/.test(d));
-  const parent = new Map();
-  for (const p of all) {
-    try {
-      const stat = fs.readFileSync(`/proc/${p}/stat`, "utf8");
-      parent.set(Number(p), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-    } catch {}
-  }
-  const found = [];
-  const walk = (p) => {
-    for (const [child, pp] of parent) if (pp === p) (found.push(child), walk(child));
-  };
-  walk(pid);
-  return found;
-}
-
-function pssKiB(pid) {
-  try {
-    const m = /^Pss:\s+(\d+)/m.exec(fs.readFileSync(`/proc/${pid}/smaps_rollup`, "utf8"));
-    return m ? Number(m[1]) : 0;
-  } catch {
-    return 0;
-  }
 }
 
 async function measure(options, navigateTo) {

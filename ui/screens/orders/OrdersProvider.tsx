@@ -1,5 +1,8 @@
 // The orders of the active restaurant for the whole signed-in area: polling, the new-order tone,
 // acceptance tied to the kitchen ticket, automatic acceptance and the print status of orders.
+// Over 400 lines on purpose: it only wires the hooks that hold the rules (orderTracking,
+// usePrintQueue, useOrderFlags) into the one context every screen reads; splitting the wiring
+// would spread one state over several files.
 
 import {
   createContext,

@@ -109,7 +109,7 @@ describe("orders board in the browser", { skip }, () => {
       await order.getByRole("button", { name: "Preparar" }).click();
       await order.getByText("Em preparo", { exact: true }).waitFor();
       // No printer in a browser: the order is accepted at once and marked as not printed.
-      await order.getByRole("img", { name: "Comanda não impressa" }).waitFor();
+      await order.getByRole("button", { name: "Comanda não impressa" }).waitFor();
 
       await order.getByRole("button", { name: "Entregar" }).click();
       const dispatch = page.getByRole("dialog", {
@@ -119,7 +119,7 @@ describe("orders board in the browser", { skip }, () => {
       await dispatch
         .getByRole("combobox", { name: "Motoboy (opcional)" })
         .click();
-      const rider = page.getByRole("option").first();
+      const rider = page.getByRole("option").filter({ hasNotText: "Sem motoboy" }).first();
       const riderText = await rider.textContent();
       await rider.click();
       await dispatch.getByRole("button", { name: "Iniciar entrega" }).click();

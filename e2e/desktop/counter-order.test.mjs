@@ -87,13 +87,22 @@ describe("counter orders in the desktop app", { skip }, () => {
   const client = () => app.client;
   const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
   // Tiles and steppers may sit below the fold of the dialog's scrolling panes.
+  // A dialog closing over the board (its fade-out) can hold a click back for a moment: try again.
   const click = async (selector, using = "xpath") => {
-    const element = await find(client(), selector, using);
-    await client().executeScript(
-      "arguments[0].scrollIntoView({ block: 'center' })",
-      [{ [ELEMENT]: element }],
-    );
-    await client().elementClick(element);
+    const deadline = Date.now() + 10_000;
+    for (;;) {
+      const element = await find(client(), selector, using);
+      await client().executeScript(
+        "arguments[0].scrollIntoView({ block: 'center' })",
+        [{ [ELEMENT]: element }],
+      );
+      try {
+        return await client().elementClick(element);
+      } catch (error) {
+        if (!/not interactable/.test(String(error)) || Date.now() > deadline) throw error;
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+    }
   };
   const type = async (selector, text) =>
     client().elementSendKeys(await find(client(), selector), text);

@@ -18,11 +18,28 @@ endforeach()
 install(FILES ${CMAKE_SOURCE_DIR}/icons/logo.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME app.kuvari.adm.svg)
 
+# Debian wants the copyright, a changelog and a manual page; the last two gzipped
+# without a timestamp so that the same sources make the same package.
+set(KUVARI_PACKAGE_DOCS ${CMAKE_BINARY_DIR}/package-docs)
+configure_file(${KUVARI_PACKAGING_DIR}/changelog.in ${KUVARI_PACKAGE_DOCS}/changelog @ONLY)
+configure_file(${KUVARI_PACKAGING_DIR}/kuvari-adm.1.in ${KUVARI_PACKAGE_DOCS}/kuvari-adm.1 @ONLY)
+foreach(doc IN ITEMS changelog kuvari-adm.1)
+  execute_process(COMMAND gzip -9nc ${KUVARI_PACKAGE_DOCS}/${doc} OUTPUT_FILE ${KUVARI_PACKAGE_DOCS}/${doc}.gz
+                  COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+install(FILES ${KUVARI_PACKAGING_DIR}/copyright ${KUVARI_PACKAGE_DOCS}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kuvari-adm)
+install(FILES ${KUVARI_PACKAGE_DOCS}/kuvari-adm.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# cpack installs only what the package holds: the app, not the local platform or the benchmarks.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kuvari-adm)
 set(CPACK_PACKAGE_VENDOR "Kuvari")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Painel do restaurante Kuvari Adm")
-set(CPACK_PACKAGE_DESCRIPTION "Pedidos, cardápio, entregadores, horários e impressão de comandas em impressoras térmicas (CUPS, USB, serial e Bluetooth).")
+# Debian's description lines stay under 80 columns; CPack indents the lines after the first.
+set(CPACK_PACKAGE_DESCRIPTION "Pedidos, cardápio, entregadores, horários e impressão de comandas
+em impressoras térmicas (CUPS, USB, serial e Bluetooth).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

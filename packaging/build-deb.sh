@@ -8,6 +8,7 @@ scripts/install-deps.sh
 (cd ui && npx tsc -b && npx vite build --logLevel warn)
 # Warnings are errors in development and CI, not when a user builds the package.
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKUVARI_BUILD_TESTS=OFF -DKUVARI_WERROR=OFF >/dev/null
-ninja -C build/release -j "$jobs"
+# Only the app: cpack installs nothing else, and the local platform is not packaged.
+ninja -C build/release -j "$jobs" kuvari-adm
 (cd build/release && cpack >/dev/null)
 ls "$PWD"/build/release/kuvari-adm_*.deb

@@ -57,6 +57,24 @@ function printMarkMap(client) {
     [],
   );
 }
+// The page's warnings, kept in a ring so that a stall can be read back when it is noticed.
+function keepPageWarnings(client) {
+  return client.executeScript(
+    `if (window.__soakWarnings) return;
+     window.__soakWarnings = [];
+     for (const level of ["warn", "error"]) {
+       const original = console[level].bind(console);
+       console[level] = (...args) => {
+         const text = args.map((a) => (a instanceof Error ? a.message + (a.cause ? " <- " + (a.cause.message ?? a.cause) : "") : typeof a === "string" ? a : JSON.stringify(a))).join(" ");
+         window.__soakWarnings.push(new Date().toISOString().slice(11, 19) + " " + level + " " + text);
+         if (window.__soakWarnings.length > 200) window.__soakWarnings.shift();
+         original(...args);
+       };
+     }`,
+    [],
+  );
+}
+const pageWarnings = (client) => client.executeScript("return window.__soakWarnings ?? []", []);
 const log = (line) => console.log(`${new Date().toISOString().slice(11, 19)} ${line}`);
 
 // The platform keeps its folder and port across restarts, as a real backend would.
@@ -102,6 +120,28 @@ function sample(driverPid) {
   return { pssMiB: pss / 1024, fds, threads };
 }
 
+// Orders left pending and unmarked for over 90 s: the first time some appear, the page's warnings
+// are printed, which is where a silent stop shows its cause.
+let stallReported = false;
+let watchToken = null;
+async function watchStalls(client) {
+  watchToken ??= await ownerToken(platformUrl);
+  const orders = await adminGet(platformUrl, watchToken, `/restaurants/${storefront.restaurantId}/orders`);
+  const marks = await printMarkMap(client);
+  const stalled = orders.filter(
+    (o) =>
+      o.status === "pending" &&
+      marks[o.id] !== false &&
+      Date.parse(o.created_at) >= started &&
+      Date.now() - Date.parse(o.created_at) > 90_000,
+  );
+  if (stalled.length === 0) return;
+  log(`${stalled.length} orders pending and unmarked for over 90 s`);
+  if (stallReported) return;
+  stallReported = true;
+  for (const line of await pageWarnings(client)) console.log(`  page: ${line}`);
+}
+
 let platform = await startPlatformProcess(orderEvery);
 let printer = await startPrinter();
 preferSerialPrinter(dataHome, printer);
@@ -111,6 +151,7 @@ const started = Date.now();
 try {
   await signInToBoard(app.client, { email: DEMO_EMAIL, password: DEMO_PASSWORD, pollMs: POLL_MS });
   await enableAutoAccept(app.client);
+  await keepPageWarnings(app.client);
   log(`soak for ${minutes} min: an order every ${orderEvery} s, platform restart every ${platformEvery} min ` +
     `(down ${PLATFORM_DOWN_MS / 1000} s), printer restart every ${printerEvery} min (gone ${PRINTER_DOWN_MS / 1000} s)`);
   const end = started + minutes * 60_000;
@@ -129,6 +170,7 @@ try {
       const s = sample(app.driverPid);
       log(`app PSS ${s.pssMiB.toFixed(1)} MiB, fds ${s.fds}, threads ${s.threads}`);
       nextSample += 60_000;
+      await watchStalls(app.client).catch((error) => log(`stall watch failed: ${error.message}`));
     }
     if (now >= nextPlatform) {
       log("platform: stopped");
@@ -192,7 +234,10 @@ try {
     "return [...document.querySelectorAll('[role=dialog],[role=alertdialog],[role=status],[role=alert]')].map((e) => e.innerText).join(' | ')",
     [],
   );
-  if (lost.length) console.log(`dialogs and notices: ${JSON.stringify(notice)}`);
+  if (lost.length) {
+    console.log(`dialogs and notices: ${JSON.stringify(notice)}`);
+    for (const line of await pageWarnings(app.client)) console.log(`  page: ${line}`);
+  }
 } finally {
   await app.stop();
   for (const p of printed) p.stop();

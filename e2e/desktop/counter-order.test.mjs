@@ -2,34 +2,12 @@
 // acceptance on, the operator registers a customer, composes a dish with a choice, an add-on and a
 // note, and launches the order. It is first on the board without a tone and its ticket prints.
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { startDesktopApp } from "../support/desktop.mjs";
-import {
-  expectedTicketBytes,
-  loadTicketModule,
-} from "../support/kitchen-ticket.mjs";
+import { expectedTicketBytes } from "../support/kitchen-ticket.mjs";
 import { missingBuild } from "../support/paths.mjs";
-import {
-  DEMO_EMAIL,
-  DEMO_PASSWORD,
-  startPlatform,
-} from "../support/platform.mjs";
-import {
-  preferSerialPrinter,
-  startSerialPrinter,
-} from "../support/serial-printer.mjs";
-import { adminGet, demoStorefront } from "../support/storefront-orders.mjs";
-import {
-  cupsWithoutQueues,
-  enableAutoAccept,
-  find,
-  signInToBoard,
-  waitFor,
-  waitUntilSettled,
-} from "../support/desktop-board.mjs";
+import { adminGet } from "../support/storefront-orders.mjs";
+import { find, waitFor, waitUntilSettled } from "../support/desktop-board.mjs";
+import { startSerialBoard } from "../support/serial-board.mjs";
 
 const POLL_MS = 1000;
 const skip = missingBuild({ app: true });
@@ -39,8 +17,7 @@ const byText = (text, tag = "button") =>
   `//${tag}[normalize-space()="${text}"]`;
 
 describe("counter orders in the desktop app", { skip }, () => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-counter-e2e-"));
-  const dataHome = path.join(dir, "data");
+  let board;
   let platform;
   let printer;
   let app;
@@ -48,41 +25,21 @@ describe("counter orders in the desktop app", { skip }, () => {
   let profile;
 
   before(async () => {
-    printer = await startSerialPrinter(dir);
-    preferSerialPrinter(dataHome, printer);
-    platform = await startPlatform({ demo: true });
-    storefront = await demoStorefront(platform.url);
-    profile = await adminGet(
-      platform.url,
-      storefront.token,
-      `/restaurants/${storefront.restaurantId}/profile`,
-    );
-    app = await startDesktopApp({
-      platformUrl: platform.url,
-      dataHome,
-      env: cupsWithoutQueues(dir),
+    board = await startSerialBoard("kuvari-counter-e2e-", {
+      beforeAutoAccept: async ({ app: started, platform: own, storefront: shop }) => {
+        profile = await adminGet(own.url, shop.token, `/restaurants/${shop.restaurantId}/profile`);
+        // Every tone the board would play is counted instead of sounded.
+        await started.client.executeScript(
+          `window.__tones = 0;
+           window.AudioContext = window.webkitAudioContext = function () { window.__tones++; throw new Error("muted"); };`,
+          [],
+        );
+      },
     });
-    await signInToBoard(app.client, {
-      email: DEMO_EMAIL,
-      password: DEMO_PASSWORD,
-      pollMs: POLL_MS,
-    });
-    // Every tone the board would play is counted instead of sounded.
-    await app.client.executeScript(
-      `window.__tones = 0;
-       window.AudioContext = window.webkitAudioContext = function () { window.__tones++; throw new Error("muted"); };`,
-      [],
-    );
-    await enableAutoAccept(app.client);
-    await loadTicketModule();
+    ({ platform, printer, app, storefront } = board);
   });
 
-  after(async () => {
-    await app?.stop();
-    printer?.stop();
-    await platform?.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  });
+  after(() => board?.stop());
 
   const client = () => app.client;
   const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";

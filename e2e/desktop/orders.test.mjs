@@ -3,76 +3,29 @@
 // only then the order is "Em preparo". With the printer gone, the next order goes to "Em preparo"
 // at once, marked "Comanda não impressa".
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { startDesktopApp, invokeFromPage } from "../support/desktop.mjs";
-import {
-  expectedTicketBytes,
-  loadTicketModule,
-} from "../support/kitchen-ticket.mjs";
+import { invokeFromPage } from "../support/desktop.mjs";
+import { expectedTicketBytes } from "../support/kitchen-ticket.mjs";
 import { missingBuild } from "../support/paths.mjs";
-import {
-  DEMO_EMAIL,
-  DEMO_PASSWORD,
-  startPlatform,
-} from "../support/platform.mjs";
-import {
-  preferSerialPrinter,
-  startSerialPrinter,
-} from "../support/serial-printer.mjs";
-import {
-  adminGet,
-  demoStorefront,
-  placeOrder,
-} from "../support/storefront-orders.mjs";
-import {
-  cupsWithoutQueues,
-  enableAutoAccept,
-  printMarks,
-  signInToBoard,
-  waitFor,
-  waitUntilSettled,
-} from "../support/desktop-board.mjs";
+import { adminGet, placeOrder } from "../support/storefront-orders.mjs";
+import { printMarks, waitFor, waitUntilSettled } from "../support/desktop-board.mjs";
+import { startSerialBoard } from "../support/serial-board.mjs";
 
-const POLL_MS = 1000;
 const skip = missingBuild({ app: true });
 
 describe("orders in the desktop app", { skip }, () => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-orders-e2e-"));
-  const dataHome = path.join(dir, "data");
+  let board;
   let platform;
   let printer;
   let app;
   let storefront;
 
   before(async () => {
-    printer = await startSerialPrinter(dir);
-    preferSerialPrinter(dataHome, printer);
-    platform = await startPlatform({ demo: true });
-    storefront = await demoStorefront(platform.url);
-    app = await startDesktopApp({
-      platformUrl: platform.url,
-      dataHome,
-      // A print server without queues: the wired destination falls through to the serial port.
-      env: cupsWithoutQueues(dir),
-    });
-    await signInToBoard(app.client, {
-      email: DEMO_EMAIL,
-      password: DEMO_PASSWORD,
-      pollMs: POLL_MS,
-    });
-    await enableAutoAccept(app.client);
-    await loadTicketModule();
+    board = await startSerialBoard("kuvari-orders-e2e-");
+    ({ platform, printer, app, storefront } = board);
   });
 
-  after(async () => {
-    await app?.stop();
-    printer?.stop();
-    await platform?.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  });
+  after(() => board?.stop());
 
   const orderStatus = async (id) => {
     const orders = await adminGet(

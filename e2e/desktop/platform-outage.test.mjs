@@ -4,23 +4,13 @@
 // (The outage lasts OUTAGE_MS rather than a minute: the board's behaviour is the same after two
 // failed polls, and the suite's time is scarce.)
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { startDesktopApp } from "../support/desktop.mjs";
-import { expectedTicketBytes, loadTicketModule } from "../support/kitchen-ticket.mjs";
+import { expectedTicketBytes } from "../support/kitchen-ticket.mjs";
 import { missingBuild } from "../support/paths.mjs";
-import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "../support/platform.mjs";
-import { preferSerialPrinter, startSerialPrinter } from "../support/serial-printer.mjs";
-import { adminGet, demoStorefront, placeOrder } from "../support/storefront-orders.mjs";
-import {
-  cupsWithoutQueues,
-  enableAutoAccept,
-  signInToBoard,
-  waitFor,
-  waitUntilSettled,
-} from "../support/desktop-board.mjs";
+import { startPlatform } from "../support/platform.mjs";
+import { adminGet, placeOrder } from "../support/storefront-orders.mjs";
+import { waitFor, waitUntilSettled } from "../support/desktop-board.mjs";
+import { startSerialBoard } from "../support/serial-board.mjs";
 
 const POLL_MS = 1000;
 const OUTAGE_MS = 15_000;
@@ -39,30 +29,18 @@ function occurrences(haystack, needle) {
 }
 
 describe("a platform outage with automatic acceptance on", { skip }, () => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-outage-e2e-"));
-  const dataHome = path.join(dir, "data");
+  let board;
   let platform;
   let printer;
   let app;
   let storefront;
 
   before(async () => {
-    printer = await startSerialPrinter(dir);
-    preferSerialPrinter(dataHome, printer);
-    platform = await startPlatform({ demo: true });
-    storefront = await demoStorefront(platform.url);
-    app = await startDesktopApp({ platformUrl: platform.url, dataHome, env: cupsWithoutQueues(dir) });
-    await signInToBoard(app.client, { email: DEMO_EMAIL, password: DEMO_PASSWORD, pollMs: POLL_MS });
-    await enableAutoAccept(app.client);
-    await loadTicketModule();
+    board = await startSerialBoard("kuvari-outage-e2e-");
+    ({ platform, printer, app, storefront } = board);
   });
 
-  after(async () => {
-    await app?.stop();
-    printer?.stop();
-    await platform?.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  });
+  after(() => board?.stop());
 
   const boardText = () => app.client.executeScript("return document.body.innerText", []);
   const ordersPath = () => `/restaurants/${storefront.restaurantId}/orders`;
@@ -89,7 +67,7 @@ describe("a platform outage with automatic acceptance on", { skip }, () => {
     await new Promise((resolve) => setTimeout(resolve, OUTAGE_MS));
     assert.ok((await boardText()).includes(NOTICE), "the notice stays while the platform is away");
 
-    platform = await startPlatform({ demo: true, port, dataDir });
+    platform = board.platform = await startPlatform({ demo: true, port, dataDir });
     await waitFor(async () => !(await boardText()).includes(NOTICE), "the notice to clear", 20_000);
 
     let accepted = null;

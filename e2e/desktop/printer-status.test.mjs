@@ -3,68 +3,27 @@
 // while the board's notice says why; with new paper the next order prints and moves on. A printer
 // that never answers is printed to as before and is not asked again.
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { invokeFromPage, startDesktopApp } from "../support/desktop.mjs";
-import {
-  cupsWithoutQueues,
-  enableAutoAccept,
-  printMarks,
-  signInToBoard,
-  waitFor,
-  waitUntilSettled,
-} from "../support/desktop-board.mjs";
-import {
-  expectedTicketBytes,
-  loadTicketModule,
-} from "../support/kitchen-ticket.mjs";
+import { invokeFromPage } from "../support/desktop.mjs";
+import { printMarks, waitFor, waitUntilSettled } from "../support/desktop-board.mjs";
+import { expectedTicketBytes } from "../support/kitchen-ticket.mjs";
 import { missingBuild } from "../support/paths.mjs";
-import {
-  DEMO_EMAIL,
-  DEMO_PASSWORD,
-  startPlatform,
-} from "../support/platform.mjs";
-import {
-  preferSerialPrinter,
-  startSerialPrinter,
-} from "../support/serial-printer.mjs";
-import {
-  adminGet,
-  demoStorefront,
-  placeOrder,
-} from "../support/storefront-orders.mjs";
+import { adminGet, placeOrder } from "../support/storefront-orders.mjs";
+import { startSerialBoard } from "../support/serial-board.mjs";
 
-const POLL_MS = 1000;
 const NO_PAPER = "Impressora sem papel — comandas não serão impressas.";
 const skip = missingBuild({ app: true });
 
 describe("the printer's own status in the desktop app", { skip }, () => {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-status-e2e-"));
-  const dataHome = path.join(dir, "data");
+  let board;
   let platform;
   let printer;
   let app;
   let storefront;
 
   before(async () => {
-    printer = await startSerialPrinter(dir);
-    preferSerialPrinter(dataHome, printer);
-    platform = await startPlatform({ demo: true });
-    storefront = await demoStorefront(platform.url);
-    app = await startDesktopApp({
-      platformUrl: platform.url,
-      dataHome,
-      env: cupsWithoutQueues(dir),
-    });
-    await signInToBoard(app.client, {
-      email: DEMO_EMAIL,
-      password: DEMO_PASSWORD,
-      pollMs: POLL_MS,
-    });
-    await enableAutoAccept(app.client);
-    await loadTicketModule();
+    board = await startSerialBoard("kuvari-status-e2e-");
+    ({ platform, printer, app, storefront } = board);
     await waitFor(
       () => printer.bytes().length >= 2,
       "the printer connection",
@@ -77,12 +36,7 @@ describe("the printer's own status in the desktop app", { skip }, () => {
     });
   });
 
-  after(async () => {
-    await app?.stop();
-    printer?.stop();
-    await platform?.stop();
-    fs.rmSync(dir, { recursive: true, force: true });
-  });
+  after(() => board?.stop());
 
   const orders = () =>
     adminGet(

@@ -1,0 +1,58 @@
+// The set-up the order tests of the real app share: a platform of their own with the demo
+// restaurant, a virtual serial printer as the default printer, the app signed in on the board with
+// a short order poll and automatic acceptance on.
+//   const board = await startSerialBoard("kuvari-orders-e2e-");
+//   board.app.client, board.printer.bytes(), await board.orders(); await board.stop();
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { cupsWithoutQueues, enableAutoAccept, signInToBoard } from "./desktop-board.mjs";
+import { startDesktopApp } from "./desktop.mjs";
+import { loadTicketModule } from "./kitchen-ticket.mjs";
+import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "./platform.mjs";
+import { preferSerialPrinter, startSerialPrinter } from "./serial-printer.mjs";
+import { adminGet, demoStorefront } from "./storefront-orders.mjs";
+
+/**
+ * `beforeAutoAccept(board)` runs once signed in, before the switch goes on. `board.platform` may be
+ * replaced by a test that restarts it; `stop()` stops whichever is current.
+ */
+export async function startSerialBoard(prefix, { pollMs = 1000, beforeAutoAccept } = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+  const board = {
+    dir,
+    dataHome: path.join(dir, "data"),
+    platform: null,
+    printer: null,
+    app: null,
+    storefront: null,
+    orders: () =>
+      adminGet(board.platform.url, board.storefront.token, `/restaurants/${board.storefront.restaurantId}/orders`),
+    async stop() {
+      await board.app?.stop();
+      board.printer?.stop();
+      await board.platform?.stop();
+      fs.rmSync(dir, { recursive: true, force: true });
+    },
+  };
+  try {
+    board.printer = await startSerialPrinter(dir);
+    preferSerialPrinter(board.dataHome, board.printer);
+    board.platform = await startPlatform({ demo: true });
+    board.storefront = await demoStorefront(board.platform.url);
+    board.app = await startDesktopApp({
+      platformUrl: board.platform.url,
+      dataHome: board.dataHome,
+      // A print server without queues: the wired destination falls through to the serial port.
+      env: cupsWithoutQueues(dir),
+    });
+    await signInToBoard(board.app.client, { email: DEMO_EMAIL, password: DEMO_PASSWORD, pollMs });
+    await beforeAutoAccept?.(board);
+    await enableAutoAccept(board.app.client);
+    await loadTicketModule();
+    return board;
+  } catch (error) {
+    await board.stop();
+    throw error;
+  }
+}

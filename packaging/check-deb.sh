@@ -38,10 +38,12 @@ for path in $(LC_ALL=C comm -23 "$work/files" "$work/expected"); do failures+=("
 # The libraries a binary links, and the packages that hold them on this machine ("soname package").
 linked_libraries() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
 library_owners() {
-  local patterns
-  mapfile -t patterns < <(linked_libraries "$1" | sed 's|^|*/x86_64-linux-gnu/|')
-  ((${#patterns[@]})) || return 0
-  dpkg -S "${patterns[@]}" 2>/dev/null | sed -E 's|^([^:]+)(:[^:]*)?: .*/([^/]+)$|\3 \1|' | sort -u
+  local paths
+  # Exact paths (dpkg -S on patterns scans its whole database), in both spellings of merged /usr.
+  mapfile -t paths < <(ldconfig -p | awk 'NR == FNR {wanted[$1]; next} ($1 in wanted) && /x86-64/ {print $NF}' \
+    <(linked_libraries "$1") - | sed -E 's|^/usr/lib/|/lib/|' | awk '{print; print "/usr" $0}')
+  ((${#paths[@]})) || return 0
+  { dpkg -S "${paths[@]}" 2>/dev/null || true; } | sed -E 's|^([^:]+)(:[^:]*)?: .*/([^/]+)$|\3 \1|' | sort -u
 }
 # Depends as one package name a line (alternatives too).
 depends=$(dpkg-deb -f "$deb" Depends | tr ',|' '\n' | sed 's/(.*//; s/^ *//; s/ *$//')

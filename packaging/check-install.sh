@@ -86,6 +86,10 @@ done
 echo "sign-in window up after $((SECONDS - started)) s"
 app_pid=$(xprop -id "$window" _NET_WM_PID | awk '{print $NF}')
 [[ "$(readlink "/proc/$app_pid/exe")" == /usr/bin/kuvari-adm ]] || fail "the window is not the installed binary's"
+# The desktop ties the window to its menu entry (dock icon, grouping) by this class.
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\"" ||
+  fail "window class $(xprop -id "$window" WM_CLASS) does not name the entry's StartupWMClass=$wm_class"
 
 sleep 10
 kill -0 "$app_pid" 2>/dev/null || fail "the app ended within 10 s of showing its window"

@@ -2,7 +2,8 @@
 # Installs the built .deb on this machine with apt-get (as root), starts the app
 # the way the desktop's menu does (gio launch on its menu entry) on a virtual
 # display, with the local platform on the address the app uses by default,
-# checks that the sign-in window comes up and stays up, then removes the package.
+# checks that the sign-in window comes up and stays up, signs in with the demo
+# account when it started the platform itself, then removes the package.
 #   packaging/check-install.sh [PACKAGE.deb]    (default: the one build-deb.sh made)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,7 @@ deb=${1:-$(find build/release -maxdepth 1 -name 'kuvari-adm_*.deb' 2>/dev/null |
 [[ -f "$deb" ]] || fail "no package: run packaging/build-deb.sh first or name a .deb"
 deb=$(realpath "$deb")
 ((EUID == 0)) || fail "apt-get install needs root"
+command -v xdotool >/dev/null || fail "xdotool is missing (scripts/install-deps.sh installs it)"
 if dpkg-query -W -f='${Status}' kuvari-adm 2>/dev/null | grep -q 'ok installed'; then
   fail "kuvari-adm is already installed; this check installs and removes it (apt-get remove kuvari-adm)"
 fi
@@ -94,7 +96,21 @@ xprop -id "$window" WM_CLASS | grep -qF "\"$wm_class\"" ||
 sleep 10
 kill -0 "$app_pid" 2>/dev/null || fail "the app ended within 10 s of showing its window"
 xwininfo -root -tree | grep -qF "$sign_in_title" || fail "the sign-in window went away within 10 s"
+echo "the installed app runs: pid $app_pid, window $window $sign_in_title, still up after 10 s"
+if [[ -n "$platform_pid" ]]; then
+  step "Signing in with the demo account"
+  # The sign-in form is centred in the 1280 x 800 window: e-mail, then password.
+  xdotool windowfocus --sync "$window"
+  xdotool mousemove --window "$window" 640 259 click 1 sleep 0.3 type --delay 20 demo@kuvari.local
+  xdotool mousemove --window "$window" 640 345 click 1 sleep 0.3 type --delay 20 kuvari-demo
+  xdotool key Return
+  started=$SECONDS
+  until xwininfo -root -tree | grep -qF '"Kuvari Adm | Painel"'; do
+    ((SECONDS - started < 60)) || fail "no board 60 s after signing in; windows: $(xwininfo -root -tree | grep -o '"Kuvari Adm[^"]*"' | sort -u)"
+    sleep 0.5
+  done
+  echo "signed in on the local platform: the window shows \"Kuvari Adm | Painel\""
+fi
 shot=${KUVARI_INSTALL_SHOT:-}
 # An X window dump of the screen, e.g. for `convert shot.xwd shot.png`.
-[[ -n "$shot" ]] && xwd -root -silent -out "$shot" && echo "screenshot (xwd): $shot"
-echo "the installed app runs: pid $app_pid, window $window $sign_in_title, still up after 10 s"
+if [[ -n "$shot" ]]; then xwd -root -silent -out "$shot" && echo "screenshot (xwd): $shot"; fi

@@ -83,6 +83,7 @@ describe(
 
     after(async () => {
       await app?.stop();
+      printer?.stop();
       await platform?.stop();
       fs.rmSync(dir, { recursive: true, force: true });
     });

@@ -35,12 +35,27 @@ export function startBluetoothPrinter(dataHome, { status = "ok" } = {}) {
   const write = (next) =>
     fs.writeFileSync(file, JSON.stringify(simulation(next), null, 2));
   write(status);
+  // When each length of the output was first seen, polled: a file has no arrival times of its own.
+  const arrivals = [];
+  const record = () => {
+    const size = fs.existsSync(output) ? fs.statSync(output).size : 0;
+    if (size > (arrivals.at(-1)?.size ?? 0))
+      arrivals.push({ at: Date.now(), size });
+  };
+  const poll = setInterval(record, 2);
+  poll.unref();
   return {
     id: BT_PRINTER_ID,
     /** What reached the paper so far. */
     bytes: () => (fs.existsSync(output) ? [...fs.readFileSync(output)] : []),
     /** What the printer reports from now on. */
     setStatus: write,
+    /** When the byte at this offset was first seen (within a few milliseconds), or null. */
+    arrivalOf: (offset) => {
+      record();
+      return arrivals.find((a) => a.size > offset)?.at ?? null;
+    },
+    stop: () => clearInterval(poll),
   };
 }
 

@@ -1,17 +1,23 @@
 #!/usr/bin/env node
-// From a storefront order to the last ticket byte at a serial printer, in the real app with
+// From a storefront order to the last ticket byte at the printer, in the real app with
 // automatic acceptance on. The order poll is shortened through the runtime configuration; the
 // wait for the next poll is measured from the page's own resource timings and taken out, leaving
 // the app's share: the poll's request, the provider, the print queue, the print dialog's checks,
-// the encoding and the native write (which pauses a fixed 200 ms before writing).
+// the encoding and the native write (which, on a serial port, pauses a fixed 200 ms before
+// writing). The printer is a serial one on a pseudo-terminal, or a Bluetooth one behind the
+// simulated adapter (its arrival times polled from its output file every 2 ms).
 // The printer either answers status requests ("ok") or never does ("silent"): the app asks a
 // silent printer once and then prints to it as it did before status requests existed, so the
 // difference between the two runs is what asking costs.
-//   node bench/order-to-paper.mjs [orders=20] [pollMs=500] [status=ok|silent]
+//   node bench/order-to-paper.mjs [orders=20] [pollMs=500] [status=ok|silent] [transport=serial|bluetooth]
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { startDesktopApp } from "../e2e/support/desktop.mjs";
+import {
+  preferBluetoothPrinter,
+  startBluetoothPrinter,
+} from "../e2e/support/bluetooth-printer.mjs";
+import { invokeFromPage, startDesktopApp } from "../e2e/support/desktop.mjs";
 import {
   cupsWithoutQueues,
   enableAutoAccept,
@@ -38,7 +44,9 @@ import {
 const ORDERS = Number(process.argv[2] ?? 20);
 const POLL_MS = Number(process.argv[3] ?? 500);
 const STATUS = process.argv[4] ?? "ok";
-const SERIAL_SETTLE_BEFORE_WRITE_MS = 200;
+const TRANSPORT = process.argv[5] ?? "serial";
+const BLUETOOTH = TRANSPORT === "bluetooth";
+const SETTLE_BEFORE_WRITE_MS = BLUETOOTH ? 0 : 200;
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
@@ -53,8 +61,13 @@ let platform;
 let printer;
 let app;
 try {
-  printer = await startSerialPrinter(dir, { status: STATUS });
-  preferSerialPrinter(dataHome, printer);
+  if (BLUETOOTH) {
+    printer = startBluetoothPrinter(dataHome, { status: STATUS });
+    preferBluetoothPrinter(dataHome, printer);
+  } else {
+    printer = await startSerialPrinter(dir, { status: STATUS });
+    preferSerialPrinter(dataHome, printer);
+  }
   platform = await startPlatform({ demo: true });
   const storefront = await demoStorefront(platform.url);
   app = await startDesktopApp({
@@ -69,11 +82,13 @@ try {
     pollMs: POLL_MS,
   });
   await enableAutoAccept(client);
-  await waitFor(
-    () => printer.bytes().length >= 2,
-    "the printer connection",
-    20_000,
-  );
+  // A serial connect sends ESC @; a Bluetooth one sends nothing.
+  const connected = BLUETOOTH
+    ? async () =>
+        (await invokeFromPage(client, "bt_connection_status")).value
+          ?.connected === true
+    : () => printer.bytes().length >= 2;
+  await waitFor(connected, "the printer connection", 20_000);
   // The demo's own pending orders are accepted (and printed) first.
   const ordersPath = `/restaurants/${storefront.restaurantId}/orders`;
   await waitUntilSettled({
@@ -98,7 +113,7 @@ try {
     );
 
   const samples = [];
-  const requestsBefore = printer.statusRequests();
+  const requestsBefore = printer.statusRequests?.();
   let attempts = 0;
   while (samples.length < ORDERS && attempts < ORDERS * 2) {
     attempts += 1;
@@ -145,11 +160,13 @@ try {
   }
 
   console.log(
-    `order → paper, ${samples.length} orders, poll every ${POLL_MS} ms, serial printer on a pseudo-terminal, status "${STATUS}"`,
+    `order → paper, ${samples.length} orders, poll every ${POLL_MS} ms, ${BLUETOOTH ? "Bluetooth printer behind the simulated adapter" : "serial printer on a pseudo-terminal"}, status "${STATUS}"`,
   );
-  console.log(
-    `  status queries that reached the printer while measuring: ${printer.statusRequests() - requestsBefore} (four per request; readiness checks included)`,
-  );
+  if (!BLUETOOTH) {
+    console.log(
+      `  status queries that reached the printer while measuring: ${printer.statusRequests() - requestsBefore} (four per request; readiness checks included)`,
+    );
+  }
   console.log(
     `  waiting for the next poll  median ${fmt(median(samples.map((s) => s.wait)))}`,
   );
@@ -157,10 +174,10 @@ try {
     `  app's share (poll → last byte)  median ${fmt(median(samples.map((s) => s.app)))}  min ${fmt(Math.min(...samples.map((s) => s.app)))}  max ${fmt(Math.max(...samples.map((s) => s.app)))}`,
   );
   console.log(
-    `  of which the serial transport's fixed pause before writing: ${SERIAL_SETTLE_BEFORE_WRITE_MS} ms`,
+    `  of which the transport's fixed pause before writing: ${SETTLE_BEFORE_WRITE_MS} ms`,
   );
   console.log(
-    `  app's share beyond that pause  median ${fmt(median(samples.map((s) => s.app)) - SERIAL_SETTLE_BEFORE_WRITE_MS)}  (goal: under 1000 ms)`,
+    `  app's share beyond that pause  median ${fmt(median(samples.map((s) => s.app)) - SETTLE_BEFORE_WRITE_MS)}  (goal: under 1000 ms)`,
   );
   console.log(
     `  order → last byte (total)  median ${fmt(median(samples.map((s) => s.total)))}`,

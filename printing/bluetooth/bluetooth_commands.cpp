@@ -3,6 +3,7 @@
 #include "printing/bluetooth/adapter_identity.h"
 #include "printing/bluetooth/platform_operations.h"
 #include "printing/bluetooth/preferred_printer_store.h"
+#include "printing/bluetooth/printer_checks.h"
 
 namespace kuvari::printing::bluetooth {
 namespace {
@@ -35,6 +36,18 @@ Result<Json> connection_status_command() {
               {"deviceName", status.connected ? nullable(status.device_name) : Json(nullptr)}};
 }
 
+Result<Json> connect_command(BluetoothPrinterState& state, const std::string& address) {
+  // A printer connected again gets asked for its status again.
+  state.silent.forget(silent_key(address));
+  return reply(connect(address));
+}
+
+Result<Json> printer_status_command(BluetoothPrinterState& state) {
+  auto reading = connected_printer_status(state.silent);
+  if (!reading) return fail(reading.error().text());
+  return common::status_json(*reading);
+}
+
 Result<Json> get_preferred(BluetoothPrinterState& state) {
   auto preferred = state.preferred.get();
   return preferred ? common::to_json(*preferred) : Json(nullptr);
@@ -61,7 +74,8 @@ common::CommandSet bluetooth_commands(BluetoothPrinterState& state) {
        }},
       {"bt_list_devices", [](const CommandArgs&) { return list_devices_command(); }},
       {"bt_pair", [](const CommandArgs& args) { return reply(pair(args.get<std::string>("deviceId"))); }},
-      {"bt_connect", [](const CommandArgs& args) { return reply(connect(args.get<std::string>("deviceId"))); }},
+      {"bt_connect",
+       [&state](const CommandArgs& args) { return connect_command(state, args.get<std::string>("deviceId")); }},
       {"bt_disconnect",
        [](const CommandArgs&) -> Result<Json> {
          disconnect();
@@ -69,7 +83,10 @@ common::CommandSet bluetooth_commands(BluetoothPrinterState& state) {
        }},
       {"bt_connection_status", [](const CommandArgs&) { return connection_status_command(); }},
       {"bt_print_raw",
-       [](const CommandArgs& args) { return reply(print_raw(args.get<std::vector<std::uint8_t>>("bytes"))); }},
+       [&state](const CommandArgs& args) {
+         return reply(print_checked(args.get<std::vector<std::uint8_t>>("bytes"), state.silent));
+       }},
+      {"bt_printer_status", [&state](const CommandArgs&) { return printer_status_command(state); }},
       {"bt_get_preferred", [&state](const CommandArgs&) { return get_preferred(state); }},
       {"bt_set_preferred",
        [&state](const CommandArgs& args) { return set_preferred(state, args.get_opt<PreferredDevice>("device")); }},

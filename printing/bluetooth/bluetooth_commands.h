@@ -4,7 +4,7 @@
 
 namespace kuvari::printing::bluetooth {
 
-// The eleven bt_ commands. `state` must outlive the bodies. The platform
+// The bt_ commands. `state` must outlive the bodies. The platform
 // layer drives the framework installed with platform::install_framework, or
 // the platform's default one (the simulated adapter on Linux).
 common::CommandSet bluetooth_commands(BluetoothPrinterState& state);

@@ -1,7 +1,8 @@
-// The eleven commands through the dispatcher, over the simulated adapter that
+// The commands through the dispatcher, over the simulated adapter that
 // the app uses on this machine, described by a file in the data folder.
 #include "printing/bluetooth/bluetooth_commands.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -225,6 +226,78 @@ TEST_F(BluetoothCommands, NoFileOrAdapterOffMeansNoBluetooth) {
   EXPECT_EQ(call("bt_adapter_status")->at("powered"), false);
 }
 
+// One paired printer whose status the file sets; `paperLeft` makes it run out of paper while printing.
+std::string printer_reporting(std::string_view status, std::string_view extra = "") {
+  return fmt::format(
+      R"({{"devices": [{{"address": "00:11:22:33:44:55", "name": "InnerPrinter", "paired": true,
+           "openChannels": [1], "output": "inner-printer.bin", "status": "{}"{}}}]}})",
+      status, extra);
+}
+
+TEST_F(BluetoothCommands, PrinterStatusIsAskedAroundEachTicket) {
+  const std::string ticket = "Pedido 7\n";
+  const Json ticket_bytes = Json::array({'P', 'e', 'd', 'i', 'd', 'o', ' ', '7', '\n'});
+  struct Case {
+    const char* what;
+    std::string simulation;
+    std::string print_error;  // empty: printed
+    std::string on_paper;
+    std::string status_after;
+  };
+  const std::vector<Case> cases{
+      {"ready", printer_reporting("ok"), "", ticket, R"({"status":"ok","paperNearEnd":false})"},
+      {"paper near its end: a warning only", printer_reporting("paper-near-end"), "", ticket,
+       R"({"status":"ok","paperNearEnd":true})"},
+      {"no paper", printer_reporting("paper-end"), "Impressora sem papel. Troque a bobina e tente de novo.",
+       "<missing>", R"({"status":"paper-end","paperNearEnd":false})"},
+      {"cover open", printer_reporting("cover-open"), "Tampa da impressora aberta. Feche a tampa e tente de novo.",
+       "<missing>", R"({"status":"cover-open","paperNearEnd":false})"},
+      {"paper runs out during the ticket", printer_reporting("ok", R"(, "paperLeft": 4)"),
+       "O papel acabou durante a impressão. Troque a bobina e imprima de novo.", ticket,
+       R"({"status":"paper-end","paperNearEnd":false})"},
+      {"never answers", printer_reporting("silent"), "", ticket, R"({"status":"silent","paperNearEnd":false})"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(data_dir_ / "inner-printer.bin");
+    start_adapter(c.simulation);
+    ASSERT_EQ(ok("bt_connect", {{"deviceId", "00:11:22:33:44:55"}}), "null");
+    if (c.print_error.empty()) {
+      EXPECT_EQ(ok("bt_print_raw", {{"bytes", ticket_bytes}}), "null");
+    } else {
+      EXPECT_EQ(error("bt_print_raw", {{"bytes", ticket_bytes}}), c.print_error);
+    }
+    EXPECT_EQ(output("inner-printer.bin"), c.on_paper) << "status requests never reach the paper";
+    EXPECT_EQ(ok("bt_printer_status"), c.status_after);
+  }
+}
+
+TEST_F(BluetoothCommands, SilentPrinterIsNotAskedAgainUntilConnectedAgain) {
+  const Json ticket = Json::array({'A', '\n'});
+  start_adapter(printer_reporting("silent"));
+  ASSERT_EQ(ok("bt_connect", {{"deviceId", "00-11-22-33-44-55"}}), "null");
+  EXPECT_EQ(ok("bt_print_raw", {{"bytes", ticket}}), "null");
+
+  // Were it asked now, it would refuse: it is not asked.
+  write_simulation(printer_reporting("paper-end"));
+  EXPECT_EQ(ok("bt_print_raw", {{"bytes", ticket}}), "null");
+  EXPECT_EQ(output("inner-printer.bin"), "A\nA\n");
+  EXPECT_EQ(ok("bt_printer_status"), R"({"status":"silent","paperNearEnd":false})");
+
+  // Connected again (another spelling of its address): asked again.
+  ASSERT_EQ(ok("bt_connect", {{"deviceId", "00:11:22:33:44:55"}}), "null");
+  EXPECT_EQ(error("bt_print_raw", {{"bytes", ticket}}), "Impressora sem papel. Troque a bobina e tente de novo.");
+  EXPECT_EQ(ok("bt_printer_status"), R"({"status":"paper-end","paperNearEnd":false})");
+
+  // New paper: the next ticket prints without reconnecting.
+  write_simulation(printer_reporting("ok"));
+  EXPECT_EQ(ok("bt_print_raw", {{"bytes", ticket}}), "null");
+  EXPECT_EQ(output("inner-printer.bin"), "A\nA\nA\n");
+
+  EXPECT_EQ(ok("bt_disconnect"), "null");
+  EXPECT_EQ(error("bt_printer_status"), "Not connected to a Bluetooth printer");
+}
+
 TEST_F(BluetoothCommands, PreferredPrinterRoundTrip) {
   const fs::path file = *preferred_path();
   EXPECT_EQ(ok("bt_get_preferred"), "null");
@@ -286,6 +359,10 @@ TEST(SimulationConfig, ReportsWhatIsWrong) {
             "devices[0]: `openChannels`: RFCOMM channel 0 outside 1..30"},
            {R"({"devices": [{"address": "00:11:22:33:44:55", "services": [{"uuids": ["serial"]}]}]})",
             "devices[0]: `services`: `uuids`: \"serial\" is not a UUID like 0x1101"},
+           {R"({"devices": [{"address": "00:11:22:33:44:55", "status": "jammed"}]})",
+            "devices[0]: `status`: \"jammed\" is not one of ok, paper-near-end, paper-end, cover-open, silent"},
+           {R"({"devices": [{"address": "00:11:22:33:44:55", "paperLeft": -1}]})",
+            "devices[0]: `paperLeft`: invalid type: integer `-1`, expected a byte count"},
            {R"({"powered": "yes"})", "`powered`: invalid type: string \"yes\", expected a boolean"},
            {R"({"devices": {}})", "`devices`: invalid type: map, expected a sequence"},
        }) {

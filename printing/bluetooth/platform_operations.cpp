@@ -10,6 +10,7 @@ namespace kuvari::printing::bluetooth {
 namespace {
 
 constexpr const char* kInvalidAddress = "Endereço Bluetooth inválido.";
+constexpr const char* kWriteFailed = "Falha ao enviar bytes para a impressora Bluetooth.";
 
 BtError platform_error(const char* message) {
   return BtError::platform(message);
@@ -89,15 +90,19 @@ void disconnect() {
   (void)kuvari_bt_disconnect();
 }
 
+std::optional<std::string> connected_address() {
+  std::array<char, 32> buffer{};
+  if (kuvari_bt_connected_address(buffer.data(), buffer.size()) != 0) return std::nullopt;
+  std::string address = cstr_from_buf(buffer);
+  if (address.empty()) return std::nullopt;
+  return address;
+}
+
 ConnectionStatus connection_status() {
   ConnectionStatus status;
   if (kuvari_bt_is_connected() != 1) return status;
   status.connected = true;
-  std::array<char, 32> buffer{};
-  if (kuvari_bt_connected_address(buffer.data(), buffer.size()) == 0) {
-    std::string address = cstr_from_buf(buffer);
-    if (!address.empty()) status.device_id = std::move(address);
-  }
+  status.device_id = connected_address();
   if (!status.device_id) return status;
   if (auto devices = list_devices()) {
     for (const auto& device : *devices) {
@@ -115,7 +120,15 @@ BtResult<void> print_raw(std::span<const std::uint8_t> bytes) {
   if (kuvari_bt_is_connected() == 1) result = kuvari_bt_write(bytes.data(), bytes.size());
   if (result >= 0) return {};
   if (result == -1) return std::unexpected(BtError(BtError::NotConnected{}));
-  return std::unexpected(platform_error("Falha ao enviar bytes para a impressora Bluetooth."));
+  return std::unexpected(platform_error(kWriteFailed));
+}
+
+BtResult<common::StatusReading> request_status(std::chrono::milliseconds bound) {
+  std::array<std::uint8_t, common::kStatusQueryCount> answers{};
+  const int got = kuvari_bt_request_status(answers.data(), answers.size(), static_cast<int>(bound.count()));
+  if (got == -1) return std::unexpected(BtError(BtError::NotConnected{}));
+  if (got < 0) return std::unexpected(platform_error(kWriteFailed));
+  return common::decode_status(std::span(answers).first(static_cast<std::size_t>(got)));
 }
 
 }  // namespace kuvari::printing::bluetooth

@@ -1,6 +1,7 @@
 #pragma once
 // The platform layer's calls as the commands use them: status codes turned
 // into BtError values. Each call may block (run it on a worker thread).
+#include <chrono>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -10,6 +11,7 @@
 
 #include "printing/bluetooth/bt_device.h"
 #include "printing/bluetooth/bt_error.h"
+#include "printing/common/printer_status.h"
 
 namespace kuvari::printing::bluetooth {
 
@@ -31,5 +33,9 @@ BtResult<void> connect(const std::string& address);
 void disconnect();
 ConnectionStatus connection_status();
 BtResult<void> print_raw(std::span<const std::uint8_t> bytes);
+// The address of the device the open channel leads to, if any.
+std::optional<std::string> connected_address();
+// Asks the connected printer for its status; no answer within `bound` reads as silent.
+BtResult<common::StatusReading> request_status(std::chrono::milliseconds bound);
 
 }  // namespace kuvari::printing::bluetooth

@@ -28,7 +28,7 @@ constexpr std::array kBtDevice{ArgSpec{"deviceId", String}};
 constexpr std::array kBtPrint{ArgSpec{"bytes", Bytes}};
 constexpr std::array kBtSetPreferred{ArgSpec{"device", OptionalPreferredDevice}};
 
-constexpr std::array<CommandSpec, 31> kCommands{{
+constexpr std::array<CommandSpec, 32> kCommands{{
     {"cups_driver_status", kCups, kNone, ""},
     {"cups_list_printers", kCups, kNone, ""},
     {"cups_list_usb_devices", kCups, kNone, ""},
@@ -58,6 +58,7 @@ constexpr std::array<CommandSpec, 31> kCommands{{
     {"bt_disconnect", kBt, kNone, kBtPrefix},
     {"bt_connection_status", kBt, kNone, kBtPrefix},
     {"bt_print_raw", kBt, kBtPrint, kBtPrefix},
+    {"bt_printer_status", kBt, kNone, kBtPrefix},
     {"bt_get_preferred", kBt, kNone, ""},
     {"bt_set_preferred", kBt, kBtSetPreferred, ""},
 }};

@@ -168,18 +168,18 @@ TEST(DispatcherThreads, ThreadStartFailureBecomesTheCommandsError) {
 
 TEST(CommandTable, CommandsInFourPermissionSets) {
   auto table = command_table();
-  ASSERT_EQ(table.size(), 31u);
+  ASSERT_EQ(table.size(), 32u);
   std::map<std::string_view, int> per_set;
   std::set<std::string_view> names;
   for (const auto& spec : table) {
     names.insert(spec.name);
     ++per_set[spec.permission_set];
   }
-  EXPECT_EQ(names.size(), 31u);
+  EXPECT_EQ(names.size(), 32u);
   EXPECT_EQ(per_set["allow-cups-printer"], 10);
   EXPECT_EQ(per_set["allow-print-prefs"], 2);
   EXPECT_EQ(per_set["allow-usb-printer"], 8);
-  EXPECT_EQ(per_set["allow-bluetooth-printer"], 11);
+  EXPECT_EQ(per_set["allow-bluetooth-printer"], 12);
 }
 
 }  // namespace

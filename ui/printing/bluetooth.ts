@@ -4,6 +4,7 @@
 import { errorMessage } from "../components/error-message";
 import { hasNativeBridge } from "../native/bridge";
 import { byteList, call, normalizePaperWidth, sameId, type ByteSource } from "./nativeCall";
+import type { PrinterStatusReply } from "./serial";
 
 export interface BtAdapterStatus {
   powered: boolean;
@@ -63,6 +64,14 @@ export const btConnectionStatus = () =>
   call<BtConnectionStatus>("bluetooth", "bt_connection_status", {}, "Falha ao ler status da conexão.");
 export const btPrintRaw = (bytes: ByteSource) =>
   call<null>("bluetooth", "bt_print_raw", { bytes: byteList(bytes) }, "Falha ao enviar impressão Bluetooth.");
+/** The connected printer's own report; "silent" when it does not answer status requests. */
+export const btPrinterStatus = () =>
+  call<PrinterStatusReply>(
+    "bluetooth",
+    "bt_printer_status",
+    {},
+    "Falha ao ler o estado da impressora Bluetooth.",
+  );
 export const btGetPreferred = () =>
   call<PreferredDevice | null>("bluetooth", "bt_get_preferred", {}, "Falha ao ler impressora preferida.");
 export const btSetPreferred = (device: PreferredDevice | null) =>

@@ -65,6 +65,43 @@ describe("the printer's own state in the readiness check", () => {
     expect(result.current).toBeNull();
   });
 
+  it.each([
+    ["out of paper", reply("paper-end"), "paper-end"],
+    ["with its cover open", reply("cover-open"), "cover-open"],
+    ["that does not answer", reply("silent"), null],
+    ["that cannot be asked", rejectWith("Not connected to a Bluetooth printer"), null],
+  ])("a connected Bluetooth printer %s", async (_name, status, problem) => {
+    bridge = installFakeBridge({
+      ...serialOn(reply("ok")),
+      usb_connection_status: () => ({ connected: false, path: null, name: null }),
+      bt_get_preferred: () => ({ id: "00-11-22-33-44-55", name: "InnerPrinter" }),
+      bt_connection_status: () => ({
+        connected: true,
+        deviceId: "00-11-22-33-44-55",
+        deviceName: "InnerPrinter",
+      }),
+      bt_printer_status: status,
+    });
+    const { result } = renderHook(() => usePrinterProblem());
+    await act(async () => {
+      await expect(checkKitchenPrinterConfigured()).resolves.toBe(true);
+    });
+    expect(result.current).toBe(problem);
+    expect(bridge.callsOf("bt_printer_status")).toEqual([{}]);
+  });
+
+  it("does not ask a Bluetooth printer other than the preferred one", async () => {
+    bridge = installFakeBridge({
+      ...serialOn(reply("ok")),
+      usb_connection_status: () => ({ connected: false, path: null, name: null }),
+      bt_get_preferred: () => ({ id: "00-11-22-33-44-55", name: "InnerPrinter" }),
+      bt_connection_status: () => ({ connected: true, deviceId: "AA-BB-CC-DD-EE-01", deviceName: "Outra" }),
+      bt_printer_status: reply("paper-end"),
+    });
+    await expect(checkKitchenPrinterConfigured()).resolves.toBe(false);
+    expect(bridge.callsOf("bt_printer_status")).toEqual([]);
+  });
+
   it("does not ask a printer connected on another port", async () => {
     bridge = installFakeBridge(serialOn(reply("paper-end"), "/dev/ttyUSB1"));
     await expect(checkKitchenPrinterConfigured()).resolves.toBe(false);

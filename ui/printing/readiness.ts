@@ -5,7 +5,7 @@
 
 import { useSyncExternalStore } from "react";
 import { hasNativeBridge } from "../native/bridge";
-import { btConnectionStatus, btGetPreferred, type BtConnectionStatus } from "./bluetooth";
+import { btConnectionStatus, btGetPreferred, btPrinterStatus, type BtConnectionStatus } from "./bluetooth";
 import { cupsGetPreferred, cupsListPrinters, type CupsPrinter } from "./cups";
 import { canUseBluetooth, canUseCups, canUseSerial, sameId } from "./nativeCall";
 import {
@@ -41,7 +41,9 @@ async function bluetoothReady(): Promise<Readiness> {
     })),
   ]);
   if (!preferred || !status.connected) return NOT_READY;
-  return { ready: !status.deviceId || sameId(status.deviceId, preferred.id), problem: null };
+  if (status.deviceId && !sameId(status.deviceId, preferred.id)) return NOT_READY;
+  const reply = await btPrinterStatus().catch(() => null);
+  return { ready: true, problem: problemOf(reply) };
 }
 
 async function serialReady(): Promise<Readiness> {

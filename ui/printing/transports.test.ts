@@ -369,6 +369,7 @@ describe("kitchen printer readiness", () => {
     usb_get_preferred: () => null,
     usb_connection_status: () => ({ connected: false, path: null, name: null }),
     usb_printer_status: () => ({ status: "silent", paperNearEnd: false }),
+    bt_printer_status: () => ({ status: "silent", paperNearEnd: false }),
     cups_get_preferred: () => null,
     cups_list_printers: () => [],
   };

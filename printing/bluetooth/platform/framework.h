@@ -69,6 +69,8 @@ class RfcommChannel {
 struct RfcommEvents {
   std::function<void(const RfcommChannel&, IoStatus)> open_complete;
   std::function<void(const RfcommChannel&)> closed;  // local or remote close
+  // Bytes the far end sent (a printer's status answers), in order.
+  std::function<void(const RfcommChannel&, std::span<const std::uint8_t>)> data;
 };
 
 struct RfcommOpen {

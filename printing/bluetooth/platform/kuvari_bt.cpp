@@ -19,6 +19,7 @@
 #include "printing/bluetooth/platform/address.h"
 #include "printing/bluetooth/platform/platform_layer.h"
 #include "printing/bluetooth/platform/service_channels.h"
+#include "printing/common/printer_status.h"
 
 namespace kuvari::printing::bluetooth::platform {
 namespace {
@@ -31,7 +32,11 @@ struct SharedState {
   std::unique_ptr<Inquiry> inquiry;
   std::uint64_t scan_generation = 0;  // found-device reports of older scans are dropped
   std::shared_ptr<RfcommChannel> current;
+  std::vector<std::uint8_t> inbox;  // what the current channel's far end sent, not yet taken
 };
+
+// A printer that keeps talking must not grow the inbox without end.
+constexpr std::size_t kInboxLimit = 256;
 
 // Process-wide and never destroyed: the worker may still run at exit.
 SharedState& shared() {
@@ -245,6 +250,14 @@ void on_channel_closed(const RfcommChannel& channel) {
   if (s.current.get() == &channel) closed = std::exchange(s.current, nullptr);
 }
 
+void on_channel_data(const RfcommChannel& channel, std::span<const std::uint8_t> bytes) {
+  auto& s = shared();
+  std::lock_guard lock(s.mutex);
+  if (s.current.get() != &channel) return;
+  s.inbox.insert(s.inbox.end(), bytes.begin(), bytes.end());
+  if (s.inbox.size() > kInboxLimit) s.inbox.erase(s.inbox.begin(), s.inbox.end() - kInboxLimit);
+}
+
 bool open_rfcomm_channel(Device& device, std::uint8_t channel_id) {
   // One completion slot per attempt, so a late answer for an abandoned
   // channel cannot settle the next one.
@@ -260,6 +273,8 @@ bool open_rfcomm_channel(Device& device, std::uint8_t channel_id) {
             attempt->done = true;
           },
       .closed = [](const RfcommChannel& channel) { on_channel_closed(channel); },
+      .data = [](const RfcommChannel& channel,
+                 std::span<const std::uint8_t> bytes) { on_channel_data(channel, bytes); },
   };
   RfcommOpen opened = device.open_rfcomm_channel_async(channel_id, std::move(events), worker().loop);
   if (opened.status != IoStatus::success || !opened.channel) return false;
@@ -271,6 +286,7 @@ bool open_rfcomm_channel(Device& device, std::uint8_t channel_id) {
     auto& s = shared();
     std::lock_guard lock(s.mutex);
     s.current = opened.channel;
+    s.inbox.clear();
     return true;
   }
   opened.channel->close_channel();
@@ -303,6 +319,33 @@ int write_on_worker(const std::vector<std::uint8_t>& bytes) {
     if (channel->write_sync(std::span(bytes).subspan(offset, n)) != IoStatus::success) return KUVARI_BT_ERR_WRITE;
   }
   return static_cast<int>(bytes.size());
+}
+
+std::size_t inbox_size() {
+  auto& s = shared();
+  std::lock_guard lock(s.mutex);
+  return s.inbox.size();
+}
+
+int request_status_on_worker(std::span<std::uint8_t> answers, Seconds timeout) {
+  auto channel = current_channel();
+  if (!channel || !channel->is_open()) return KUVARI_BT_ERR_INVALID;
+  // Callbacks already queued belong to earlier exchanges: take them, then
+  // forget them, so a late answer is not read as this one.
+  worker().loop.run_once(Seconds(0));
+  {
+    auto& s = shared();
+    std::lock_guard lock(s.mutex);
+    s.inbox.clear();
+  }
+  if (channel->write_sync(common::full_status_request()) != IoStatus::success) return KUVARI_BT_ERR_WRITE;
+  wait_until([&] { return inbox_size() >= answers.size() || !channel->is_open(); }, timeout);
+  auto& s = shared();
+  std::lock_guard lock(s.mutex);
+  const std::size_t n = std::min(answers.size(), s.inbox.size());
+  std::copy_n(s.inbox.begin(), n, answers.begin());
+  s.inbox.erase(s.inbox.begin(), s.inbox.begin() + static_cast<std::ptrdiff_t>(n));
+  return static_cast<int>(n);
 }
 
 }  // namespace
@@ -453,6 +496,16 @@ int kuvari_bt_write(const uint8_t* bytes, size_t length) {
   return guarded(KUVARI_BT_ERR_WRITE, [&] {
     std::vector<std::uint8_t> copy(bytes, bytes + length);
     return run_on_worker([copy = std::move(copy)] { return write_on_worker(copy); }, KUVARI_BT_ERR_WRITE);
+  });
+}
+
+int kuvari_bt_request_status(uint8_t* answers, size_t size, int timeout_ms) {
+  if (answers == nullptr || size == 0) return KUVARI_BT_ERR_INVALID;
+  const std::size_t wanted = std::min(size, kuvari::common::kStatusQueryCount);
+  const Seconds timeout = std::chrono::milliseconds(std::max(timeout_ms, 0));
+  return guarded(KUVARI_BT_ERR_WRITE, [&] {
+    return run_on_worker([=] { return request_status_on_worker(std::span(answers, wanted), timeout); },
+                         KUVARI_BT_ERR_WRITE);
   });
 }
 

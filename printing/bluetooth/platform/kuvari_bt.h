@@ -52,6 +52,13 @@ int kuvari_bt_connected_address(char* out, size_t size);
 // On the worker. The whole length, -1 for no bytes or no open channel, -2 when a chunk failed.
 int kuvari_bt_write(const uint8_t* bytes, size_t length);
 
+// On the worker. Sends the printer the four real-time status requests (DLE EOT
+// 1…4) and waits at most `timeout_ms` for its answer bytes, one per request.
+// The number of bytes received into `answers` (0 to 4: 0 is a printer that does
+// not answer), -1 without an open channel or buffer, -2 when the request could
+// not be sent.
+int kuvari_bt_request_status(uint8_t* answers, size_t size, int timeout_ms);
+
 // Runs `block(context)` on the worker thread and returns its result.
 int kuvari_bt_run_on_worker(int (*block)(void* context), void* context);
 

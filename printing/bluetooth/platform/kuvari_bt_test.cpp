@@ -234,6 +234,33 @@ TEST_F(PlatformLayer, FailedChunkEndsTheWrite) {
   EXPECT_EQ(device->written().size(), 512u);  // earlier chunks stay sent
 }
 
+TEST_F(PlatformLayer, StatusRequestGoesOutAndItsAnswerComesBack) {
+  auto device = printer();
+  std::uint8_t answers[4] = {};
+  EXPECT_EQ(kuvari_bt_request_status(answers, sizeof answers, 50), -1);  // not connected
+  ASSERT_EQ(kuvari_bt_connect("00-11-22-AA-BB-CC"), 0);
+  EXPECT_EQ(kuvari_bt_request_status(nullptr, 4, 50), -1);
+  EXPECT_EQ(kuvari_bt_request_status(answers, 0, 50), -1);
+
+  device->reply = {0x12, 0x16, 0x12, 0x12, 0x99};  // more than asked for: the rest waits
+  EXPECT_EQ(kuvari_bt_request_status(answers, sizeof answers, 1000), 4);
+  EXPECT_THAT(answers, ElementsAre(0x12, 0x16, 0x12, 0x12));
+  EXPECT_THAT(device->written(), ElementsAre(0x10, 0x04, 1, 0x10, 0x04, 2, 0x10, 0x04, 3, 0x10, 0x04, 4));
+
+  // What is left over, and what an old channel sends, is not the next answer.
+  auto old_channel = device->channels().back();
+  ASSERT_EQ(kuvari_bt_connect("00-11-22-AA-BB-CC"), 0);
+  old_channel->send_back({0x1a, 0x1a, 0x1a, 0x1a});
+  device->reply = {};
+  EXPECT_EQ(kuvari_bt_request_status(answers, sizeof answers, 50), 0);
+
+  device->reply = {0x12, 0x12};  // a partial answer is what it is
+  EXPECT_EQ(kuvari_bt_request_status(answers, sizeof answers, 50), 2);
+
+  device->failing_write = device->write_sizes().size();
+  EXPECT_EQ(kuvari_bt_request_status(answers, sizeof answers, 50), -2);
+}
+
 TEST_F(PlatformLayer, RemoteCloseDropsTheConnection) {
   auto device = printer();
   ASSERT_EQ(kuvari_bt_connect("00:11:22:aa:bb:cc"), 0);

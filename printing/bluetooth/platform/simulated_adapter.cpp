@@ -1,6 +1,7 @@
 #include "printing/bluetooth/platform/simulated_adapter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -19,8 +20,56 @@ namespace {
 struct DeviceRuntime {
   SimulatedDevice config;
   bool paired = false;
-  bool link_up = false;  // baseband link: up from a connection until its last channel closes
+  bool link_up = false;       // baseband link: up from a connection until its last channel closes
+  std::uint64_t printed = 0;  // bytes printed since the file last changed
+
+  SimulatedStatus status() const {
+    if (config.paper_left && printed >= *config.paper_left) return SimulatedStatus::paper_end;
+    return config.status;
+  }
 };
+
+// DLE EOT n, n = 1…4: a real-time status request, answered and never printed.
+constexpr std::uint8_t kDle = 0x10;
+constexpr std::uint8_t kEot = 0x04;
+
+struct StatusExchange {
+  std::vector<std::uint8_t> printed;
+  std::vector<std::uint8_t> queries;  // n of each request, in order
+};
+
+StatusExchange split_status_requests(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& pending) {
+  StatusExchange out;
+  for (auto byte : bytes) {
+    pending.push_back(byte);
+    const bool request_so_far = pending[0] == kDle && (pending.size() < 2 || pending[1] == kEot);
+    if (request_so_far && pending.size() < 3) continue;
+    if (request_so_far && byte >= 1 && byte <= 4) {
+      out.queries.push_back(byte);
+    } else {
+      out.printed.insert(out.printed.end(), pending.begin(), pending.end());
+    }
+    pending.clear();
+  }
+  return out;
+}
+
+// The answer byte to query n in each state: bits 1 and 4 always set; off-line
+// (n = 1 bit 3), cover open (n = 2 bit 2), stopped by paper end (n = 2 bit 5),
+// paper near its end (n = 4 bits 2 and 3), paper absent (n = 4 bits 5 and 6).
+std::uint8_t status_answer(SimulatedStatus status, std::uint8_t query) {
+  constexpr std::uint8_t kQuiet = 0x12;
+  switch (status) {
+    case SimulatedStatus::paper_end:
+      return std::array<std::uint8_t, 4>{0x1A, 0x32, kQuiet, 0x72}[query - 1];
+    case SimulatedStatus::cover_open:
+      return std::array<std::uint8_t, 4>{0x1A, 0x16, kQuiet, kQuiet}[query - 1];
+    case SimulatedStatus::paper_near_end:
+      return std::array<std::uint8_t, 4>{kQuiet, kQuiet, kQuiet, 0x1E}[query - 1];
+    default:
+      return kQuiet;
+  }
+}
 
 }  // namespace
 
@@ -71,9 +120,14 @@ class SimulatedChannel final : public RfcommChannel, public std::enable_shared_f
     if (state_ != State::open) return IoStatus::error;
     DeviceRuntime* device = core_->find_locked(address_);
     if (device == nullptr) return IoStatus::error;
-    if (!device->config.output) return IoStatus::success;  // a printer nobody listens to
+    StatusExchange exchange = split_status_requests(bytes, pending_);
+    answer_locked(exchange.queries, device->status());
+    device->printed += exchange.printed.size();
+    if (!device->config.output || exchange.printed.empty())
+      return IoStatus::success;  // nobody listens, or nothing to print
     std::ofstream out(*device->config.output, std::ios::binary | std::ios::app);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(exchange.printed.data()),
+              static_cast<std::streamsize>(exchange.printed.size()));
     out.flush();
     return out ? IoStatus::success : IoStatus::error;
   }
@@ -131,12 +185,23 @@ class SimulatedChannel final : public RfcommChannel, public std::enable_shared_f
     }
   }
 
+  // Like a real printer, the answers come back over the channel, a moment later.
+  void answer_locked(const std::vector<std::uint8_t>& queries, SimulatedStatus status) {
+    if (queries.empty() || status == SimulatedStatus::silent || !events_.data) return;
+    std::vector<std::uint8_t> answers;
+    for (auto query : queries) answers.push_back(status_answer(status, query));
+    queue_.post([self = shared_from_this(), answers = std::move(answers)] {
+      if (self->is_open()) self->events_.data(*self, answers);
+    });
+  }
+
   std::shared_ptr<SimulationCore> core_;
   std::string address_;
   std::uint8_t id_;
   RfcommEvents events_;
   CallbackQueue& queue_;
   State state_ = State::opening;
+  std::vector<std::uint8_t> pending_;  // the start of a status request cut by the end of a write
 };
 
 namespace {

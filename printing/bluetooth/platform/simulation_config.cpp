@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "printing/bluetooth/platform/address.h"
 #include "printing/common/json_decode.h"
@@ -99,6 +100,23 @@ Result<void> parse_flags(const Json& value, SimulatedDevice& device) {
   return {};
 }
 
+Result<SimulatedStatus> status_field(const Json& object) {
+  static constexpr std::pair<std::string_view, SimulatedStatus> kNames[] = {
+      {"ok", SimulatedStatus::ok},
+      {"paper-near-end", SimulatedStatus::paper_near_end},
+      {"paper-end", SimulatedStatus::paper_end},
+      {"cover-open", SimulatedStatus::cover_open},
+      {"silent", SimulatedStatus::silent},
+  };
+  auto text = text_field(object, "status");
+  if (!text) return fail(text.error());
+  if (!*text) return SimulatedStatus::ok;
+  for (const auto& [name, status] : kNames) {
+    if (**text == name) return status;
+  }
+  return fail(fmt::format("`status`: \"{}\" is not one of ok, paper-near-end, paper-end, cover-open, silent", **text));
+}
+
 Result<SimulatedDevice> parse_device(const Json& value, const std::filesystem::path& base_dir) {
   if (!value.is_object()) return fail(common::invalid_type(value, "a device object"));
   SimulatedDevice device;
@@ -133,6 +151,14 @@ Result<SimulatedDevice> parse_device(const Json& value, const std::filesystem::p
   auto output = text_field(value, "output");
   if (!output) return fail(output.error());
   if (*output && !(*output)->empty()) device.output = base_dir / **output;  // an absolute name replaces the base
+  auto status = status_field(value);
+  if (!status) return fail(status.error());
+  device.status = *status;
+  if (const Json* left = common::optional_field(value, "paperLeft"); left != nullptr && !left->is_null()) {
+    if (!left->is_number_unsigned())
+      return fail(fmt::format("`paperLeft`: {}", common::invalid_type(*left, "a byte count")));
+    device.paper_left = left->get<std::uint64_t>();
+  }
   return device;
 }
 

@@ -20,6 +20,10 @@ struct SimulatedService {
   std::optional<std::uint8_t> channel;
 };
 
+// What the printer answers to a status request (DLE EOT): all well, paper
+// running low, out of paper, cover open, or nothing at all.
+enum class SimulatedStatus { ok, paper_near_end, paper_end, cover_open, silent };
+
 struct SimulatedDevice {
   std::string address;  // as reported: lower case, "-" separated
   std::optional<std::string> name;
@@ -30,6 +34,10 @@ struct SimulatedDevice {
   std::vector<SimulatedService> services;
   std::vector<std::uint8_t> open_channels;
   std::optional<std::filesystem::path> output;  // absolute; relative names resolve against the file's folder
+  SimulatedStatus status = SimulatedStatus::ok;
+  // Bytes the roll still takes before the printer reports paper end; counted
+  // from the last change of the file. None: paper for ever.
+  std::optional<std::uint64_t> paper_left;
 };
 
 struct SimulationConfig {

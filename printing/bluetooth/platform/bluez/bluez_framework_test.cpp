@@ -200,6 +200,70 @@ TEST_F(BluezBackend, ConnectWriteAndRemoteClose) {
   EXPECT_EQ(kuvari_bt_write(ticket.data(), ticket.size()), -1);
 }
 
+// Reads exactly `n` bytes from the printer's end of the socket.
+std::vector<std::uint8_t> receive(int fd, std::size_t n) {
+  std::vector<std::uint8_t> bytes(n);
+  std::size_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::recv(fd, bytes.data() + got, n - got, 0);
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+TEST_F(BluezBackend, StatusAnswersAreReadBackFromTheSocket) {
+  mock_.add_device(kPrinter, "InnerPrinter", {kSpp});
+  mock_.pair_device(kPrinter);
+  rfcomm_->accepting = {1};
+  install();
+  ASSERT_EQ(kuvari_bt_connect(kPrinter), 0);
+  const int printer = rfcomm_->printer.get();
+  const std::vector<std::uint8_t> request{0x10, 0x04, 1, 0x10, 0x04, 2, 0x10, 0x04, 3, 0x10, 0x04, 4};
+  std::uint8_t answers[4] = {};
+
+  // A printer that answers, in two pieces.
+  std::thread answering([printer, &request] {
+    if (receive(printer, request.size()) != request) return;
+    const std::uint8_t first[] = {0x12, 0x32}, second[] = {0x12, 0x72};
+    ::send(printer, first, sizeof first, 0);
+    ::send(printer, second, sizeof second, 0);
+  });
+  EXPECT_EQ(kuvari_bt_request_status(answers, sizeof answers, 2000), 4);
+  answering.join();
+  EXPECT_THAT(answers, ElementsAre(0x12, 0x32, 0x12, 0x72));
+
+  // A printer that stays silent: the request goes out, the wait ends at the bound.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(kuvari_bt_request_status(answers, sizeof answers, 150), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(receive(printer, request.size()), request);
+
+  // Its late answer is not taken for the next exchange's.
+  const std::uint8_t late[] = {0x1a, 0x16, 0x12, 0x12};
+  ::send(printer, late, sizeof late, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::thread quiet([printer, &request] {
+    if (receive(printer, request.size()) != request) return;
+    const std::uint8_t ok[] = {0x12, 0x12, 0x12, 0x12};
+    ::send(printer, ok, sizeof ok, 0);
+  });
+  EXPECT_EQ(kuvari_bt_request_status(answers, sizeof answers, 2000), 4);
+  quiet.join();
+  EXPECT_THAT(answers, ElementsAre(0x12, 0x12, 0x12, 0x12));
+
+  // The printer closes the link while the app waits: the wait ends, the channel is gone.
+  std::thread closing([this, &request] {
+    receive(rfcomm_->printer.get(), request.size());
+    rfcomm_->printer.reset();
+  });
+  EXPECT_EQ(kuvari_bt_request_status(answers, sizeof answers, 5000), 0);
+  closing.join();
+  EXPECT_TRUE(eventually([] { return kuvari_bt_is_connected() == 0; }));
+  EXPECT_EQ(kuvari_bt_request_status(answers, sizeof answers, 150), -1);
+}
+
 TEST_F(BluezBackend, ConnectFailures) {
   mock_.add_device(kPrinter, "InnerPrinter", {kSpp});
   mock_.pair_device(kPrinter);

@@ -44,7 +44,7 @@ void SocketChannel::complete_open(Result<UniqueFd> socket) {
 }
 
 void SocketChannel::watch() {
-  std::uint8_t discard[256];
+  std::uint8_t buffer[256];
   for (;;) {
     pollfd fds[] = {{socket_.get(), POLLIN | POLLRDHUP, 0}, {wake_.get(), POLLIN, 0}};
     if (::poll(fds, 2, -1) < 0) {
@@ -53,19 +53,29 @@ void SocketChannel::watch() {
       return;
     }
     if (fds[1].revents != 0) return;
+    // Read before looking at a hang-up: a last answer may come with the close.
+    if ((fds[0].revents & POLLIN) != 0) {
+      const ssize_t n = ::recv(socket_.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+      if (n > 0) {
+        deliver(std::vector<std::uint8_t>(buffer, buffer + n));
+        continue;
+      }
+      if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+      close_from_peer();
+      return;
+    }
     if ((fds[0].revents & (POLLHUP | POLLERR | POLLRDHUP)) != 0) {
       close_from_peer();
       return;
     }
-    if ((fds[0].revents & POLLIN) != 0) {
-      // Printers may answer with status bytes; nobody reads them.
-      const ssize_t n = ::recv(socket_.get(), discard, sizeof discard, MSG_DONTWAIT);
-      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR)) {
-        close_from_peer();
-        return;
-      }
-    }
   }
+}
+
+void SocketChannel::deliver(std::vector<std::uint8_t> bytes) {
+  if (!events_.data) return;
+  queue_.post([weak = weak_from_this(), bytes = std::move(bytes)] {
+    if (auto self = weak.lock()) self->events_.data(*self, bytes);
+  });
 }
 
 void SocketChannel::close_from_peer() {

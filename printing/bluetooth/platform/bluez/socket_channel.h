@@ -1,14 +1,16 @@
 #pragma once
 // An RFCOMM channel over a connected stream socket. The connect runs on a
 // thread of its own and completes on the caller's queue; while open, a
-// watcher thread notices the printer closing the link (and drops whatever the
-// printer sends back), so the close reaches the layer as a remote close.
+// watcher thread reads what the printer sends back (delivered as data on the
+// queue) and notices the printer closing the link, so the close reaches the
+// layer as a remote close.
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/result.h"
 #include "base/unique_fd.h"
@@ -44,6 +46,7 @@ class SocketChannel final : public RfcommChannel, public std::enable_shared_from
 
   void complete_open(Result<UniqueFd> socket);
   void watch();
+  void deliver(std::vector<std::uint8_t> bytes);
   void close_from_peer();
   void stop_watcher();
 

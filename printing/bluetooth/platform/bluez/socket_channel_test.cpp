@@ -17,9 +17,16 @@ namespace {
 struct Events {
   std::vector<IoStatus> opened;
   int closed = 0;
+  std::vector<std::uint8_t> data;
+  int data_after_close = 0;
   RfcommEvents callbacks() {
     return {.open_complete = [this](const RfcommChannel&, IoStatus status) { opened.push_back(status); },
-            .closed = [this](const RfcommChannel&) { ++closed; }};
+            .closed = [this](const RfcommChannel&) { ++closed; },
+            .data =
+                [this](const RfcommChannel&, std::span<const std::uint8_t> bytes) {
+                  if (closed > 0) ++data_after_close;
+                  data.insert(data.end(), bytes.begin(), bytes.end());
+                }};
   }
 };
 
@@ -62,14 +69,26 @@ TEST_F(SocketChannelTest, BytesReachThePrinterUnchanged) {
   EXPECT_EQ(received, bytes);
 }
 
-TEST_F(SocketChannelTest, PrinterAnswersAreDroppedAndTheChannelStaysOpen) {
+TEST_F(SocketChannelTest, PrinterAnswersArriveOnTheQueueInOrder) {
   auto channel = open();
-  const std::uint8_t status[] = {0x12, 0x00};
-  ASSERT_EQ(::send(printer_.get(), status, sizeof status, 0), 2);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  loop_.run_once(Seconds(0.01));
+  const std::uint8_t first[] = {0x12, 0x32};
+  const std::uint8_t second[] = {0x12, 0x72};
+  ASSERT_EQ(::send(printer_.get(), first, sizeof first, 0), 2);
+  ASSERT_EQ(::send(printer_.get(), second, sizeof second, 0), 2);
+  EXPECT_TRUE(run_until([&] { return events_.data.size() == 4; }));
+  EXPECT_THAT(events_.data, ::testing::ElementsAre(0x12, 0x32, 0x12, 0x72));
   EXPECT_TRUE(channel->is_open());
   EXPECT_EQ(events_.closed, 0);
+}
+
+TEST_F(SocketChannelTest, AnswerFollowedByACloseArrivesBeforeTheClose) {
+  auto channel = open();
+  const std::uint8_t last = 0x12;
+  ASSERT_EQ(::send(printer_.get(), &last, 1, 0), 1);
+  printer_.reset();
+  EXPECT_TRUE(run_until([&] { return events_.closed == 1; }));
+  EXPECT_THAT(events_.data, ::testing::ElementsAre(0x12));
+  EXPECT_EQ(events_.data_after_close, 0);
 }
 
 TEST_F(SocketChannelTest, RemoteCloseIsReportedOnTheQueue) {

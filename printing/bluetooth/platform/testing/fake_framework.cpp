@@ -87,7 +87,15 @@ void FakeChannel::complete(IoStatus status) {
 IoStatus FakeChannel::write_sync(std::span<const std::uint8_t> bytes) {
   auto device = device_.lock();
   if (!open_ || !device) return IoStatus::error;
-  return device->record_write(bytes);
+  const IoStatus status = device->record_write(bytes);
+  if (status == IoStatus::success && !device->reply.empty()) send_back(device->reply);
+  return status;
+}
+
+void FakeChannel::send_back(std::vector<std::uint8_t> bytes) {
+  if (events_.data) {
+    queue_.post([self = shared_from_this(), bytes = std::move(bytes)] { self->events_.data(*self, bytes); });
+  }
 }
 
 void FakeChannel::close(bool by_layer) {

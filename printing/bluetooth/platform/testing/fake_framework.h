@@ -31,6 +31,7 @@ class FakeDevice final : public Device, public std::enable_shared_from_this<Fake
   std::map<std::uint8_t, ChannelAnswer> answers;
   ChannelAnswer default_answer = ChannelAnswer::refuse;
   std::optional<std::size_t> failing_write;  // index of the chunk that fails
+  std::vector<std::uint8_t> reply;           // sent back after every write (a printer's status answers)
 
   void set_connected(bool connected) { connected_ = connected; }
 
@@ -81,6 +82,7 @@ class FakeChannel final : public RfcommChannel, public std::enable_shared_from_t
   bool closed_by_layer() const { return closed_by_layer_; }
   void complete(IoStatus status);  // the open answer arrives
   void close_remotely();
+  void send_back(std::vector<std::uint8_t> bytes);  // the far end sends these
 
   bool is_open() const override { return open_; }
   IoStatus write_sync(std::span<const std::uint8_t> bytes) override;

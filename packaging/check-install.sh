@@ -37,6 +37,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# The package holds only the app; the platform comes from a build folder.
+platform=''
+for candidate in build/release build/app; do
+  [[ -x $candidate/local-platform/kuvari-local-platform ]] && { platform=$candidate/local-platform/kuvari-local-platform; break; }
+done
+if [[ -z "$platform" && -f build/release/build.ninja ]]; then
+  step "Building the local platform in build/release"
+  ninja -C build/release -j "${KUVARI_BUILD_JOBS:-2}" kuvari-local-platform >/dev/null
+  platform=build/release/local-platform/kuvari-local-platform
+fi
+
 step "Installing $(basename "$deb")"
 started=$SECONDS
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; fail "apt-get install"; }
@@ -46,10 +57,6 @@ missing=$(ldd /usr/bin/kuvari-adm | grep 'not found' || true)
 [[ -z "$missing" ]] || fail "libraries the installed binary cannot find:"$'\n'"$missing"
 dpkg -L kuvari-adm | grep -qx "$entry" || fail "the menu entry is not installed"
 
-platform=''
-for candidate in build/release build/app; do
-  [[ -x $candidate/local-platform/kuvari-local-platform ]] && { platform=$candidate/local-platform/kuvari-local-platform; break; }
-done
 if (exec 3<>"/dev/tcp/127.0.0.1/$platform_port") 2>/dev/null; then
   echo "a local platform already answers on $platform_port: using it"
 elif [[ -n "$platform" ]]; then
@@ -58,7 +65,7 @@ elif [[ -n "$platform" ]]; then
   platform_pid=$!
   for _ in $(seq 100); do (exec 3<>"/dev/tcp/127.0.0.1/$platform_port") 2>/dev/null && break; sleep 0.1; done
 else
-  fail "no local platform built (ninja -C build/release -j2 kuvari-local-platform) and none running on $platform_port"
+  fail "no local platform built (build/release or build/app) and none running on $platform_port"
 fi
 
 display=''

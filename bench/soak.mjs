@@ -7,7 +7,8 @@
 // (an order neither printed nor marked: must be 0) and printed twice.
 //   node bench/soak.mjs [minutes=120] [order every s=20] [platform restart every min=20]
 //                       [printer restart every min=15]
-// Needs scripts/build.sh first (uses build/app unless KUVARI_BUILD_DIR says otherwise).
+// KUVARI_SOAK_PLATFORM_ARGS adds options to the platform (e.g. "--token-ttl 120" makes the session
+// renew itself many times). Needs scripts/build.sh first (uses build/app unless KUVARI_BUILD_DIR says otherwise).
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -81,6 +82,7 @@ const log = (line) => console.log(`${new Date().toISOString().slice(11, 19)} ${l
 async function startPlatformProcess(everySeconds) {
   fs.mkdirSync(platformData, { recursive: true });
   const args = ["--port", String(port), "--data-dir", platformData, "--demo", "--demo-order-every", String(everySeconds)];
+  args.push(...(process.env.KUVARI_SOAK_PLATFORM_ARGS ?? "").split(/\s+/).filter(Boolean));
   const child = spawn(platformBinary, args, { stdio: ["ignore", "pipe", "ignore"] });
   await new Promise((resolve, reject) => {
     readline.createInterface({ input: child.stdout }).on("line", (line) => line.startsWith("listening") && resolve());
@@ -123,10 +125,8 @@ function sample(driverPid) {
 // Orders left pending and unmarked for over 90 s: the first time some appear, the page's warnings
 // are printed, which is where a silent stop shows its cause.
 let stallReported = false;
-let watchToken = null;
 async function watchStalls(client) {
-  watchToken ??= await ownerToken(platformUrl);
-  const orders = await adminGet(platformUrl, watchToken, `/restaurants/${storefront.restaurantId}/orders`);
+  const orders = await adminGet(platformUrl, await ownerToken(platformUrl), `/restaurants/${storefront.restaurantId}/orders`);
   const marks = await printMarkMap(client);
   const stalled = orders.filter(
     (o) =>

@@ -36,7 +36,7 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kuvari-adm)
 set(CPACK_PACKAGE_VENDOR "Kuvari")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Painel do restaurante Kuvari Adm")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Kuvari restaurant admin")
 # Debian's description lines stay under 80 columns; CPack indents the lines after the first.
 set(CPACK_PACKAGE_DESCRIPTION "Pedidos, cardápio, entregadores, horários e impressão de comandas
 em impressoras térmicas (CUPS, USB, serial e Bluetooth).")

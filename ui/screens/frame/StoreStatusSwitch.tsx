@@ -69,24 +69,20 @@ export function StoreStatusSwitch() {
         onPointerEnter={() => setHovering(true)}
         onPointerLeave={() => setHovering(false)}
         onClick={() => void toggle()}
-        className={cn(faceBox, "[perspective:400px]")}
+        className={cn(faceBox, "relative")}
       >
         <span
-          className={cn(
-            "relative block h-full w-full transition-transform duration-300 [transform-style:preserve-3d]",
-            !showsOpen && "[transform:rotateX(180deg)]",
-          )}
+          aria-hidden={!showsOpen}
+          className={cn(face, "bg-emerald-600 text-white", !showsOpen && folded)}
         >
-          <span aria-hidden={!showsOpen} className={cn(face, "bg-emerald-600 text-white")}>
-            Aberto
-          </span>
-          <span
-            aria-hidden={showsOpen}
-            data-testid="store-status-back"
-            className={cn(face, "bg-slate-200 text-slate-700 [transform:rotateX(180deg)]")}
-          >
-            {back}
-          </span>
+          Aberto
+        </span>
+        <span
+          aria-hidden={showsOpen}
+          data-testid="store-status-back"
+          className={cn(face, "bg-slate-200 text-slate-700", showsOpen && folded)}
+        >
+          {back}
         </span>
       </button>
     </Hint>
@@ -95,4 +91,8 @@ export function StoreStatusSwitch() {
 
 const faceBox =
   "h-8 w-20 shrink-0 cursor-pointer rounded-full text-xs font-semibold disabled:cursor-not-allowed disabled:opacity-60";
-const face = "absolute inset-0 flex items-center justify-center rounded-full [backface-visibility:hidden]";
+// The flip folds one face flat and unfolds the other in 2D: the window draws without GPU
+// compositing, where 3D transforms and hidden back faces are not honoured.
+const face =
+  "absolute inset-0 flex items-center justify-center rounded-full transition-[transform,opacity] duration-300";
+const folded = "scale-y-0 opacity-0";

@@ -83,6 +83,13 @@ function parseBody(text: string): unknown {
   }
 }
 
+function untilAborted<T>(pending: Promise<T>, signal: AbortSignal): Promise<T> {
+  return new Promise<T>((resolve, reject) => {
+    signal.addEventListener("abort", () => reject(new DOMException("aborted", "AbortError")), { once: true });
+    pending.then(resolve, reject);
+  });
+}
+
 /** The one way the interface calls the backend. Resolves to the parsed body (null when empty or not JSON). */
 export async function apiRequest<T = unknown>(path: string, options: ApiRequestOptions = {}): Promise<T> {
   const headers = new Headers(options.headers);
@@ -91,15 +98,16 @@ export async function apiRequest<T = unknown>(path: string, options: ApiRequestO
   if (!headers.has("X-Correlation-ID")) {
     headers.set("X-Correlation-ID", options.correlationId ?? newCorrelationId());
   }
-  const token = await readAccessToken();
-  if (token) headers.set("Authorization", `Bearer ${token}`);
-  else headers.delete("Authorization");
-
   let response: Response;
   let text: string;
+  // The limit covers reading the session's token too: the sign-in client may be refreshing it
+  // over a connection that never answers, and a poll waiting on that would stop for good.
   const abort = new AbortController();
   const timer = setTimeout(() => abort.abort(), REQUEST_LIMIT_MS);
   try {
+    const token = await untilAborted(readAccessToken(), abort.signal);
+    if (token) headers.set("Authorization", `Bearer ${token}`);
+    else headers.delete("Authorization");
     response = await fetch(`${buildSettings.apiBaseUrl}${rewriteApiPath(path)}`, {
       method: options.method ?? "GET",
       headers,

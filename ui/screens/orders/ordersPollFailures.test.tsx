@@ -1,7 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { REQUEST_LIMIT_MS, SESSION_EXPIRED_MESSAGE } from "../../api/request";
+import { REQUEST_LIMIT_MS, SESSION_EXPIRED_MESSAGE, setAccessTokenSource } from "../../api/request";
 
 // The real request layer and polling; only the network, the session and the printer are stand-ins.
 const signOut = vi.hoisted(() => ({ run: vi.fn(async () => undefined) }));
@@ -91,4 +91,23 @@ describe("orders polls failing after a good first load", () => {
       expect(result.current.connectionNotice).toBeNull();
     },
   );
+
+  it("a session whose token never comes: the poll gives up in time, the notice shows, polling goes on", async () => {
+    answer = async () => good();
+    const { result } = renderHook(() => useOrders(), {
+      wrapper: ({ children }: { children: ReactNode }) => <OrdersProvider>{children}</OrdersProvider>,
+    });
+    await pass(0);
+    const calls = fetchMock.mock.calls.length;
+
+    setAccessTokenSource(() => new Promise<string | null>(() => undefined));
+    await pass(2 * (REQUEST_LIMIT_MS + POLL_MS));
+    expect(fetchMock.mock.calls.length).toBe(calls);
+    expect(result.current.connectionNotice).toBe("Sem conexão com o servidor desde 14:07 — tentando de novo");
+
+    setAccessTokenSource(async () => null);
+    await pass(REQUEST_LIMIT_MS + POLL_MS);
+    expect(fetchMock.mock.calls.length).toBeGreaterThan(calls);
+    expect(result.current.connectionNotice).toBeNull();
+  });
 });

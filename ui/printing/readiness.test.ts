@@ -65,6 +65,18 @@ describe("the printer's own state in the readiness check", () => {
     expect(result.current).toBeNull();
   });
 
+  it("a check before a print finds the printer without asking it and keeps the reported problem", async () => {
+    bridge = installFakeBridge(serialOn(reply("paper-end")));
+    const { result } = renderHook(() => usePrinterProblem());
+    await act(() => checkKitchenPrinterConfigured());
+    expect(result.current).toBe("paper-end");
+    await act(async () => {
+      await expect(checkKitchenPrinterConfigured({ askPrinter: false })).resolves.toBe(true);
+    });
+    expect(bridge.callsOf("usb_printer_status")).toHaveLength(1);
+    expect(result.current).toBe("paper-end");
+  });
+
   it.each([
     ["out of paper", reply("paper-end"), "paper-end"],
     ["with its cover open", reply("cover-open"), "cover-open"],

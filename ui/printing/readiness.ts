@@ -31,7 +31,7 @@ function problemOf(reply: PrinterStatusReply | null): PrinterProblem | null {
   return reply.status;
 }
 
-async function bluetoothReady(): Promise<Readiness> {
+async function bluetoothReady(askPrinter: boolean): Promise<Readiness> {
   const [preferred, status] = await Promise.all([
     btGetPreferred().catch(() => null),
     btConnectionStatus().catch((): BtConnectionStatus => ({
@@ -42,17 +42,19 @@ async function bluetoothReady(): Promise<Readiness> {
   ]);
   if (!preferred || !status.connected) return NOT_READY;
   if (status.deviceId && !sameId(status.deviceId, preferred.id)) return NOT_READY;
+  if (!askPrinter) return { ready: true, problem: null };
   const reply = await btPrinterStatus().catch(() => null);
   return { ready: true, problem: problemOf(reply) };
 }
 
-async function serialReady(): Promise<Readiness> {
+async function serialReady(askPrinter: boolean): Promise<Readiness> {
   const [preferred, status] = await Promise.all([
     usbGetPreferred().catch(() => null),
     usbConnectionStatus().catch((): UsbConnectionStatus => ({ connected: false, path: null, name: null })),
   ]);
   if (!preferred?.path || !status.connected) return NOT_READY;
   if (status.path && status.path !== preferred.path) return NOT_READY;
+  if (!askPrinter) return { ready: true, problem: null };
   // A printer busy printing or unplugged says nothing here; the print itself reports it.
   const reply = await usbPrinterStatus(preferred.path).catch(() => null);
   return { ready: true, problem: problemOf(reply) };
@@ -86,16 +88,21 @@ export function usePrinterProblem(): PrinterProblem | null {
   return useSyncExternalStore(subscribe, () => lastProblem);
 }
 
-export async function checkKitchenPrinterConfigured(): Promise<boolean> {
+/**
+ * `askPrinter: false` only looks for a ready printer and leaves the reported problem as it was: a
+ * print about to start asks the printer itself, and a status request now would hold the port (a
+ * serial line opens and settles first) while the print waits behind it.
+ */
+export async function checkKitchenPrinterConfigured({ askPrinter = true } = {}): Promise<boolean> {
   if (!hasNativeBridge()) {
     publishProblem(null);
     return false;
   }
   const checks: Promise<Readiness>[] = [];
-  if (canUseBluetooth()) checks.push(bluetoothReady());
-  if (canUseSerial()) checks.push(serialReady());
+  if (canUseBluetooth()) checks.push(bluetoothReady(askPrinter));
+  if (canUseSerial()) checks.push(serialReady(askPrinter));
   if (canUseCups()) checks.push(cupsReady());
   const results = (await Promise.all(checks)).filter((result) => result.ready);
-  publishProblem(results.find((result) => result.problem !== null)?.problem ?? null);
+  if (askPrinter) publishProblem(results.find((result) => result.problem !== null)?.problem ?? null);
   return results.length > 0;
 }

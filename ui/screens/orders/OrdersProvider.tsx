@@ -224,7 +224,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
   }, [sessionEnded]);
 
   // --- printer readiness ---
-  const printerLoop = usePolling<{ rid: string | null; ready: boolean }>({
+  usePolling<{ rid: string | null; ready: boolean }>({
     enabled: true,
     loopKey: restaurantId,
     periodMs: PRINTER_CHECK_MS,
@@ -239,7 +239,15 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       if (rid === restaurantRef.current) publishPrinter(ready);
     },
   });
-  const refreshKitchenPrinterConfigured = printerLoop.runNow;
+  // Each queued print looks again for a ready printer without asking it (the print asks).
+  const refreshKitchenPrinterConfigured = useCallback(() => {
+    const rid = restaurantRef.current;
+    checkKitchenPrinterConfigured({ askPrinter: false })
+      .then((ready) => {
+        if (rid === restaurantRef.current) publishPrinter(ready);
+      })
+      .catch((error: unknown) => console.warn("[orders] printer check failed:", error));
+  }, [publishPrinter]);
 
   // --- print status ---
   const markOrder = useCallback((id: string, printed: boolean) => {
@@ -262,7 +270,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       try {
         let ready = printerRef.current;
         if (ready !== true) {
-          ready = await checkKitchenPrinterConfigured();
+          ready = await checkKitchenPrinterConfigured({ askPrinter: false });
           if (restaurantRef.current !== rid) return null;
           publishPrinter(ready);
         }

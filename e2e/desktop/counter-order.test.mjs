@@ -7,7 +7,7 @@ import { expectedTicketBytes } from "../support/kitchen-ticket.mjs";
 import { missingBuild } from "../support/paths.mjs";
 import { adminGet } from "../support/storefront-orders.mjs";
 import { find, waitFor, waitUntilSettled } from "../support/desktop-board.mjs";
-import { startSerialBoard } from "../support/serial-board.mjs";
+import { startPrinterBoard } from "../support/printer-board.mjs";
 
 const POLL_MS = 1000;
 const skip = missingBuild({ app: true });
@@ -25,7 +25,7 @@ describe("counter orders in the desktop app", { skip }, () => {
   let profile;
 
   before(async () => {
-    board = await startSerialBoard("kuvari-counter-e2e-", {
+    board = await startPrinterBoard("kuvari-counter-e2e-", {
       beforeAutoAccept: async ({ app: started, platform: own, storefront: shop }) => {
         profile = await adminGet(own.url, shop.token, `/restaurants/${shop.restaurantId}/profile`);
         // Every tone the board would play is counted instead of sounded.

@@ -9,7 +9,7 @@ import { expectedTicketBytes } from "../support/kitchen-ticket.mjs";
 import { missingBuild } from "../support/paths.mjs";
 import { adminGet, placeOrder } from "../support/storefront-orders.mjs";
 import { printMarks, waitFor, waitUntilSettled } from "../support/desktop-board.mjs";
-import { startSerialBoard } from "../support/serial-board.mjs";
+import { startPrinterBoard } from "../support/printer-board.mjs";
 
 const skip = missingBuild({ app: true });
 
@@ -21,7 +21,7 @@ describe("orders in the desktop app", { skip }, () => {
   let storefront;
 
   before(async () => {
-    board = await startSerialBoard("kuvari-orders-e2e-");
+    board = await startPrinterBoard("kuvari-orders-e2e-");
     ({ platform, printer, app, storefront } = board);
   });
 

@@ -10,7 +10,7 @@ import { missingBuild } from "../support/paths.mjs";
 import { startPlatform } from "../support/platform.mjs";
 import { adminGet, placeOrder } from "../support/storefront-orders.mjs";
 import { waitFor, waitUntilSettled } from "../support/desktop-board.mjs";
-import { startSerialBoard } from "../support/serial-board.mjs";
+import { startPrinterBoard } from "../support/printer-board.mjs";
 
 const POLL_MS = 1000;
 const OUTAGE_MS = 15_000;
@@ -36,7 +36,7 @@ describe("a platform outage with automatic acceptance on", { skip }, () => {
   let storefront;
 
   before(async () => {
-    board = await startSerialBoard("kuvari-outage-e2e-");
+    board = await startPrinterBoard("kuvari-outage-e2e-");
     ({ platform, printer, app, storefront } = board);
   });
 

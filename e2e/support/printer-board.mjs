@@ -1,7 +1,8 @@
 // The set-up the order tests of the real app share: a platform of their own with the demo
-// restaurant, a virtual serial printer as the default printer, the app signed in on the board with
-// a short order poll and automatic acceptance on.
-//   const board = await startSerialBoard("kuvari-orders-e2e-");
+// restaurant, a virtual kitchen printer as the default printer (serial on a pseudo-terminal, or
+// Bluetooth behind the simulated adapter), the app signed in on the board with a short order poll
+// and automatic acceptance on.
+//   const board = await startPrinterBoard("kuvari-orders-e2e-");
 //   board.app.client, board.printer.bytes(), await board.orders(); await board.stop();
 import fs from "node:fs";
 import os from "node:os";
@@ -10,6 +11,7 @@ import { cupsWithoutQueues, enableAutoAccept, signInToBoard } from "./desktop-bo
 import { startDesktopApp } from "./desktop.mjs";
 import { loadTicketModule } from "./kitchen-ticket.mjs";
 import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "./platform.mjs";
+import { preferBluetoothPrinter, startBluetoothPrinter } from "./bluetooth-printer.mjs";
 import { preferSerialPrinter, startSerialPrinter } from "./serial-printer.mjs";
 import { adminGet, demoStorefront } from "./storefront-orders.mjs";
 
@@ -17,7 +19,7 @@ import { adminGet, demoStorefront } from "./storefront-orders.mjs";
  * `beforeAutoAccept(board)` runs once signed in, before the switch goes on. `board.platform` may be
  * replaced by a test that restarts it; `stop()` stops whichever is current.
  */
-export async function startSerialBoard(prefix, { pollMs = 1000, beforeAutoAccept } = {}) {
+export async function startPrinterBoard(prefix, { transport = "serial", pollMs = 1000, beforeAutoAccept } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   const board = {
     dir,
@@ -36,8 +38,13 @@ export async function startSerialBoard(prefix, { pollMs = 1000, beforeAutoAccept
     },
   };
   try {
-    board.printer = await startSerialPrinter(dir);
-    preferSerialPrinter(board.dataHome, board.printer);
+    if (transport === "bluetooth") {
+      board.printer = startBluetoothPrinter(board.dataHome);
+      preferBluetoothPrinter(board.dataHome, board.printer);
+    } else {
+      board.printer = await startSerialPrinter(dir);
+      preferSerialPrinter(board.dataHome, board.printer);
+    }
     board.platform = await startPlatform({ demo: true });
     board.storefront = await demoStorefront(board.platform.url);
     board.app = await startDesktopApp({

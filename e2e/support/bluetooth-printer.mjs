@@ -5,6 +5,7 @@
 // requests themselves never reach the paper.
 import fs from "node:fs";
 import path from "node:path";
+import { preferPrinter } from "./app-settings.mjs";
 
 export const BT_PRINTER_ID = "00-11-22-33-44-55";
 const OUTPUT = "bt-printer.bin";
@@ -61,18 +62,9 @@ export function startBluetoothPrinter(dataHome, { status = "ok" } = {}) {
 
 // Leaves the Bluetooth printer as the default printer, as the settings screen would.
 export function preferBluetoothPrinter(dataHome, printer, paperWidth = 80) {
-  const dataDir = path.join(dataHome, "app.kuvari.adm");
-  fs.mkdirSync(dataDir, { recursive: true });
-  fs.writeFileSync(
-    path.join(dataDir, "print-prefs.json"),
-    JSON.stringify({ autoConnect: "bluetooth" }, null, 2),
-  );
-  fs.writeFileSync(
-    path.join(dataDir, "bluetooth-preferred-printer.json"),
-    JSON.stringify(
-      { id: printer.id, name: "InnerPrinter", paperWidth },
-      null,
-      2,
-    ),
-  );
+  preferPrinter(dataHome, "bluetooth", "bluetooth-preferred-printer.json", {
+    id: printer.id,
+    name: "InnerPrinter",
+    paperWidth,
+  });
 }

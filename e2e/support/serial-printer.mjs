@@ -6,6 +6,7 @@
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
+import { preferPrinter } from "./app-settings.mjs";
 
 const DLE = 0x10;
 const EOT = 0x04;
@@ -102,18 +103,5 @@ export async function startSerialPrinter(dir, { status = "ok" } = {}) {
 
 // Leaves the serial printer as the default printer, as the settings screen would.
 export function preferSerialPrinter(dataHome, printer) {
-  const settings = path.join(dataHome, "app.kuvari.adm");
-  fs.mkdirSync(settings, { recursive: true });
-  fs.writeFileSync(
-    path.join(settings, "print-prefs.json"),
-    JSON.stringify({ autoConnect: "usb" }, null, 2),
-  );
-  fs.writeFileSync(
-    path.join(settings, "usb-preferred-printer.json"),
-    JSON.stringify(
-      { path: printer.link, name: "Cozinha", paperWidth: 80 },
-      null,
-      2,
-    ),
-  );
+  preferPrinter(dataHome, "usb", "usb-preferred-printer.json", { path: printer.link, name: "Cozinha", paperWidth: 80 });
 }

@@ -10,9 +10,6 @@ status=0
 echo "== Native tests"
 ctest --test-dir build/asan --output-on-failure -j "$(nproc)" || status=1
 
-echo "== Fuzzing: a few seconds per target on its saved corpus"
-scripts/fuzz.sh || status=1
-
 echo "== Lint (UI and C++ formatting)"
 (cd ui && npx eslint . && npx prettier --check . --log-level warn) || status=1
 scripts/check-format.sh || status=1

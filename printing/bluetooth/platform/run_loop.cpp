@@ -19,6 +19,21 @@ void run_contained(std::function<void()>& task) noexcept {
 
 }  // namespace
 
+RunLoop::~RunLoop() {
+  // A queued callback may own the last reference to a channel, whose watcher thread can still post here
+  // while the channel is destroyed: drop them while the loop is whole, until none is left.
+  for (;;) {
+    std::deque<std::function<void()>> callbacks;
+    std::deque<std::function<void()>> work;
+    {
+      std::lock_guard lock(mutex_);
+      if (callbacks_.empty() && work_.empty()) return;
+      callbacks.swap(callbacks_);
+      work.swap(work_);
+    }
+  }
+}
+
 void RunLoop::post(std::function<void()> callback) {
   {
     std::lock_guard lock(mutex_);

@@ -17,6 +17,11 @@ class RunLoop final : public CallbackQueue {
  public:
   enum class Mode { callbacks, callbacks_and_work };
 
+  RunLoop() = default;
+  ~RunLoop() override;
+  RunLoop(const RunLoop&) = delete;
+  RunLoop& operator=(const RunLoop&) = delete;
+
   void post(std::function<void()> callback) override;
   void post_work(std::function<void()> work);
   // Waits at most `limit` for something to run in `mode`, then runs what is

@@ -16,7 +16,6 @@
 namespace kuvari::printing::cups::usb_direct {
 namespace {
 
-constexpr std::uint8_t kPrinterClass = 7;
 constexpr unsigned kBulkTimeoutMs = 5000;
 constexpr unsigned kSoftResetTimeoutMs = 2000;
 constexpr std::size_t kMaxChunk = 64;

@@ -5,8 +5,6 @@
 namespace kuvari::printing::cups::usb_direct {
 namespace {
 
-constexpr std::uint8_t kPrinterClass = 7;
-
 bool is_bulk_in(const EndpointInfo& ep) {
   return (ep.attributes & 0x03) == 2 && (ep.address & 0x80) != 0;
 }

@@ -26,6 +26,9 @@ struct EndpointInfo {
   std::uint16_t max_packet_size = 0;
 };
 
+// USB interface class of printers.
+inline constexpr std::uint8_t kPrinterClass = 7;
+
 struct AltSettingInfo {
   std::uint8_t interface_number = 0;
   std::uint8_t interface_class = 0;

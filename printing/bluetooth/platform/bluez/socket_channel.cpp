@@ -18,9 +18,13 @@ SocketChannel::~SocketChannel() {
 
 void SocketChannel::start_open(RfcommConnector connector, std::string address, std::uint8_t channel_id) {
   // A page to an absent printer can take many seconds: never on the caller.
-  std::thread([self = shared_from_this(), connector = std::move(connector), address = std::move(address), channel_id] {
+  // The thread hands its reference on to the queue: were it the last owner after posting, the channel
+  // (and its watcher) would die on this detached thread, possibly after the queue it posts to.
+  std::thread([self = shared_from_this(), connector = std::move(connector), address = std::move(address),
+               channel_id]() mutable {
     auto socket = std::make_shared<Result<UniqueFd>>(connector(address, channel_id));
-    self->queue_.post([self, socket] { self->complete_open(std::move(*socket)); });
+    CallbackQueue& queue = self->queue_;
+    queue.post([self = std::move(self), socket] { self->complete_open(std::move(*socket)); });
   }).detach();
 }
 

@@ -3,7 +3,8 @@
 // thread of its own and completes on the caller's queue; while open, a
 // watcher thread reads what the printer sends back (delivered as data on the
 // queue) and notices the printer closing the link, so the close reaches the
-// layer as a remote close.
+// layer as a remote close. The queue must outlive the channel: the watcher
+// posts to it until the channel's destructor has joined it.
 #include <atomic>
 #include <chrono>
 #include <functional>

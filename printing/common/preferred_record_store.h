@@ -5,6 +5,7 @@
 // under the lock, so the two never disagree.
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "printing/common/settings_file.h"
 
@@ -40,6 +41,19 @@ class PreferredRecordStore {
     if (auto saved = file_.save(record); !saved) return saved;
     value_ = record;
     return {};
+  }
+
+  // Read, change and write under the one lock, so that a change made by
+  // another command meanwhile (a new paper width) is not written over.
+  // `change` takes the current record (or nullopt) and returns the next.
+  template <class Change>
+  Result<Record> update(Change&& change) {
+    std::lock_guard lock(mutex_);
+    if (!value_) value_ = file_.load();
+    Record next = std::forward<Change>(change)(std::as_const(value_));
+    if (auto saved = file_.save(next); !saved) return fail(saved.error());
+    value_ = next;
+    return next;
   }
 
  private:

@@ -51,14 +51,12 @@ class SettingsRecordFile {
     return read_settings<Record>(*file, decode_);
   }
 
-  // Writes the record; nullopt removes the file (a failed removal is ignored).
+  // Writes the record; nullopt removes the file. A file that cannot be
+  // removed fails the call: it would come back on the next read.
   Result<void> save(const std::optional<Record>& record) const {
     auto file = path();
     if (!file) return fail(file.error());
-    if (!record) {
-      (void)remove_settings(*file);
-      return {};
-    }
+    if (!record) return remove_settings(*file);
     return write_settings(*file, to_json(*record));
   }
 

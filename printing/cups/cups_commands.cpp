@@ -50,7 +50,9 @@ Result<Json> print_raw(CupsPrinterState& state, const RawPrintRoads& roads, cons
     return fail("Nenhuma impressora USB do sistema preferida. Escolha uma fila em Loja > Impressão > USB.");
   const auto& bytes = args.get<std::vector<std::uint8_t>>("bytes");
   if (auto printed = print_raw_cups(roads, queue, bytes); !printed) return fail(printed.error());
-  if (auto stored = state.preferred.set(preferred_after_print(previous, queue)); !stored) return fail(stored.error());
+  auto stored = state.preferred.update(
+      [&](const std::optional<common::CupsPreferred>& current) { return preferred_after_print(current, queue); });
+  if (!stored) return fail(stored.error());
   return Json(nullptr);
 }
 

@@ -1,12 +1,18 @@
 // The preferred queue file and its in-memory copy, through the commands.
 #include "printing/cups/preferred_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "printing/common/testing/temp_home.h"
 #include "printing/cups/cups_commands.h"
+#include "printing/cups/testing/private_cupsd.h"
 
 namespace kuvari::printing::cups {
 namespace {
@@ -69,6 +75,52 @@ TEST_F(PreferredTest, FailedSaveKeepsTheMemoryCopy) {
   ASSERT_FALSE(set);
   EXPECT_EQ(set.error(), "Is a directory");
   EXPECT_EQ(call("cups_get_preferred")->dump(), R"({"name":"A","displayName":"A"})");
+}
+
+TEST_F(PreferredTest, ClearingAPreferenceWhoseFileCannotBeRemovedFails) {
+  common::CommandArgs args;
+  args.set("device", common::CupsPreferred{"A", "A", std::nullopt});
+  ASSERT_TRUE(call("cups_set_preferred", args));
+  // A folder with something in it cannot be removed like a file.
+  fs::remove(*preferred_path());
+  fs::create_directories(*preferred_path() / "inside");
+  EXPECT_FALSE(call("cups_set_preferred", common::CommandArgs{}));
+  EXPECT_EQ(call("cups_get_preferred")->dump(), R"({"name":"A","displayName":"A"})");
+}
+
+// A print writes back the queue it used; a paper width chosen while the ticket was printing stays.
+TEST_F(PreferredTest, APrintKeepsThePaperWidthChangedWhileItPrinted) {
+  using namespace std::chrono_literals;
+  testing::StandInTools tools;
+  for (auto name : {"lpstat", "cancel", "cupsenable", "cupsdisable"}) tools.add(name, "exit 0");
+  const auto started = tools.dir() / "started";
+  const auto go = tools.dir() / "go";
+  ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+  // lp says it has begun, then waits until the test lets it finish.
+  tools.add("lp", R"(: > "${0%/*}/started"; read line < "${0%/*}/go"; exit 0)");
+
+  common::CommandArgs device;
+  device.set("device", common::CupsPreferred{"Cozinha", "Cozinha", 80});
+  ASSERT_TRUE(call("cups_set_preferred", device));
+  common::CommandArgs ticket;
+  ticket.set("bytes", std::vector<std::uint8_t>{0x1b, 0x40, 'O', 'K'});
+  Result<Json> printed = fail("not run");
+  std::thread printing([&] { printed = call("cups_print_raw", ticket); });
+
+  for (int i = 0; i < 2000 && !fs::exists(started); ++i) std::this_thread::sleep_for(5ms);
+  EXPECT_TRUE(fs::exists(started)) << "lp was never started";
+  device.set("device", common::CupsPreferred{"Cozinha", "Cozinha", 58});
+  EXPECT_TRUE(call("cups_set_preferred", device));
+  // Without a reader (lp never ran) the open fails at once instead of waiting.
+  if (const int fd = ::open(go.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {
+    EXPECT_EQ(::write(fd, "\n", 1), 1);
+    ::close(fd);
+  }
+  printing.join();
+
+  ASSERT_TRUE(printed) << printed.error();
+  EXPECT_EQ(call("cups_get_preferred")->dump(), R"({"name":"Cozinha","displayName":"Cozinha","paperWidth":58})");
+  EXPECT_EQ(kPreferredFile.load()->paper_width, 58);
 }
 
 }  // namespace

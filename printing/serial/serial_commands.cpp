@@ -56,15 +56,14 @@ Result<Json> connect(SerialPrinterState& state, const LineTiming& timing, const 
     if (auto probed = write_to_device(path, kEscInit, timing); !probed) return fail(probed.error());
   }
 
-  std::optional<std::uint8_t> width = args.get_opt<std::uint8_t>("paperWidth");
-  if (!width) {
-    if (auto preferred = state.preferred.cached(); preferred) width = preferred->paper_width;
-  }
-  UsbPreferred record{path, args.get<std::string>("name"), normalise_width(width.value_or(80))};
-
-  if (auto stored = state.preferred.set(record); !stored) return fail(stored.error());
-  state.connected.set(record);
-  return common::to_json(record);
+  const std::optional<std::uint8_t> width = args.get_opt<std::uint8_t>("paperWidth");
+  auto record = state.preferred.update([&](const std::optional<UsbPreferred>& current) {
+    const std::optional<std::uint8_t> kept = width ? width : current ? current->paper_width : std::nullopt;
+    return UsbPreferred{path, args.get<std::string>("name"), normalise_width(kept.value_or(80))};
+  });
+  if (!record) return fail(record.error());
+  state.connected.set(*record);
+  return common::to_json(*record);
 }
 
 Result<Json> list_ports_command(const SerialConfig& config) {

@@ -289,5 +289,39 @@ TEST(DeviceWrite, OnlySerialPortsAndLinePrintersTakeBytes) {
   EXPECT_TRUE(pty.drain().empty());
 }
 
+// socat or ser2net bridging a network printer: a pseudo-terminal behind a /dev/cu.* link the port list
+// offers is a printer; the same terminal by its own name, or linked from elsewhere or under another
+// name, is not.
+TEST(DeviceWrite, APseudoTerminalLinkedUnderAListedPortNameTakesBytes) {
+  PseudoTerminal pty;
+  ::unsetenv(kPseudoTerminalTestAllowance);
+  TempDir tmp;
+  const std::string suffix = std::to_string(::getpid());
+  const fs::path listed = "/dev/cu.usbserial-kuvari-test-" + suffix;
+  const fs::path unlisted_name = "/dev/cu.kuvari-test-" + suffix;
+  const fs::path elsewhere = tmp.root() / "cu.usbserial-1410";
+  struct Links {
+    std::vector<fs::path> made;
+    ~Links() {
+      for (const auto& link : made) fs::remove(link);
+    }
+  } links;
+  for (const auto& link : {listed, unlisted_name, elsewhere}) {
+    fs::create_symlink(pty.slave_path(), link);
+    links.made.push_back(link);
+  }
+
+  auto written = write_to_device(listed.string(), std::vector<std::uint8_t>{0x1b, 0x40});
+  for (const auto& path : {pty.slave_path(), unlisted_name.string(), elsewhere.string()}) {
+    auto refused = write_to_device(path, std::vector<std::uint8_t>{1});
+    ASSERT_FALSE(refused) << path;
+    EXPECT_EQ(refused.error(), not_a_printer_port_message(path));
+  }
+  ::setenv(kPseudoTerminalTestAllowance, "1", 1);
+
+  ASSERT_TRUE(written) << written.error();
+  EXPECT_EQ(pty.drain(), (std::vector<std::uint8_t>{0x1b, 0x40}));
+}
+
 }  // namespace
 }  // namespace kuvari::printing::serial

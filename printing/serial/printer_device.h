@@ -10,7 +10,9 @@ namespace kuvari::printing::serial {
 // pseudo-terminals. The app never sets it.
 inline constexpr const char* kPseudoTerminalTestAllowance = "KUVARI_TEST_PSEUDO_TERMINAL_PRINTERS";
 
-// Whether `path` (links resolved) is a serial port or a line printer.
+// Whether `path` (links resolved) is a serial port or a line printer. A
+// pseudo-terminal counts only when `path` is a /dev/cu.* link the port list
+// offers (a bridged network printer), or in tests.
 bool is_printer_device(const std::string& path);
 
 }  // namespace kuvari::printing::serial

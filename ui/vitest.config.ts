@@ -76,15 +76,15 @@ function directBarrelImports(): Plugin {
   };
 }
 
-// .test.ts files that need a window (the native bridge, storage, DOM events). Every other .test.ts
-// is plain logic: it runs in Node, without jsdom and in one shared worker, where a file costs a
-// tenth of a jsdom one. A new .test.ts that needs a window goes in this list.
+// Printing and the orders board drive the native bridge, iframes' windows and storage, where
+// happy-dom differs from a browser: all their tests keep jsdom.
+const JSDOM_FOLDERS = ["printing/**", "screens/orders/**"];
+
+// .test.ts files elsewhere that need a window (the native bridge, storage, DOM events). Every other
+// .test.ts is plain logic: it runs in Node, in one shared worker, where a file costs a tenth of a
+// DOM one. A new .test.ts that needs a window goes in this list.
 const LOGIC_NEEDING_DOM = [
   "native/bridge.test.ts",
-  "printing/destinations.test.ts",
-  "printing/printStatus.test.ts",
-  "printing/readiness.test.ts",
-  "printing/transports.test.ts",
   "session/hostedAuthClient.test.ts",
   "session/polling.test.ts",
   "session/storage.test.ts",
@@ -97,7 +97,7 @@ export default defineConfig({
   plugins: [react(), directBarrelImports()],
   test: {
     globals: false,
-    // jsdom screens are slow on a loaded 2-core machine; a hung test still fails.
+    // DOM screens are slow on a loaded 2-core machine; a hung test still fails.
     testTimeout: 60000,
     projects: [
       {
@@ -106,7 +106,7 @@ export default defineConfig({
           name: "logic",
           environment: "node",
           include: ["**/*.test.ts"],
-          exclude: [...EXCLUDE, ...LOGIC_NEEDING_DOM],
+          exclude: [...EXCLUDE, ...JSDOM_FOLDERS, ...LOGIC_NEEDING_DOM],
           // No module mocks here, so files can share a worker and its loaded modules.
           isolate: false,
         },
@@ -114,9 +114,20 @@ export default defineConfig({
       {
         extends: true,
         test: {
+          // Loads in a third of jsdom's time, which every DOM test file pays once.
           name: "dom",
-          environment: "jsdom",
+          environment: "happy-dom",
           include: ["**/*.test.tsx", ...LOGIC_NEEDING_DOM],
+          exclude: [...EXCLUDE, ...JSDOM_FOLDERS],
+          setupFiles: ["./vitest.setup.ts"],
+        },
+      },
+      {
+        extends: true,
+        test: {
+          name: "jsdom",
+          environment: "jsdom",
+          include: JSDOM_FOLDERS.map((folder) => `${folder}/*.test.{ts,tsx}`),
           exclude: EXCLUDE,
           setupFiles: ["./vitest.setup.ts"],
         },

@@ -1,4 +1,4 @@
-import { defineConfig } from "vitest/config";
+import { defineConfig } from "vite";
 import react from "@vitejs/plugin-react";
 import tailwindcss from "@tailwindcss/vite";
 
@@ -17,14 +17,5 @@ export default defineConfig({
     rollupOptions: {
       output: { codeSplitting: false },
     },
-  },
-  test: {
-    environment: "jsdom",
-    globals: false,
-    include: ["**/*.test.{ts,tsx}"],
-    exclude: ["node_modules/**", "dist/**"],
-    setupFiles: ["./vitest.setup.ts"],
-    // jsdom screens are slow on a loaded 2-core machine; a hung test still fails.
-    testTimeout: 60000,
   },
 });

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/json_depth.h"
 #include "local-platform/auth/jwt.h"
 #include "local-platform/auth/tokens.h"
-#include "local-platform/http/json_depth.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void check_base64url(const std::string& bytes) {
 
 // Claims taken from the input, with an expiry ahead of now.
 void check_signed_round_trip(const std::string& text, std::size_t flip_at) {
-  if (kuvari::local_platform::http::json_too_deep(text)) return;
+  if (kuvari::json_too_deep(text)) return;
   auto claims = Json::parse(text, nullptr, false);
   if (!claims.is_object()) return;
   claims["exp"] = kNow + 60;

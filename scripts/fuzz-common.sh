@@ -1,5 +1,5 @@
 # Shared by scripts/fuzz.sh and scripts/fuzz-long.sh: the targets, their build and their options.
-FUZZ_TARGETS=(fuzz_routes fuzz_jwt fuzz_text_rules fuzz_json_fields)
+FUZZ_TARGETS=(fuzz_routes fuzz_jwt fuzz_text_rules fuzz_json_fields fuzz_bridge_call)
 FUZZ_BUILD=build/fuzz
 
 # UBSan reports must end the run so that libFuzzer keeps the input.

@@ -112,6 +112,22 @@ describe("desktop shell", () => {
     }
   });
 
+  it("refuses a call nested thousands deep or with arguments that are no object, and keeps answering", async () => {
+    const refused = await app.client.executeAsyncScript(
+      `const done = arguments[0];
+       let deep = [];
+       for (let i = 0; i < 5000; i++) deep = [deep];
+       const message = (call) => call.then(() => "answered", (error) => error.message);
+       Promise.all([
+         message(window.kuvariBridge.invoke("print_get_prefs", { deep })),
+         message(window.kuvariBridge.invoke("cups_set_preferred", "x")),
+       ]).then(done);`,
+      [],
+    );
+    assert.deepEqual(refused, ["Chamada inválida.", "Chamada inválida."]);
+    assert.equal((await invokeFromPage(app.client, "print_get_prefs", {})).ok, true);
+  });
+
   it("hands _blank, mailto and Ctrl-clicked links to the system handler and stays on the page", async () => {
     await app.client.executeScript(
       `for (const [href, target, ctrl] of arguments[0]) {

@@ -3,10 +3,10 @@
 
 #include <memory>
 
+#include "base/json_depth.h"
 #include "local-platform/auth/auth_service.h"
 #include "local-platform/auth/rate_limits.h"
 #include "local-platform/auth/tokens.h"
-#include "local-platform/http/json_depth.h"
 #include "local-platform/http/server.h"
 #include "local-platform/routes/routes.h"
 
@@ -18,7 +18,7 @@ using auth::AuthError;
 
 Json body_of(const httplib::Request& req) {
   if (req.body.empty()) return Json::object();
-  if (http::json_too_deep(req.body)) throw AuthError(400, "bad_json", "Could not parse request body as JSON");
+  if (json_too_deep(req.body)) throw AuthError(400, "bad_json", "Could not parse request body as JSON");
   auto j = Json::parse(req.body, nullptr, false);
   if (!j.is_object()) throw AuthError(400, "bad_json", "Could not parse request body as JSON");
   return j;

@@ -1,7 +1,7 @@
 #include "local-platform/auth/jwt.h"
 
+#include "base/json_depth.h"
 #include "local-platform/auth/tokens.h"
-#include "local-platform/http/json_depth.h"
 
 namespace kuvari::local_platform::auth {
 
@@ -20,7 +20,7 @@ Result<Json> verify_jwt(const std::string& token, const std::string& secret, std
       !base64url_decode(token.substr(first + 1, second - first - 1), payload_raw) ||
       !base64url_decode(token.substr(second + 1), signature))
     return fail("malformed");
-  if (http::json_too_deep(header_raw) || http::json_too_deep(payload_raw)) return fail("malformed");
+  if (json_too_deep(header_raw) || json_too_deep(payload_raw)) return fail("malformed");
   auto header = Json::parse(header_raw, nullptr, false);
   if (!header.is_object() || !header.contains("alg") || header["alg"] != "HS256") return fail("algorithm");
   if (!constant_time_equal(signature, hmac_sha256(secret, token.substr(0, second)))) return fail("signature");

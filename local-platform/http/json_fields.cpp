@@ -5,9 +5,9 @@
 #include <climits>
 #include <cmath>
 
+#include "base/json_depth.h"
 #include "local-platform/domain/local_time.h"
 #include "local-platform/http/errors.h"
-#include "local-platform/http/json_depth.h"
 
 namespace kuvari::local_platform::http {
 

@@ -11,9 +11,9 @@
 #include <iostream>
 #include <regex>
 
+#include "base/json_depth.h"
 #include "local-platform/auth/tokens.h"
 #include "local-platform/http/errors.h"
-#include "local-platform/http/json_depth.h"
 #include "local-platform/routes/routes.h"
 #include "local-platform/store/migrations.h"
 
@@ -99,7 +99,7 @@ void refuse_unsafe_body(const httplib::Request& req) {
     if (auth) throw auth::AuthError(415, "bad_json", "Content-Type must be application/json");
     throw ApiError(415, "Envie o corpo como JSON (Content-Type: application/json).");
   }
-  if (http::json_too_deep(req.body)) {
+  if (json_too_deep(req.body)) {
     if (auth) throw auth::AuthError(400, "bad_json", "Could not parse request body as JSON");
     throw http::bad_request(http::kTooDeep);
   }

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "shell/bridge/bridge_call.h"
 #include "shell/webview/bridge_script.h"
 #include "shell/webview/gobject_ptr.h"
 
@@ -67,14 +68,11 @@ void ScriptBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     return answer(reply, context, fail("Origem não autorizada."));
   }
   const text_ptr text(jsc_value_to_string(message));
-  Json call = Json::parse(text.get(), nullptr, false);
-  if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string()) {
-    return answer(reply, context, fail("Chamada inválida."));
-  }
+  auto call = parse_bridge_call(text.get());
+  if (!call) return answer(reply, context, fail(call.error()));
   const std::uint64_t id = next_id_++;
   pending_.emplace(id, Pending{reply_ptr(webkit_script_message_reply_ref(reply)), ref_gobject(context)});
-  Json args = call.contains("args") ? call["args"] : Json::object();
-  dispatcher_.invoke("main", call["cmd"].get<std::string>(), std::move(args),
+  dispatcher_.invoke("main", call->command, std::move(call->args),
                      [mailbox = mailbox_, id](Result<std::string> result) { mailbox->post(id, std::move(result)); });
 }
 

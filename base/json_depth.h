@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace kuvari::local_platform::http {
+namespace kuvari {
 
 inline constexpr int kMaxJsonDepth = 32;
 
@@ -32,4 +32,4 @@ inline bool json_too_deep(std::string_view text, int max_depth = kMaxJsonDepth) 
   return false;
 }
 
-}  // namespace kuvari::local_platform::http
+}  // namespace kuvari

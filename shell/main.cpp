@@ -1,5 +1,7 @@
 // Process entry: shared states, command registry, dispatcher, then the window.
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -11,6 +13,8 @@
 #include "shell/webview/web_shell.h"
 
 namespace {
+
+constexpr std::chrono::milliseconds kQuitGrace{2000};
 
 bool parse_options(int argc, char** argv, kuvari::shell::ShellOptions& options) {
   for (int i = 1; i < argc; ++i) {
@@ -45,5 +49,13 @@ int main(int argc, char** argv) {
   kuvari::shell::AppContext context;
   kuvari::shell::WorkerPool pool;
   const kuvari::shell::Dispatcher dispatcher(kuvari::shell::build_command_registry(context), pool);
-  return kuvari::shell::run_web_shell(options, dispatcher);
+  const int status = kuvari::shell::run_web_shell(options, dispatcher);
+  // A printer that stopped answering must not hold the exit (and its port) for minutes. Leaving the
+  // running bodies behind loses nothing: settings files are replaced whole, and the system releases
+  // ports, locks and sockets.
+  if (!dispatcher.wait_idle(kQuitGrace)) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
+  return status;
 }

@@ -64,7 +64,9 @@ describe("shutdown", () => {
     // Long enough for the print to be writing, far shorter than its stall.
     await new Promise((r) => setTimeout(r, 1500));
     await app.client.closeWindow().catch(() => {});
-    await waitFor(() => recorded.status() !== null, "the app to exit", 90000);
+    // The stalled print is given 2 s after the window closes, then left behind; the rest is the
+    // sanitizer build's own teardown.
+    await waitFor(() => recorded.status() !== null, "the app to exit", 20000);
     const log = recorded.log();
     assert.doesNotMatch(log, /AddressSanitizer|LeakSanitizer|runtime error|terminate called/, log);
     assert.equal(recorded.status(), "0", log);

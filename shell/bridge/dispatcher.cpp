@@ -72,6 +72,11 @@ Dispatcher::~Dispatcher() {
   in_flight_->idle.wait(lock, [this] { return in_flight_->count == 0; });
 }
 
+bool Dispatcher::wait_idle(std::chrono::milliseconds limit) const {
+  std::unique_lock lock(in_flight_->mutex);
+  return in_flight_->idle.wait_for(lock, limit, [this] { return in_flight_->count == 0; });
+}
+
 void Dispatcher::invoke(std::string_view window_label, std::string_view command, InvokePayload payload,
                         Reply reply) const {
   const CommandSpec* spec = find_command(command);

@@ -1,5 +1,6 @@
 #pragma once
 // Name → permission check → argument extraction → body on the worker pool.
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -37,6 +38,9 @@ class Dispatcher {
 
   // `reply` runs exactly once, on a worker thread or (for refusals) inline.
   void invoke(std::string_view window_label, std::string_view command, InvokePayload payload, Reply reply) const;
+
+  // Waits at most `limit` for the bodies still running; true when none is left.
+  bool wait_idle(std::chrono::milliseconds limit) const;
 
   // Waits for the reply and decodes it; for tests and tools.
   Result<Json> invoke_sync(std::string_view window_label, std::string_view command, InvokePayload payload) const;

@@ -114,6 +114,28 @@ TEST_F(DispatcherTest, DestructionWaitsForBodiesStillRunning) {
   EXPECT_EQ(replied.get_future().get(), "\"" + std::string(64, 'p') + "\"");
 }
 
+// On quit the app waits a short while for running bodies, then leaves: the wait must end at its limit
+// while a body is stuck, and at once when nothing runs.
+TEST_F(DispatcherTest, WaitingForIdleEndsAtItsLimit) {
+  using namespace std::chrono_literals;
+  EXPECT_TRUE(dispatcher_.wait_idle(0ms)) << "nothing runs yet";
+  std::promise<void> started;
+  std::promise<void> gate;
+  std::shared_future<void> gate_open = gate.get_future().share();
+  CommandRegistry registry;
+  registry.add("usb_list_ports", [&started, gate_open](const CommandArgs&) -> Result<Json> {
+    started.set_value();
+    gate_open.wait();
+    return Json::array();
+  });
+  Dispatcher dispatcher(std::move(registry), pool_);
+  dispatcher.invoke("main", "usb_list_ports", Json::object(), [](Result<std::string>) {});
+  started.get_future().wait();
+  EXPECT_FALSE(dispatcher.wait_idle(50ms)) << "a stuck body keeps it busy";
+  gate.set_value();
+  EXPECT_TRUE(dispatcher.wait_idle(10s));
+}
+
 TEST_F(DispatcherTest, RefusesCommandsOutsideTheWindowsPermissionSets) {
   CommandRegistry registry;
   for (std::string_view name : {"print_get_prefs", "usb_disconnect", "cups_driver_status", "plugin:opener|open_url"}) {

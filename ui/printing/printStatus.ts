@@ -74,6 +74,14 @@ export function setPrintStatus(restaurantId: string, orderId: string, printed: b
   return map;
 }
 
+export function clearPrintStatus(restaurantId: string, orderId: string): PrintStatusMap {
+  const map = readPrintStatus(restaurantId);
+  if (!(orderId in map)) return map;
+  delete map[orderId];
+  writePrintStatus(restaurantId, map);
+  return map;
+}
+
 export function prunePrintStatus(
   restaurantId: string,
   keep: Iterable<string>,

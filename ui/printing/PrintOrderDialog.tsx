@@ -30,6 +30,7 @@ import {
   type PrintDestinationId,
 } from "./printPrefs";
 import { printReadiness, silentDestination } from "./printReadiness";
+import { holdPrintReads } from "./printReads";
 import { usbSetPreferred } from "./serial";
 import { PaperPreview } from "./escpos/PaperPreview";
 import { columnsForWidth, encodeTicket, ticketFromOrder } from "./ticket";
@@ -196,6 +197,7 @@ export function PrintOrderDialog({
     printingRef.current = true;
     setPrinting(true);
     const isBluetooth = destination.id === "bluetooth-native";
+    const releaseReads = holdPrintReads();
     try {
       try {
         if (isBluetooth) {
@@ -222,6 +224,7 @@ export function PrintOrderDialog({
       if (closeOnSuccess) onOpenChange(false);
       return true;
     } finally {
+      releaseReads();
       printingRef.current = false;
       setPrinting(false);
     }

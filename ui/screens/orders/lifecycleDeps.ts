@@ -8,6 +8,7 @@ import {
   setPrintStatus,
   writePrintStatus,
 } from "../../printing/printStatus";
+import { holdPrintReads } from "../../printing/printReads";
 import { checkKitchenPrinterConfigured } from "../../printing/readiness";
 import type { LifecycleDeps } from "./lifecycleStore";
 import { playNewOrderTone } from "./tone";
@@ -25,4 +26,5 @@ export const appDeps: LifecycleDeps = {
     void (printed === null ? clearPrintStatus(rid, id) : setPrintStatus(rid, id, printed)),
   ring: playNewOrderTone,
   highlightMs: NEW_ORDER_HIGHLIGHT_MS,
+  holdReads: holdPrintReads,
 };

@@ -22,6 +22,8 @@ export interface LifecycleDeps {
   mark(restaurantId: string, id: string, printed: boolean | null): void;
   ring(): void;
   highlightMs: number;
+  /** Keeps the native reads of one print from being asked twice; returns the release. */
+  holdReads?(): () => void;
 }
 
 interface Waiter {
@@ -36,6 +38,7 @@ export class OrderLifecycleStore {
   private readonly timers = new Map<string, ReturnType<typeof setTimeout>>();
   private nextToken = 1;
   private checking = false;
+  private held: { id: string; release: () => void } | null = null;
 
   constructor(
     private readonly deps: LifecycleDeps,
@@ -58,6 +61,7 @@ export class OrderLifecycleStore {
     const { state, effects } = step(this.state, event);
     const changed = state !== this.state;
     this.state = state;
+    this.holdReadsForHead();
     for (const effect of effects) this.run(effect);
     if (changed) for (const listener of this.listeners) listener();
   }
@@ -149,6 +153,15 @@ export class OrderLifecycleStore {
     }
   }
 
+  /** A head prints by itself until it settled or needs the operator: one set of reads for all of it. */
+  private holdReadsForHead(): void {
+    const head = this.state.head;
+    const id = head && !head.interactive ? head.id : null;
+    if (this.held?.id === id) return;
+    this.held?.release();
+    this.held = id !== null && this.deps.holdReads ? { id, release: this.deps.holdReads() } : null;
+  }
+
   private clearTimers(): void {
     for (const timer of this.timers.values()) clearTimeout(timer);
     this.timers.clear();
@@ -157,5 +170,7 @@ export class OrderLifecycleStore {
   /** Stops the highlight timers (the provider went away). */
   dispose(): void {
     this.clearTimers();
+    this.held?.release();
+    this.held = null;
   }
 }

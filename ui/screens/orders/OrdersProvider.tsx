@@ -20,6 +20,7 @@ import {
   type CreateOrderInput,
 } from "../../api/orders";
 import type { Order } from "../../api/types";
+import { unprintedIds } from "../../printing/printStatus";
 import { checkKitchenPrinterConfigured } from "../../printing/readiness";
 import { errorMessage } from "../../components/error-message";
 import { signOutAndWipe } from "../../session/signOut";
@@ -163,10 +164,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
   }, [store]);
 
   const { orders, marks, queue, loading, loadError, highlighted, printerReady } = state;
-  const unprintedOrderIds = useMemo(
-    () => new Set(Object.keys(marks).filter((id) => marks[id] === false)),
-    [marks],
-  );
+  const unprintedOrderIds = useMemo(() => unprintedIds(marks), [marks]);
   const value = useMemo<OrdersValue>(
     () => ({
       ...operations,

@@ -24,6 +24,7 @@
  */
 
 import type { Order } from "../../api/types";
+import { prunedMarks } from "../../printing/printStatus";
 import { NO_FAILURES, noteFailure, type PollFailures } from "./connectionNotice";
 
 export type Phase =
@@ -309,13 +310,8 @@ function fetched(d: Draft, list: readonly Order[], first: boolean, stored: Print
   const queuedIds = [...s.phases].filter(([, phase]) => IN_QUEUE.has(phase)).map(([id]) => id);
   const keep = new Set([...ids, ...queuedIds, ...created]);
   // Marks of orders that left the list go; on the first list (nothing known before) every other one.
-  const marks: Record<string, boolean> = {};
-  let pruned = false;
-  for (const [id, printed] of Object.entries(stored)) {
-    if (keep.has(id) || (s.known.size > 0 && !s.known.has(id))) marks[id] = printed;
-    else pruned = true;
-  }
-  if (pruned) d.emit({ type: "storeMarks", marks });
+  const { map: marks, deleted } = prunedMarks(stored, keep, s.known);
+  if (deleted) d.emit({ type: "storeMarks", marks });
   const byId = new Map(list.map((order) => [order.id, order]));
   const highlighted = new Set([...s.highlighted, ...arrived]);
   for (const id of arrived) d.emit({ type: "highlight", id });

@@ -19,7 +19,7 @@ import {
   connectPreferredBluetoothPrinter,
   type PreferredDevice,
 } from "./bluetooth";
-import { loadPrintPrefs } from "./printPrefs";
+import { loadStartupPrintPrefs, resetStartupPrintPrefsForTests } from "./printPrefs";
 
 export type BluetoothPhase = "unsupported" | "idle" | "connecting" | "connected" | "error";
 
@@ -52,6 +52,7 @@ let startupRan = false;
 
 export function resetBluetoothStartupForTests(): void {
   startupRan = false;
+  resetStartupPrintPrefsForTests();
 }
 
 function initialState(): BluetoothStateFields {
@@ -153,7 +154,9 @@ export function BluetoothPrinterProvider({ children }: { children: ReactNode }) 
         current.phase === "unsupported" ? { ...current, supported: true, phase: "idle" } : current,
       );
       // Not tied to this effect's lifetime: the flag above already claims the run.
-      void loadPrintPrefs().then((prefs) => (prefs.autoConnect === "bluetooth" ? connect() : refresh()));
+      void loadStartupPrintPrefs().then((prefs) =>
+        prefs.autoConnect === "bluetooth" ? connect() : refresh(),
+      );
       return true;
     };
     if (step()) return;

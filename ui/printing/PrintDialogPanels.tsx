@@ -6,8 +6,7 @@ import { Button } from "../components/button";
 import { Spinner } from "../components/spinner";
 import type { BluetoothPrinterState } from "./BluetoothPrinterProvider";
 import { canUseCups } from "./nativeCall";
-import type { PrintReadiness } from "./printReadiness";
-import type { WiredState } from "./wiredCheck";
+import type { PrintReadiness, WiredState } from "./printJob";
 
 const SETTINGS_PATH = "/profile?tab=printing";
 

@@ -2,7 +2,7 @@
 // paper width for this print, readiness of the chosen printer, and the silent
 // automatic print used when orders are accepted.
 
-import { useEffect, useEffectEvent, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import type { Order } from "../api/types";
 import { Button } from "../components/button";
 import {
@@ -14,7 +14,6 @@ import {
   DialogTitle,
 } from "../components/dialog";
 import { ErrorAlert } from "../components/error-alert";
-import { errorMessage } from "../components/error-message";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../components/select";
 import { Spinner } from "../components/spinner";
 import { useBluetoothPrinter } from "./BluetoothPrinterProvider";
@@ -23,18 +22,14 @@ import { cupsSetPreferred } from "./cups";
 import { listPrintDestinations } from "./destinations";
 import { canUseBluetooth, canUseCups, canUseSerial, normalizePaperWidth } from "./nativeCall";
 import { BluetoothStatePanel, WiredNotReadyPanel } from "./PrintDialogPanels";
-import {
-  destinationForAutoConnect,
-  loadPrintPrefs,
-  type AutoConnectMode,
-  type PrintDestinationId,
-} from "./printPrefs";
-import { printReadiness, silentDestination } from "./printReadiness";
+import { knownWidth, printReadiness, runPrint, silentDestination, usePrintOpening } from "./printJob";
+import type { PrintDestinationId } from "./printPrefs";
 import { usbSetPreferred } from "./serial";
 import { PaperPreview } from "./escpos/PaperPreview";
 import { columnsForWidth, encodeTicket, ticketFromOrder } from "./ticket";
 import { useAutomaticPrint } from "./useAutomaticPrint";
-import { checkWired, emptyWired, knownWidth, type WiredState } from "./wiredCheck";
+
+export { BT_NOT_CONNECTED_YET, BT_REFRESH_LIMIT_MS, PRINTED_BUT_NOT_MOVED, PRINT_FAILED } from "./printJob";
 
 export interface PrintOrderDialogProps {
   order: Order | null;
@@ -50,11 +45,6 @@ export interface PrintOrderDialogProps {
   onRequireInteractive?: () => void;
 }
 
-export const BT_NOT_CONNECTED_YET =
-  "Impressora Bluetooth ainda não está conectada. Aguarde ou tente novamente.";
-export const PRINTED_BUT_NOT_MOVED = "Impressão ok, mas falhou ao mover o pedido para Em preparo.";
-export const BT_REFRESH_LIMIT_MS = 5000;
-export const PRINT_FAILED = "Não foi possível imprimir a comanda.";
 export function PrintOrderDialog({
   order,
   open,
@@ -68,15 +58,31 @@ export function PrintOrderDialog({
   const [destinations] = useState(listPrintDestinations);
   const [selected, setSelected] = useState<PrintDestinationId | null>(() => destinations[0]?.id ?? null);
   const [paperWidth, setPaperWidth] = useState<58 | 80>(80);
-  const [prefsLoaded, setPrefsLoaded] = useState(false);
-  const [autoMode, setAutoMode] = useState<AutoConnectMode>("none");
   const [printing, setPrinting] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const [wired, setWired] = useState<WiredState>(() => emptyWired(0));
   const [destinationFixed, setDestinationFixed] = useState(false);
-  // The Bluetooth state is re-read at each opening; decide only on fresh values.
-  const [btRefreshed, setBtRefreshed] = useState(true);
   const printingRef = useRef(false);
+  const bluetoothUsable = canUseBluetooth();
+  const wiredUsable = canUseSerial() || canUseCups();
+
+  // --- opening: preferences, Bluetooth state, wired check ---
+  const { prefsLoaded, autoMode, wired, setWired, btRefreshed } = usePrintOpening(open, {
+    defaultDestination: (id) => {
+      if (id && !destinationFixed && destinations.some((entry) => entry.id === id)) setSelected(id);
+    },
+    // Bluetooth keeps its own printer's width (a print stores it back there);
+    // the wired destination picks this width up through the follow rule.
+    wiredWidth: (width) => {
+      if (width !== null && selected !== "bluetooth-native" && selected !== "wired-native")
+        setPaperWidth(width);
+    },
+    refreshBluetooth: () => bt.refresh(),
+  });
+  const [wasOpen, setWasOpen] = useState(open);
+  if (open !== wasOpen) {
+    setWasOpen(open);
+    if (!open) setDestinationFixed(false);
+  }
 
   const ticket = useMemo(() => (order ? ticketFromOrder(order) : null), [order]);
   const previewBytes = useMemo(
@@ -86,8 +92,6 @@ export function PrintOrderDialog({
   const destination = destinations.find((entry) => entry.id === selected) ?? null;
 
   // --- readiness ---
-  const bluetoothUsable = canUseBluetooth();
-  const wiredUsable = canUseSerial() || canUseCups();
   const readiness = printReadiness({
     bt,
     wired,
@@ -122,101 +126,24 @@ export function PrintOrderDialog({
       setSelected(chosen);
   }
 
-  // --- opening and closing ---
-  const refreshBluetooth = useEffectEvent((isCancelled: () => boolean) => {
-    if (!canUseBluetooth()) return;
-    // A status call that never answers must not park the print: decide with what is known.
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const limit = new Promise<void>((resolve) => {
-      timer = setTimeout(resolve, BT_REFRESH_LIMIT_MS);
-    });
-    void Promise.race([bt.refresh(), limit]).finally(() => {
-      clearTimeout(timer);
-      if (!isCancelled()) setBtRefreshed(true);
-    });
-  });
-  const applyDefaultDestination = useEffectEvent((id: PrintDestinationId | null) => {
-    if (id && !destinationFixed && destinations.some((entry) => entry.id === id)) setSelected(id);
-  });
-  // Bluetooth keeps its own printer's width (a print stores it back there);
-  // the wired destination picks this width up through the follow rule.
-  const applyWiredWidth = useEffectEvent((width: 58 | 80 | null) => {
-    if (width !== null && !bluetoothSelected && !wiredSelected) setPaperWidth(width);
-  });
-
-  // Opening and closing reset what belongs to one opening (render-time, so the
-  // automatic rules never see the previous opening's values).
-  const [wasOpen, setWasOpen] = useState(false);
-  if (open !== wasOpen) {
-    setWasOpen(open);
-    if (open) {
-      if (wiredUsable) setWired((current) => ({ ...current, done: false }));
-      if (bluetoothUsable) setBtRefreshed(false);
-    } else {
-      setPrefsLoaded(false);
-      setAutoMode("none");
-      setDestinationFixed(false);
-      setWired((current) => emptyWired(current.seq));
-    }
-  }
-
-  useEffect(() => {
-    if (!open) return;
-    let cancelled = false;
-    loadPrintPrefs()
-      .then((prefs) => {
-        if (cancelled) return;
-        setAutoMode(prefs.autoConnect);
-        applyDefaultDestination(destinationForAutoConnect(prefs.autoConnect));
-      })
-      .catch((reason) => console.warn("[print] failed to load print prefs for destination:", reason))
-      .finally(() => {
-        if (!cancelled) setPrefsLoaded(true);
-      });
-    refreshBluetooth(() => cancelled);
-    if (canUseSerial() || canUseCups()) {
-      checkWired()
-        .then((result) => {
-          if (cancelled) return;
-          setWired((current) => ({ ...result, done: true, seq: current.seq + 1 }));
-          applyWiredWidth(result.width);
-        })
-        .catch(() => {
-          if (!cancelled) setWired((current) => emptyWired(current.seq + 1));
-        });
-    }
-    return () => {
-      cancelled = true;
-    };
-  }, [open, destinations]);
-
   // --- printing ---
-  const runPrint = async (closeOnSuccess: boolean): Promise<boolean> => {
+  const print = async (closeOnSuccess: boolean): Promise<boolean> => {
     if (!ticket || !destination || printingRef.current || printDisabled) return false;
     printingRef.current = true;
     setPrinting(true);
-    const isBluetooth = destination.id === "bluetooth-native";
     try {
-      try {
-        if (isBluetooth) {
-          if (!bt.canPrint) throw new Error(BT_NOT_CONNECTED_YET);
-          if (bt.preferred) await btSetPreferred({ ...bt.preferred, paperWidth });
-        } else if (destination.id === "wired-native") {
-          if (canUseCups() && wired.cupsQueue) await cupsSetPreferred({ ...wired.cupsQueue, paperWidth });
-          if (canUseSerial() && wired.serialPort) await usbSetPreferred({ ...wired.serialPort, paperWidth });
-        }
-        await destination.print(ticket, { paperWidth });
-      } catch (reason) {
-        setError(errorMessage(reason, PRINT_FAILED));
-        if (silent) onRequireInteractive?.();
-        if (isBluetooth) void bt.refresh();
-        return false;
-      }
-      try {
-        await onPrintSuccess?.();
-      } catch (reason) {
-        setError(errorMessage(reason, PRINTED_BUT_NOT_MOVED));
-        onRequireInteractive?.();
+      const outcome = await runPrint({
+        ticket,
+        destination,
+        paperWidth,
+        bt,
+        wired,
+        silent,
+        onPrintSuccess,
+        onRequireInteractive,
+      });
+      if (!outcome.ok) {
+        setError(outcome.error);
         return false;
       }
       if (closeOnSuccess) onOpenChange(false);
@@ -237,7 +164,7 @@ export function PrintOrderDialog({
     printing,
     start: () => {
       setDestinationFixed(true);
-      void runPrint(true);
+      void print(true);
     },
     requireInteractive: () => onRequireInteractive?.(),
   });
@@ -376,7 +303,7 @@ export function PrintOrderDialog({
             <Button variant="outline" onClick={close}>
               Fechar
             </Button>
-            <Button disabled={printDisabled} onClick={() => void runPrint(false)}>
+            <Button disabled={printDisabled} onClick={() => void print(false)}>
               {(btWaiting || printing) && <Spinner />}
               {printLabel}
             </Button>

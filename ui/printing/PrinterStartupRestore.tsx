@@ -5,7 +5,7 @@ import { useEffect } from "react";
 import { hasNativeBridge } from "../native/bridge";
 import { restorePreferredCupsQueue } from "./cups";
 import { canUseCups, canUseSerial } from "./nativeCall";
-import { loadPrintPrefs } from "./printPrefs";
+import { loadStartupPrintPrefs, resetStartupPrintPrefsForTests } from "./printPrefs";
 import { usbConnect, usbConnectionStatus, usbGetPreferred } from "./serial";
 
 export const STARTUP_RESTORE_DELAY_MS = 350;
@@ -14,6 +14,7 @@ let restoreRan = false;
 
 export function resetPrinterStartupRestoreForTests(): void {
   restoreRan = false;
+  resetStartupPrintPrefsForTests();
 }
 
 async function restore(alive: () => boolean): Promise<void> {
@@ -25,7 +26,7 @@ async function restore(alive: () => boolean): Promise<void> {
     }
   }
   if (!alive()) return;
-  const prefs = await loadPrintPrefs();
+  const prefs = await loadStartupPrintPrefs();
   if (!alive() || prefs.autoConnect !== "usb" || !canUseSerial()) return;
   try {
     const [preferred, status] = await Promise.all([usbGetPreferred(), usbConnectionStatus()]);

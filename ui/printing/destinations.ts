@@ -1,18 +1,16 @@
 // The four ways of printing one ticket: Bluetooth printer, wired printer (CUPS
-// queue first, else the serial port), the system print dialog, a file download.
+// queue first, else the serial port), the system print dialog, a file download. The two native
+// ones are steps of a print and live in printJob.ts.
 
-import { btConnectionStatus, btGetPreferred, btPrintRaw } from "./bluetooth";
-import { cupsGetPreferred, cupsPrintRaw, restorePreferredCupsQueue } from "./cups";
+import { canUseBluetooth, canUseCups, canUseSerial } from "./nativeCall";
 import {
-  BLUETOOTH_UNAVAILABLE,
-  SERIAL_UNAVAILABLE,
-  canUseBluetooth,
-  canUseCups,
-  canUseSerial,
-  normalizePaperWidth,
-} from "./nativeCall";
+  NO_BLUETOOTH_PRINTER,
+  NO_WIRED_PRINTER_CONFIGURED,
+  NO_WIRED_PRINTER_CONNECTED,
+  printBluetooth,
+  printWired,
+} from "./printJob";
 import { type PrintDestinationId } from "./printPrefs";
-import { usbConnect, usbConnectionStatus, usbGetPreferred, usbPrintRaw } from "./serial";
 import { encodeTicket, renderTicketText, type TicketData } from "./ticket";
 
 export interface PrintOptions {
@@ -25,51 +23,15 @@ export interface PrintDestination {
   print(ticket: TicketData, options: PrintOptions): Promise<void>;
 }
 
-export const NO_BLUETOOTH_PRINTER =
-  "Nenhuma impressora Bluetooth conectada. Configure em Loja > Impressão > Bluetooth.";
-export const NO_WIRED_PRINTER_CONFIGURED =
-  "Nenhuma impressora USB configurada. Em Loja > Impressão > USB, escolha a fila do sistema ou conecte a porta serial.";
-export const NO_WIRED_PRINTER_CONNECTED =
-  "Nenhuma impressora USB conectada. Em Loja > Impressão > USB, conecte a porta ou adicione a fila do sistema.";
 export const PRINT_WINDOW_FAILED = "Não foi possível abrir a janela de impressão.";
 
-export async function printBluetooth(ticket: TicketData, options: PrintOptions): Promise<void> {
-  if (!canUseBluetooth()) throw new Error(BLUETOOTH_UNAVAILABLE);
-  const status = await btConnectionStatus();
-  if (!status.connected) throw new Error(NO_BLUETOOTH_PRINTER);
-  const preferred = await btGetPreferred();
-  const paperWidth = options.paperWidth ?? normalizePaperWidth(preferred?.paperWidth);
-  await btPrintRaw(encodeTicket(ticket, { paperWidth }));
-}
-
-export async function printWired(ticket: TicketData, options: PrintOptions): Promise<void> {
-  if (!canUseCups() && !canUseSerial()) throw new Error(SERIAL_UNAVAILABLE);
-  if (canUseCups()) {
-    // A CUPS that cannot list its queues (scheduler stopped) must not keep the
-    // ticket from the stored queue or the serial printer.
-    let queue = await restorePreferredCupsQueue().catch((error: unknown) => {
-      console.warn("[cups] restore preferred failed:", error);
-      return null;
-    });
-    if (!queue?.name) queue = await cupsGetPreferred();
-    if (queue?.name) {
-      const paperWidth = options.paperWidth ?? normalizePaperWidth(queue.paperWidth);
-      await cupsPrintRaw(queue.name, encodeTicket(ticket, { paperWidth }));
-      return;
-    }
-  }
-  if (!canUseSerial()) throw new Error(NO_WIRED_PRINTER_CONFIGURED);
-  let port = await usbGetPreferred();
-  const status = await usbConnectionStatus();
-  if (!status.connected || !status.path) {
-    if (!port?.path) throw new Error(NO_WIRED_PRINTER_CONNECTED);
-    port = await usbConnect(port.path, port.name, port.paperWidth);
-  }
-  const paperWidth = options.paperWidth ?? normalizePaperWidth(port?.paperWidth);
-  // A port connected just now prints to its own path, not to the stale status.
-  const path = status.connected && status.path ? status.path : port?.path;
-  await usbPrintRaw(path, encodeTicket(ticket, { paperWidth }));
-}
+export {
+  NO_BLUETOOTH_PRINTER,
+  NO_WIRED_PRINTER_CONFIGURED,
+  NO_WIRED_PRINTER_CONNECTED,
+  printBluetooth,
+  printWired,
+};
 
 const escapeHtml = (text: string) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 

@@ -3,6 +3,7 @@
 
 import { hasNativeBridge, invokeNative, type NativeArgs } from "../native/bridge";
 import { toError } from "../components/error-message";
+import { throughPrintReads } from "./printReads";
 
 export type ByteSource = Uint8Array | readonly number[];
 
@@ -54,7 +55,7 @@ export async function call<T>(
   const spec = families[family];
   if (!spec.usable()) throw new Error(spec.unavailable);
   try {
-    return await invokeNative<T>(command, args);
+    return await throughPrintReads(command, args, () => invokeNative<T>(command, args));
   } catch (error) {
     throw toError(rejectionValue(error), fallback ?? spec.fallback);
   }

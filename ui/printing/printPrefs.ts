@@ -10,6 +10,7 @@ import {
   PRINT_PREFS_UNAVAILABLE,
   rejectionValue,
 } from "./nativeCall";
+import { throughPrintReads } from "./printReads";
 
 export type AutoConnectMode = "bluetooth" | "usb" | "none";
 
@@ -23,7 +24,9 @@ const MODES: readonly string[] = ["bluetooth", "usb", "none"];
 export async function loadPrintPrefs(): Promise<PrintPrefs> {
   if (!canUsePrintPrefs()) return { ...DEFAULT_PREFS };
   try {
-    const prefs = await invokeNative<PrintPrefs | null>("print_get_prefs");
+    const prefs = await throughPrintReads("print_get_prefs", {}, () =>
+      invokeNative<PrintPrefs | null>("print_get_prefs"),
+    );
     if (prefs && typeof prefs === "object" && MODES.includes(prefs.autoConnect)) {
       return { autoConnect: prefs.autoConnect };
     }
@@ -33,10 +36,23 @@ export async function loadPrintPrefs(): Promise<PrintPrefs> {
   return { ...DEFAULT_PREFS };
 }
 
+// The two start-up routines (Bluetooth reconnection, wired restore) run within a second of each
+// other and nothing changes the preferences in between: one read serves both.
+let startupPrefs: Promise<PrintPrefs> | null = null;
+
+export function loadStartupPrintPrefs(): Promise<PrintPrefs> {
+  startupPrefs ??= loadPrintPrefs();
+  return startupPrefs;
+}
+
+export function resetStartupPrintPrefsForTests(): void {
+  startupPrefs = null;
+}
+
 export async function savePrintPrefs(prefs: PrintPrefs): Promise<void> {
   if (!canUsePrintPrefs()) throw new Error(PRINT_PREFS_UNAVAILABLE);
   try {
-    await invokeNative("print_set_prefs", { prefs });
+    await throughPrintReads("print_set_prefs", { prefs }, () => invokeNative("print_set_prefs", { prefs }));
   } catch (error) {
     throw toError(rejectionValue(error), "Falha ao salvar preferências de impressão.");
   }

@@ -74,26 +74,45 @@ export function setPrintStatus(restaurantId: string, orderId: string, printed: b
   return map;
 }
 
+export function clearPrintStatus(restaurantId: string, orderId: string): PrintStatusMap {
+  const map = readPrintStatus(restaurantId);
+  if (!(orderId in map)) return map;
+  delete map[orderId];
+  writePrintStatus(restaurantId, map);
+  return map;
+}
+
+/**
+ * The marks a fetched list leaves: those of the ids to keep, and those of orders the previous list
+ * did not hold (never listed yet). Without a previous list every other mark goes.
+ */
+export function prunedMarks(
+  marks: Readonly<PrintStatusMap>,
+  keep: Iterable<string>,
+  previous?: Iterable<string> | null,
+): { map: PrintStatusMap; deleted: boolean } {
+  const map: PrintStatusMap = Object.create(null);
+  const kept = new Set(keep);
+  const known = previous ? new Set(previous) : null;
+  const mayGo = (id: string) => known === null || known.size === 0 || known.has(id);
+  let deleted = false;
+  for (const [id, printed] of Object.entries(marks)) {
+    if (!kept.has(id) && mayGo(id)) deleted = true;
+    else map[id] = printed;
+  }
+  return { map, deleted };
+}
+
 export function prunePrintStatus(
   restaurantId: string,
   keep: Iterable<string>,
   previous?: Iterable<string> | null,
 ): PrintStatusMap {
-  const map = readPrintStatus(restaurantId);
-  const kept = new Set(keep);
-  const known = previous ? new Set(previous) : null;
-  const mayGo = (id: string) => known === null || known.size === 0 || known.has(id);
-  let deleted = false;
-  for (const id of Object.keys(map)) {
-    if (!kept.has(id) && mayGo(id)) {
-      delete map[id];
-      deleted = true;
-    }
-  }
+  const { map, deleted } = prunedMarks(readPrintStatus(restaurantId), keep, previous);
   if (deleted) writePrintStatus(restaurantId, map);
   return map;
 }
 
-export function unprintedIds(map: PrintStatusMap): Set<string> {
+export function unprintedIds(map: Readonly<PrintStatusMap>): Set<string> {
   return new Set(Object.keys(map).filter((id) => map[id] === false));
 }

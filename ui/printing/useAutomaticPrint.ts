@@ -3,7 +3,7 @@
 
 import { useEffect, useEffectEvent, useRef } from "react";
 import type { Order } from "../api/types";
-import type { PrintReadiness } from "./printReadiness";
+import type { PrintReadiness } from "./printJob";
 
 interface AutomaticPrintInput {
   open: boolean;

@@ -28,8 +28,7 @@ vi.mock("../../session/SessionScopeProvider", () => ({
   useSessionScope: () => ({ authUserId: session.userId, ready: true }),
 }));
 
-const { OrdersProvider, useOrders } = await import("./OrdersProvider");
-const { NEW_ORDER_HIGHLIGHT_MS } = await import("./useNewOrderHighlight");
+const { OrdersProvider, useOrders, NEW_ORDER_HIGHLIGHT_MS } = await import("./OrdersProvider");
 
 const wrapper = ({ children }: { children: ReactNode }) => <OrdersProvider>{children}</OrdersProvider>;
 

@@ -1,10 +1,11 @@
 // Prints the tickets of the orders accepted while a kitchen printer is ready, one at a time, and
-// accepts each order only once its ticket printed.
+// accepts each order only once its ticket printed. What happens to the order is the lifecycle's;
+// this view only opens the head's dialog and reports what the dialog did.
 
-import { useEffect, useRef, useState } from "react";
 import type { Order } from "../../api/types";
 import { hasNativeBridge } from "../../native/bridge";
 import { PrintOrderDialog } from "../../printing/PrintOrderDialog";
+import { useLifecycle, useOrderLifecycle } from "./lifecycleContext";
 import { useOrders } from "./OrdersProvider";
 
 export function PrintQueueHost() {
@@ -15,56 +16,23 @@ export function PrintQueueHost() {
 }
 
 function QueuedPrint({ order }: { order: Order }) {
-  const {
-    autoAcceptOrders,
-    completeAcceptPrint,
-    dismissPrintQueueOrder,
-    markOrderUnprinted,
-    refreshKitchenPrinterConfigured,
-  } = useOrders();
-  const [interactive, setInteractive] = useState(false);
-  // Read by callbacks that fire right after the print settled, before a re-render.
-  const printed = useRef(false);
-  const markedUnprinted = useRef(false);
+  const { autoAcceptOrders, completeAcceptPrint } = useOrders();
+  const lifecycle = useOrderLifecycle();
   const id = order.id;
-
-  useEffect(() => {
-    refreshKitchenPrinterConfigured();
-  }, [id, refreshKitchenPrinterConfigured]);
-
+  const interactive = useLifecycle((state) => state.head?.id === id && state.head.interactive);
   const autoPrint = hasNativeBridge();
-  const silent = autoPrint && autoAcceptOrders && !interactive;
-
-  const markUnprinted = () => {
-    if (markedUnprinted.current) return;
-    markedUnprinted.current = true;
-    markOrderUnprinted(id);
-  };
 
   return (
     <PrintOrderDialog
       order={order}
       open
       autoPrint={autoPrint}
-      silent={silent}
-      onRequireInteractive={() => {
-        setInteractive(true);
-        markUnprinted();
-      }}
-      onPrintSuccess={async () => {
-        try {
-          await completeAcceptPrint(id);
-          printed.current = true;
-        } catch (error) {
-          console.warn("[print] printed, but accepting the order failed:", error);
-          setInteractive(true);
-          throw error;
-        }
-      }}
+      silent={autoPrint && autoAcceptOrders && !interactive}
+      onRequireInteractive={() => lifecycle.dispatch({ type: "printNeedsOperator", id })}
+      // A failed move is shown by the dialog; the lifecycle already handed the order to the operator.
+      onPrintSuccess={() => completeAcceptPrint(id)}
       onOpenChange={(open) => {
-        if (open) return;
-        if (!printed.current) markUnprinted();
-        dismissPrintQueueOrder(id);
+        if (!open) lifecycle.dispatch({ type: "dialogClosed", id });
       }}
     />
   );

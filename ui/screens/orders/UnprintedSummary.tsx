@@ -9,7 +9,7 @@ import { isInProgress } from "./status";
 import { UnprintedPrintRun } from "./UnprintedPrintRun";
 
 /** Orders of the list still in progress whose ticket was not printed, oldest first. */
-export function ticketsToPrint(orders: Order[], unprinted: ReadonlySet<string>): Order[] {
+export function ticketsToPrint(orders: readonly Order[], unprinted: ReadonlySet<string>): Order[] {
   return orders
     .filter((order) => unprinted.has(order.id) && isInProgress(order.status))
     .sort((a, b) => a.number - b.number || a.releasedAt.localeCompare(b.releasedAt));

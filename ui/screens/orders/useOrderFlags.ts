@@ -1,6 +1,6 @@
 // The operator's own switches of the board (muted alerts, automatic acceptance), stored per user.
 
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useState } from "react";
 import { hasNativeBridge } from "../../native/bridge";
 import { readUserValue, writeUserValue } from "../../session/storage";
 
@@ -16,8 +16,6 @@ const readAutoAccept = (userId: string | null) => hasNativeBridge() && readFlag(
 export function useOrderFlags(authUserId: string | null) {
   const [alertsMuted, setMuted] = useState(() => readFlag(authUserId, "orders_alert_muted"));
   const [autoAcceptOrders, setAutoAccept] = useState(() => readAutoAccept(authUserId));
-  const mutedRef = useRef(alertsMuted);
-  const autoAcceptRef = useRef(autoAcceptOrders);
 
   // The flags follow the signed-in user.
   const [flagsUser, setFlagsUser] = useState(authUserId);
@@ -26,14 +24,8 @@ export function useOrderFlags(authUserId: string | null) {
     setMuted(readFlag(authUserId, "orders_alert_muted"));
     setAutoAccept(readAutoAccept(authUserId));
   }
-  useEffect(() => {
-    mutedRef.current = alertsMuted;
-    autoAcceptRef.current = autoAcceptOrders;
-  }, [alertsMuted, autoAcceptOrders]);
-
   const setAlertsMuted = useCallback(
     (muted: boolean) => {
-      mutedRef.current = muted;
       setMuted(muted);
       writeUserValue(authUserId, "orders_alert_muted", muted ? "1" : "0");
     },
@@ -43,12 +35,11 @@ export function useOrderFlags(authUserId: string | null) {
   const setAutoAcceptOrders = useCallback(
     (on: boolean) => {
       const allowed = on && hasNativeBridge();
-      autoAcceptRef.current = allowed;
       setAutoAccept(allowed);
       if (hasNativeBridge()) writeUserValue(authUserId, "orders_auto_accept", on ? "1" : "0");
     },
     [authUserId],
   );
 
-  return { alertsMuted, setAlertsMuted, mutedRef, autoAcceptOrders, setAutoAcceptOrders, autoAcceptRef };
+  return { alertsMuted, setAlertsMuted, autoAcceptOrders, setAutoAcceptOrders };
 }

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { printReadiness, silentDestination } from "./printReadiness";
-import { emptyWired } from "./wiredCheck";
+import { emptyWired, printReadiness, silentDestination } from "./printJob";
 
 const idleBt = {
   isConnecting: false,

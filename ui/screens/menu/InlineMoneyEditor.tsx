@@ -2,11 +2,12 @@
 
 import { useState } from "react";
 import { Check, X } from "lucide-react";
-import { toCents } from "../../api/money";
+import { fromCents } from "../../api/money";
 import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
 import { Spinner } from "../../components/spinner";
-import { MoneyInput } from "./MoneyInput";
+import { MoneyInput } from "../shared/MoneyInput";
+import { centsOf } from "../shared/money";
 
 export function InlineMoneyEditor({
   label,
@@ -17,25 +18,26 @@ export function InlineMoneyEditor({
   saved: number;
   onSave: (value: number) => Promise<unknown>;
 }) {
-  const [draft, setDraft] = useState(saved);
+  const savedCents = centsOf(saved);
+  const [draft, setDraft] = useState(savedCents);
   const [seen, setSeen] = useState(saved);
   const [hovered, setHovered] = useState(false);
   const [focused, setFocused] = useState(false);
   const [saving, setSaving] = useState(false);
   if (seen !== saved) {
     setSeen(saved);
-    setDraft(saved);
+    setDraft(savedCents);
   }
-  const changed = toCents(draft) !== toCents(saved);
+  const changed = draft !== savedCents;
   const active = hovered || focused || changed || saving;
 
   const confirm = async () => {
     setSaving(true);
     try {
-      await onSave(draft);
+      await onSave(fromCents(draft));
     } catch (error) {
       console.warn(`[dishes] failed to save the ${label.toLowerCase()}:`, error);
-      setDraft(saved);
+      setDraft(savedCents);
     } finally {
       setSaving(false);
     }
@@ -52,12 +54,12 @@ export function InlineMoneyEditor({
       <MoneyInput
         aria-label={label}
         className="h-8 w-28"
-        value={draft}
+        cents={draft}
         disabled={saving}
-        onValueChange={setDraft}
+        onCents={setDraft}
         onKeyDown={(event) => {
           if (event.key === "Enter" && changed) void confirm();
-          if (event.key === "Escape") setDraft(saved);
+          if (event.key === "Escape") setDraft(savedCents);
         }}
       />
       <div className={cn("flex gap-0.5", !active && "invisible")}>
@@ -65,7 +67,7 @@ export function InlineMoneyEditor({
           {saving ? <Spinner /> : <Check />}
           <span className="sr-only">{`Confirmar ${label.toLowerCase()}`}</span>
         </Button>
-        <Button variant="ghost" size="icon-sm" disabled={saving} onClick={() => setDraft(saved)}>
+        <Button variant="ghost" size="icon-sm" disabled={saving} onClick={() => setDraft(savedCents)}>
           <X />
           <span className="sr-only">{`Cancelar ${label.toLowerCase()}`}</span>
         </Button>

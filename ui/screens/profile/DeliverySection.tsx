@@ -13,7 +13,7 @@ import {
   type DeliveryForm,
 } from "./delivery";
 import { failureText } from "./messages";
-import { MoneyInput } from "./MoneyInput";
+import { MoneyInput } from "../shared/MoneyInput";
 import { NeighborhoodPicker } from "./NeighborhoodPicker";
 import { SectionCard } from "./SectionCard";
 import type { SectionProps } from "./sections";

@@ -9,7 +9,16 @@ import {
   radiusText,
   selectNeighborhoods,
 } from "./delivery";
-import { applyRow, rowsFromHours, startHoursEdit } from "./hours";
+import {
+  applyRow,
+  closesNextDay,
+  daysWithSeveralWindows,
+  MISSING_TIME,
+  rowProblem,
+  rowsFromHours,
+  SAME_TIME,
+  startHoursEdit,
+} from "./hours";
 import { paymentsError } from "./PaymentsSection";
 import { segmentsBody, segmentsFormFromProfile, selectCategories, togglePeriod } from "./segments";
 import { makeProfile } from "./testing/profile";
@@ -154,6 +163,48 @@ describe("opening hours editor", () => {
     expect(applyRow(working, { dayOfWeek: 1, open: true, opensAt: "17:00", closesAt: "22:00" })).toHaveLength(
       2,
     );
+  });
+
+  it("brings back a day's saved window when it is closed and opened again", () => {
+    const closed = applyRow(startHoursEdit(hours), {
+      dayOfWeek: 5,
+      open: false,
+      opensAt: "18:00",
+      closesAt: "23:30",
+    });
+    const friday = rowsFromHours(closed, hours)[4];
+    expect(friday).toEqual({ dayOfWeek: 5, open: false, opensAt: "18:00", closesAt: "23:30" });
+    const reopened = rowsFromHours(applyRow(closed, { ...friday, open: true }), hours)[4];
+    expect(reopened).toEqual({ dayOfWeek: 5, open: true, opensAt: "18:00", closesAt: "23:30" });
+  });
+
+  it("shows a cleared time as cleared instead of a default", () => {
+    const cleared = applyRow(startHoursEdit(hours), {
+      dayOfWeek: 5,
+      open: true,
+      opensAt: "",
+      closesAt: "23:30",
+    });
+    expect(rowsFromHours(cleared, hours)[4]).toMatchObject({ opensAt: "", closesAt: "23:30" });
+  });
+
+  it.each([
+    ["a closed day", false, "", "", null, false],
+    ["an ordinary window", true, "11:00", "15:00", null, false],
+    ["a cleared opening", true, "", "15:00", MISSING_TIME, false],
+    ["a cleared closing", true, "11:00", " ", MISSING_TIME, false],
+    ["an impossible hour", true, "24:00", "02:00", MISSING_TIME, false],
+    ["the same time at both ends", true, "19:30", "19:30", SAME_TIME, false],
+    ["a window past midnight", true, "18:00", "02:00", null, true],
+  ])("%s", (_case, open, opensAt, closesAt, problem, nextDay) => {
+    const row = { dayOfWeek: 1, open, opensAt, closesAt };
+    expect(rowProblem(row)).toBe(problem);
+    expect(closesNextDay(row)).toBe(nextDay);
+  });
+
+  it("counts the days that had more than one window", () => {
+    expect([...daysWithSeveralWindows(hours)]).toEqual([[1, 2]]);
+    expect(daysWithSeveralWindows(hours.slice(1)).size).toBe(0);
   });
 });
 

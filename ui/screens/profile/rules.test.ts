@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import type { RestaurantProfile } from "../../api/types";
 import { stateAbbreviation } from "./address";
 import { initialSlug } from "./about";
 import {
@@ -8,6 +9,7 @@ import {
   radiusMeters,
   radiusText,
   selectNeighborhoods,
+  zoneFeesCleared,
 } from "./delivery";
 import {
   applyRow,
@@ -86,6 +88,31 @@ describe("delivery form", () => {
     const form = selectNeighborhoods(deliveryFormFromProfile(saved), ["Moema", " Pinheiros ", "Moema"]);
     expect(form.names).toEqual(["Moema", "Pinheiros"]);
     expect(form.fees).toEqual({ Moema: 900, Pinheiros: 0 });
+  });
+
+  it("reads a list with nameless or broken entries, keeping the named ones", () => {
+    const damaged = makeProfile({
+      delivery_neighborhoods: [
+        { city: "São Paulo", state: "SP", fee_cents: 100 },
+        null,
+        "Centro",
+        { neighborhood_name: "  ", fee_cents: 200 },
+        { neighborhood_name: " Moema", city: "São Paulo", state: "SP", fee_cents: "9" },
+        { neighborhood_name: "Pinheiros", city: "São Paulo", state: "SP", fee_cents: 500 },
+      ] as unknown as RestaurantProfile["delivery_neighborhoods"],
+    });
+    const form = deliveryFormFromProfile(damaged);
+    expect(form.names).toEqual(["Moema", "Pinheiros"]);
+    expect(form.fees).toEqual({ Moema: 0, Pinheiros: 500 });
+    expect(deliveryFormFromProfile(makeProfile({ delivery_neighborhoods: null as never })).names).toEqual([]);
+  });
+
+  it.each([
+    ["zone mode clears nothing", {}, 0],
+    ["fixed mode clears the fees that were not zero", { zoneMode: false }, 2],
+    ["only of the neighbourhoods still selected", { zoneMode: false, names: ["Moema"] }, 1],
+  ])("%s", (_case, patch, count) => {
+    expect(zoneFeesCleared({ ...deliveryFormFromProfile(saved), ...patch }, saved)).toBe(count);
   });
 
   it("saves every neighbourhood at fee 0 in fixed mode and with its fee in zone mode", () => {

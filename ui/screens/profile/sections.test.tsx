@@ -160,6 +160,11 @@ describe("Entrega", () => {
     await user.type(screen.getByLabelText("Buscar por bairros"), "Moema{Enter}");
     await user.click(screen.getByRole("radio", { name: "Taxa fixa" }));
     await user.click(screen.getByRole("button", { name: "Salvar" }));
+    expect(screen.getByRole("alertdialog")).toHaveTextContent(
+      "Com a taxa fixa, a taxa do bairro cadastrado volta a zero. Salvar mesmo assim?",
+    );
+    expect(api.updateDeliveryRules).not.toHaveBeenCalled();
+    await user.click(screen.getByRole("button", { name: "Salvar com taxa fixa" }));
 
     await waitFor(() => expect(onSaved).toHaveBeenCalled());
     expect(order).toEqual(["rules", "neighborhoods"]);
@@ -172,6 +177,28 @@ describe("Entrega", () => {
       { neighborhood_name: "Moema", city: "São Paulo", state: "SP", fee_cents: 0 },
     ]);
     expect(screen.getByRole("button", { name: "Editar" })).toBeVisible();
+  });
+
+  it("shows a neighbourhood list with a nameless entry and saves only the named ones", async () => {
+    api.updateDeliveryRules.mockResolvedValue({});
+    api.updateDeliveryNeighborhoods.mockImplementation(() => echo({}));
+    const profile = makeProfile({
+      delivery_fee_mode: "zone",
+      delivery_neighborhoods: [
+        { city: "São Paulo", state: "SP", fee_cents: 300 },
+        { neighborhood_name: "Centro", city: "São Paulo", state: "SP", fee_cents: 800 },
+      ] as unknown as RestaurantProfile["delivery_neighborhoods"],
+    });
+    const onSaved = vi.fn();
+    render(<DeliverySection restaurantId="r1" profile={profile} onSaved={onSaved} />);
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Editar" }));
+    expect(screen.getAllByTestId("zone-fee-row")).toHaveLength(1);
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalled());
+    expect(api.updateDeliveryNeighborhoods.mock.calls[0][1]).toEqual([
+      { neighborhood_name: "Centro", city: "São Paulo", state: "SP", fee_cents: 800 },
+    ]);
   });
 
   it("refuses a zero radius without asking the backend and keeps the typed values", async () => {

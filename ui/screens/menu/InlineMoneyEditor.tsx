@@ -8,15 +8,19 @@ import { cn } from "../../components/cn";
 import { Spinner } from "../../components/spinner";
 import { MoneyInput } from "../shared/MoneyInput";
 import { centsOf } from "../shared/money";
+import { ZeroPriceConfirm } from "./ZeroPriceConfirm";
 
 export function InlineMoneyEditor({
   label,
   saved,
   onSave,
+  askOnZero = false,
 }: {
   label: string;
   saved: number;
   onSave: (value: number) => Promise<unknown>;
+  /** A list price set to zero asks "Preço zerado" first, as the dish form does. */
+  askOnZero?: boolean;
 }) {
   const savedCents = centsOf(saved);
   const [draft, setDraft] = useState(savedCents);
@@ -24,6 +28,7 @@ export function InlineMoneyEditor({
   const [hovered, setHovered] = useState(false);
   const [focused, setFocused] = useState(false);
   const [saving, setSaving] = useState(false);
+  const [asking, setAsking] = useState(false);
   if (seen !== saved) {
     setSeen(saved);
     setDraft(savedCents);
@@ -31,7 +36,8 @@ export function InlineMoneyEditor({
   const changed = draft !== savedCents;
   const active = hovered || focused || changed || saving;
 
-  const confirm = async () => {
+  const store = async () => {
+    setAsking(false);
     setSaving(true);
     try {
       await onSave(fromCents(draft));
@@ -41,6 +47,11 @@ export function InlineMoneyEditor({
     } finally {
       setSaving(false);
     }
+  };
+
+  const confirm = async () => {
+    if (askOnZero && draft === 0) setAsking(true);
+    else await store();
   };
 
   return (
@@ -58,7 +69,11 @@ export function InlineMoneyEditor({
         disabled={saving}
         onCents={setDraft}
         onKeyDown={(event) => {
-          if (event.key === "Enter" && changed) void confirm();
+          if (event.key === "Enter" && changed) {
+            // The question takes the focus at once: the same Enter must not answer it.
+            event.preventDefault();
+            void confirm();
+          }
           if (event.key === "Escape") setDraft(savedCents);
         }}
       />
@@ -72,6 +87,7 @@ export function InlineMoneyEditor({
           <span className="sr-only">{`Cancelar ${label.toLowerCase()}`}</span>
         </Button>
       </div>
+      <ZeroPriceConfirm open={asking} onConfirm={() => void store()} onCancel={() => setAsking(false)} />
     </div>
   );
 }

@@ -19,6 +19,7 @@ import { failureText } from "./messages";
 import { MoneyInput } from "../shared/MoneyInput";
 import { NeighborhoodPicker } from "./NeighborhoodPicker";
 import { SectionCard } from "./SectionCard";
+import { useSaveNotice } from "./useSaveNotice";
 import type { SectionProps } from "./sections";
 
 const SAVE_FAILED = "Falha ao salvar as configurações de entrega.";
@@ -46,6 +47,7 @@ export function DeliverySection({ restaurantId, profile, onSaved }: SectionProps
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
   const [confirmingFixed, setConfirmingFixed] = useState(false);
+  const notice = useSaveNotice(SAVE_FAILED);
   const editing = form !== null;
   const shown = form ?? deliveryFormFromProfile(profile);
   const locked = !editing || saving;
@@ -56,6 +58,7 @@ export function DeliverySection({ restaurantId, profile, onSaved }: SectionProps
   const start = (edit: boolean) => {
     setForm(edit ? deliveryFormFromProfile(profile) : null);
     setError(null);
+    notice.clear();
   };
   const cleared = form ? zoneFeesCleared(form, profile) : 0;
   const save = async (feesAccepted = false) => {
@@ -69,6 +72,7 @@ export function DeliverySection({ restaurantId, profile, onSaved }: SectionProps
     try {
       onSaved(await saveDelivery(restaurantId, profile, form));
       setForm(null);
+      notice.saved();
     } catch (failure) {
       setError(failureText(failure, SAVE_FAILED));
     } finally {
@@ -88,6 +92,7 @@ export function DeliverySection({ restaurantId, profile, onSaved }: SectionProps
       title="Regras de entrega"
       editing={editing}
       saving={saving}
+      notice={notice.notice}
       onEdit={() => start(true)}
       onCancel={() => start(false)}
       onSave={() => void save()}

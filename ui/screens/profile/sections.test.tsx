@@ -98,6 +98,7 @@ describe("Sobre form", () => {
       about: "Forno a lenha",
     });
     expect(api.updateProfileSlug).toHaveBeenCalledWith("r1", "bar-do-ze");
+    expect(await screen.findByRole("status")).toHaveTextContent("Salvo");
   });
 });
 
@@ -177,6 +178,7 @@ describe("Entrega", () => {
       { neighborhood_name: "Moema", city: "São Paulo", state: "SP", fee_cents: 0 },
     ]);
     expect(screen.getByRole("button", { name: "Editar" })).toBeVisible();
+    expect(screen.getByRole("status")).toHaveTextContent("Salvo");
   });
 
   it("shows a neighbourhood list with a nameless entry and saves only the named ones", async () => {

@@ -1,6 +1,7 @@
 // The restaurant page in Chromium against the local platform: the address through a postal-code
 // lookup the platform answers, today's hours, delivery by neighbourhood, all found again after a
-// reload; then the header switch closes the store (a storefront order is refused) and opens it.
+// reload; a save that fails is shown and its retry confirmed; then the header switch closes the store
+// (a storefront order is refused) and opens it.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { launchChromium } from "../support/chromium.mjs";
@@ -172,6 +173,25 @@ describe("restaurant page in the browser", { skip }, () => {
     );
   });
 
+  test("a save the platform never receives is shown, and the retry says Salvo", async () => {
+    await openTab("categories");
+    await page.getByRole("button", { name: "Editar", exact: true }).click();
+    const segments = "**/profile/segments";
+    await page.route(segments, (route) => route.abort("connectionrefused"));
+    await page.getByRole("button", { name: "Salvar", exact: true }).click();
+    const alert = page.getByRole("alert");
+    await alert.waitFor();
+    assert.match(await alert.innerText(), /Não foi possível conectar ao servidor/);
+    // Still editing, so the operator can try again.
+    await page.getByRole("button", { name: "Cancelar", exact: true }).waitFor();
+
+    await page.unroute(segments);
+    await page.getByRole("button", { name: "Salvar", exact: true }).click();
+    await page.getByRole("status").filter({ hasText: "Salvo" }).waitFor();
+    assert.equal(await page.getByRole("alert").count(), 0);
+    await page.getByRole("button", { name: "Editar", exact: true }).waitFor();
+  });
+
   test("delivery by neighbourhood with two fees is kept", async () => {
     await openTab("delivery");
     await page.getByRole("button", { name: "Editar", exact: true }).click();
@@ -200,11 +220,11 @@ describe("restaurant page in the browser", { skip }, () => {
     );
     assert.equal(
       await page.getByLabel("Taxa Vila Teste Norte").inputValue(),
-      "R$ 3,50",
+      "R$\u00a03,50",
     );
     assert.equal(
       await page.getByLabel("Taxa Vila Teste Sul").inputValue(),
-      "R$ 12,75",
+      "R$\u00a012,75",
     );
     const saved = await profileOf();
     assert.equal(saved.delivery_radius_meters, 2500);

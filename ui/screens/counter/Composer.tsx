@@ -4,13 +4,14 @@ import { useState } from "react";
 import { ArrowLeft } from "lucide-react";
 import type { Dish } from "../../api/types";
 import { formatCurrency } from "../shared/format";
+import { formatCents } from "../shared/money";
 import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
 import { Field, Textarea } from "../../components/input";
 import { Stepper } from "./Stepper";
 import {
   addonMax,
-  linePrice,
+  linePriceCents,
   offeredAddonGroups,
   offeredChoiceGroups,
   preselectedChoices,
@@ -53,7 +54,7 @@ export function Composer({ dish, onAdd, onBack, onProblem }: ComposerProps) {
           <p className="text-xs text-slate-500 uppercase">Personalizar</p>
           <h3 className="font-semibold text-slate-900">{dish.name}</h3>
           <p className="text-sm font-medium text-brand" data-testid="composer-price">
-            {formatCurrency(linePrice(draft, dish))}
+            {formatCents(linePriceCents(draft, dish))}
           </p>
         </div>
         <Button type="button" variant="ghost" size="sm" onClick={onBack}>

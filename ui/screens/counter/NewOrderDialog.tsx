@@ -12,9 +12,9 @@ import { useOrders } from "../orders/OrdersProvider";
 import {
   activePayments,
   belowMinimum,
-  deliveryFee,
+  deliveryFeeCents,
   launchProblem,
-  minimumOrder,
+  minimumOrderCents,
   orderInput,
   showsDeliveryRows,
 } from "./checkout";
@@ -29,7 +29,7 @@ import {
   itemCount,
   mergeLine,
   needsComposer,
-  subtotal as subtotalOf,
+  subtotalCents,
   type LineDraft,
   type TicketLine,
 } from "./ticket";
@@ -87,9 +87,9 @@ function OrderDialog({ open, onOpenChange }: NewOrderDialogProps) {
 
   const customer: Customer | null =
     customers.customers.find((entry) => entry.whatsapp === customerKey) ?? null;
-  const subtotal = subtotalOf(lines, dishes);
-  const fee = deliveryFee(profile, customer);
-  const minimum = minimumOrder(profile);
+  const subtotal = subtotalCents(lines, dishes);
+  const fee = deliveryFeeCents(profile, customer);
+  const minimum = minimumOrderCents(profile);
 
   const addLine = (draft: LineDraft) => {
     setLines((current) => mergeLine(current, { ...draft, key: crypto.randomUUID() }));
@@ -104,10 +104,10 @@ function OrderDialog({ open, onOpenChange }: NewOrderDialogProps) {
     const problem = launchProblem({
       customer,
       lines,
-      subtotal,
-      minimum,
+      subtotalCents: subtotal,
+      minimumCents: minimum,
       zoneMode: profile?.delivery_fee_mode === "zone",
-      fee,
+      feeCents: fee,
       paymentCode,
       changeText,
     });
@@ -180,10 +180,10 @@ function OrderDialog({ open, onOpenChange }: NewOrderDialogProps) {
             />
             <TicketSummary
               showDelivery={showsDeliveryRows(profile)}
-              subtotal={subtotal}
-              fee={fee}
+              subtotalCents={subtotal}
+              feeCents={fee}
               hasCustomer={customer !== null}
-              minimum={minimum}
+              minimumCents={minimum}
               below={belowMinimum(subtotal, minimum)}
               itemCount={itemCount(lines)}
             />

@@ -1,8 +1,8 @@
 import type { Dish } from "../../api/types";
-import { formatCurrency } from "../shared/format";
+import { formatCents } from "../shared/money";
 import { Button } from "../../components/button";
 import { Stepper } from "./Stepper";
-import { linePrice, lineSummary, MAX_QUANTITY, type TicketLine } from "./ticket";
+import { linePriceCents, lineSummary, MAX_QUANTITY, type TicketLine } from "./ticket";
 
 export interface TicketLinesProps {
   lines: TicketLine[];
@@ -41,7 +41,7 @@ export function TicketLines({ lines, dishes, onQuantity, onRemove }: TicketLines
                 onChange={(quantity) => onQuantity(line.key, quantity)}
               />
               <span className="text-sm font-semibold text-slate-900">
-                {formatCurrency(linePrice(line, dish))}
+                {formatCents(linePriceCents(line, dish))}
               </span>
             </div>
           </li>

@@ -1,11 +1,11 @@
-import { formatCurrency } from "../shared/format";
+import { addCents, formatCents } from "../shared/money";
 
 export interface TicketSummaryProps {
   showDelivery: boolean;
-  subtotal: number;
-  fee: number | null;
+  subtotalCents: number;
+  feeCents: number | null;
   hasCustomer: boolean;
-  minimum: number;
+  minimumCents: number;
   below: boolean;
   itemCount: number;
 }
@@ -21,27 +21,27 @@ function Row({ label, value }: { label: string; value: string }) {
 
 export function TicketSummary({
   showDelivery,
-  subtotal,
-  fee,
+  subtotalCents,
+  feeCents,
   hasCustomer,
-  minimum,
+  minimumCents,
   below,
   itemCount,
 }: TicketSummaryProps) {
-  const feeText = fee !== null ? formatCurrency(fee) : hasCustomer ? "Fora da área" : "—";
+  const feeText = feeCents !== null ? formatCents(feeCents) : hasCustomer ? "Fora da área" : "—";
   return (
     <div className="flex flex-col gap-1 border-t border-slate-200 pt-3" data-testid="ticket-summary">
       {showDelivery && (
         <>
-          <Row label="Itens" value={formatCurrency(subtotal)} />
+          <Row label="Itens" value={formatCents(subtotalCents)} />
           <Row label="Entrega" value={feeText} />
-          {below && <p className="text-xs text-amber-700">{`Pedido mínimo: ${formatCurrency(minimum)}`}</p>}
+          {below && <p className="text-xs text-amber-700">{`Pedido mínimo: ${formatCents(minimumCents)}`}</p>}
         </>
       )}
       <div className="flex items-baseline justify-between">
         <span className="font-semibold text-slate-900">Total</span>
         <span className="text-lg font-semibold text-slate-900" data-testid="ticket-total">
-          {formatCurrency(subtotal + (fee ?? 0))}
+          {formatCents(addCents(subtotalCents, feeCents ?? 0))}
         </span>
       </div>
       <p className="text-xs text-slate-500">{itemCount === 1 ? "1 item" : `${itemCount} itens`}</p>

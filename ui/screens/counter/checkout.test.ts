@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
-import type { Customer } from "../../api/types";
+import type { Customer, RestaurantProfile } from "../../api/types";
 import {
   addressLine,
   belowMinimum,
-  deliveryFee,
+  deliveryFeeCents,
   launchProblem,
   orderInput,
   parseChange,
@@ -30,26 +30,40 @@ const zones = profileWith({
 describe("delivery fee", () => {
   it.each([
     ["no profile", null, customer, 0],
-    ["fixed", profileWith({ fixed_delivery_fee_cents: 650 }), customer, 6.5],
+    ["fixed", profileWith({ fixed_delivery_fee_cents: 650 }), customer, 650],
     ["fixed without a value", profileWith({ fixed_delivery_fee_cents: undefined }), customer, 0],
-    ["an unknown mode counts as fixed", profileWith({ delivery_fee_mode: "radius" }), customer, 5],
-    ["zone, case and spaces ignored", zones, living("  BOA VISTA ", "recife"), 8],
+    ["an unknown mode counts as fixed", profileWith({ delivery_fee_mode: "radius" }), customer, 500],
+    ["zone, case and spaces ignored", zones, living("  BOA VISTA ", "recife"), 800],
     ["zone served in another city", zones, living("Centro", "Recife"), null],
-    ["zone, a customer without city matches any city", zones, living("centro", ""), 7],
+    ["zone, a customer without city matches any city", zones, living("centro", ""), 700],
     ["zone, no neighbourhood", zones, living("  ", "Olinda"), null],
     ["zone, no customer", zones, null, null],
   ])("%s", (_case, profile, who, fee) => {
-    expect(deliveryFee(profile, who)).toBe(fee);
+    expect(deliveryFeeCents(profile, who)).toBe(fee);
+  });
+
+  it("skips neighbourhood entries that arrive without a name or city", () => {
+    const damaged = profileWith({
+      delivery_fee_mode: "zone",
+      delivery_neighborhoods: [
+        { city: "Recife", state: "PE", fee_cents: 100 },
+        { neighborhood_name: "Boa Vista", state: "PE", fee_cents: 300 },
+        null,
+        { neighborhood_name: "Boa Vista", city: "Recife", state: "PE", fee_cents: 800 },
+      ] as unknown as RestaurantProfile["delivery_neighborhoods"],
+    });
+    expect(deliveryFeeCents(damaged, living("Boa Vista", "Recife"))).toBe(800);
+    expect(deliveryFeeCents(damaged, living("Boa Vista", ""))).toBe(300);
   });
 });
 
 describe("minimum order and summary", () => {
   it.each([
-    [0, 30, false],
-    [29.99, 30, true],
-    [30, 30, false],
-    [10, 0, false],
-  ])("subtotal %d against a minimum of %d: below = %s", (subtotal, minimum, below) => {
+    [0, 3000, false],
+    [2999, 3000, true],
+    [3000, 3000, false],
+    [1000, 0, false],
+  ])("subtotal %d against a minimum of %d cents: below = %s", (subtotal, minimum, below) => {
     expect(belowMinimum(subtotal, minimum)).toBe(below);
   });
 
@@ -104,10 +118,10 @@ describe("launch", () => {
   const ready: LaunchState = {
     customer,
     lines: [line],
-    subtotal: 40,
-    minimum: 30,
+    subtotalCents: 4000,
+    minimumCents: 3000,
     zoneMode: true,
-    fee: 5,
+    feeCents: 500,
     paymentCode: "CASH",
     changeText: "",
   };
@@ -115,18 +129,18 @@ describe("launch", () => {
   it.each([
     ["ready", {}, null],
     ["no customer, no lines", { customer: null, lines: [] }, "Selecione o cliente."],
-    ["no lines", { lines: [], subtotal: 0 }, "Adicione pelo menos um item à comanda."],
+    ["no lines", { lines: [], subtotalCents: 0 }, "Adicione pelo menos um item à comanda."],
     [
       "below the minimum and out of the area",
-      { subtotal: 20, fee: null },
+      { subtotalCents: 2000, feeCents: null },
       "Pedido mínimo de R$\u00a030,00. Adicione mais itens.",
     ],
     [
       "out of the area",
-      { fee: null, paymentCode: "" },
+      { feeCents: null, paymentCode: "" },
       "O bairro do cliente está fora da área de entrega configurada.",
     ],
-    ["no fee in fixed mode cannot happen, but does not block", { zoneMode: false, fee: null }, null],
+    ["no fee in fixed mode cannot happen, but does not block", { zoneMode: false, feeCents: null }, null],
     ["no payment", { paymentCode: "" }, "Selecione a forma de pagamento."],
     ["change with a comma", { changeText: "50,5" }, null],
     ["negative change", { changeText: "-1" }, "Informe um valor de troco válido."],
@@ -139,11 +153,13 @@ describe("launch", () => {
   it.each([
     ["", null],
     ["  ", null],
-    ["50,5", 50.5],
+    ["50,5", 5050],
+    ["50.50", 5050],
     ["1.000,5", Number.NaN],
     ["0", 0],
     ["-0,01", Number.NaN],
-  ])("change %j reads %d", (text, value) => {
+    ["0,001", Number.NaN],
+  ])("change %j reads %d cents", (text, value) => {
     expect(parseChange(text)).toBe(value);
   });
 

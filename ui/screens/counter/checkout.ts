@@ -3,8 +3,7 @@
 
 import type { CreateOrderInput } from "../../api/orders";
 import type { Customer, PaymentMethod, RestaurantProfile } from "../../api/types";
-import { fromCents } from "../../api/money";
-import { formatCurrency } from "../shared/format";
+import { formatCents, parseMoney } from "../shared/money";
 import type { TicketLine } from "./ticket";
 
 /** "Rua A, 10 - Apto 2, Centro - Recife/PE, CEP 50000-000", empty parts left out. */
@@ -21,31 +20,42 @@ export function addressLine(customer: Customer): string {
   return [withComplement, area, postal].filter(Boolean).join(", ");
 }
 
-function sameText(a: string, b: string): boolean {
-  return a.trim().toLowerCase() === b.trim().toLowerCase();
+function sameText(a: string | null | undefined, b: string): boolean {
+  return (a ?? "").trim().toLowerCase() === b.trim().toLowerCase();
 }
 
-/** Delivery fee in reais; null when the customer's neighbourhood is not served. */
-// The profile is kept as the backend sent it: any of its delivery fields may be missing.
-export function deliveryFee(profile: RestaurantProfile | null, customer: Customer | null): number | null {
+function wholeCents(value: unknown): number {
+  return typeof value === "number" && Number.isFinite(value) ? Math.round(value) : 0;
+}
+
+/** Delivery fee in cents; null when the customer's neighbourhood is not served. */
+// The profile is kept as the backend sent it: any of its delivery fields may be missing, and an entry
+// of the neighbourhood list may lack its name or city.
+export function deliveryFeeCents(
+  profile: RestaurantProfile | null,
+  customer: Customer | null,
+): number | null {
   if (!profile) return 0;
-  if (profile.delivery_fee_mode !== "zone") return fromCents(profile.fixed_delivery_fee_cents ?? 0);
+  if (profile.delivery_fee_mode !== "zone") return wholeCents(profile.fixed_delivery_fee_cents);
   const neighborhood = customer?.address.neighborhood.trim() ?? "";
   if (!neighborhood) return null;
   const city = customer?.address.city.trim() ?? "";
   const zone = (profile.delivery_neighborhoods ?? []).find(
-    (entry) => sameText(entry.neighborhood_name, neighborhood) && (!city || sameText(entry.city, city)),
+    (entry) =>
+      entry != null &&
+      sameText(entry.neighborhood_name, neighborhood) &&
+      (!city || sameText(entry.city, city)),
   );
-  return zone ? fromCents(zone.fee_cents) : null;
+  return zone ? wholeCents(zone.fee_cents) : null;
 }
 
-export function minimumOrder(profile: RestaurantProfile | null): number {
-  return profile ? fromCents(profile.min_order_cents ?? 0) : 0;
+export function minimumOrderCents(profile: RestaurantProfile | null): number {
+  return profile ? wholeCents(profile.min_order_cents) : 0;
 }
 
-/** An empty ticket is never "below the minimum": the empty-ticket check speaks first. */
-export function belowMinimum(subtotal: number, minimum: number): boolean {
-  return minimum > 0 && subtotal > 0 && subtotal < minimum;
+/** An empty ticket is never "below the minimum": the empty-ticket check speaks first. Both in cents. */
+export function belowMinimum(subtotalCents: number, minimumCents: number): boolean {
+  return minimumCents > 0 && subtotalCents > 0 && subtotalCents < minimumCents;
 }
 
 /** Whether the summary shows the items and delivery rows. */
@@ -62,20 +72,24 @@ export function activePayments(profile: RestaurantProfile | null): PaymentMethod
   return (profile?.payments ?? []).filter((method) => method.is_active);
 }
 
-/** Change typed by the operator ("50,5"): a number ≥ 0, null when blank, NaN when unreadable. */
+/** Change typed by the operator ("50,5") in cents: null when blank, NaN when unreadable or negative. */
 export function parseChange(text: string): number | null {
-  if (!text.trim()) return null;
-  const value = Number(text.trim().replace(",", "."));
-  return Number.isFinite(value) && value >= 0 ? value : Number.NaN;
+  return parseMoney(text);
+}
+
+// The order input carries the change in reais; the request turns it into cents.
+function changeReais(text: string): number | null {
+  const cents = parseChange(text);
+  return cents === null ? null : cents / 100;
 }
 
 export interface LaunchState {
   customer: Customer | null;
   lines: TicketLine[];
-  subtotal: number;
-  minimum: number;
+  subtotalCents: number;
+  minimumCents: number;
   zoneMode: boolean;
-  fee: number | null;
+  feeCents: number | null;
   paymentCode: string;
   changeText: string;
 }
@@ -84,9 +98,9 @@ export interface LaunchState {
 export function launchProblem(state: LaunchState): string | null {
   if (!state.customer) return "Selecione o cliente.";
   if (state.lines.length === 0) return "Adicione pelo menos um item à comanda.";
-  if (belowMinimum(state.subtotal, state.minimum))
-    return `Pedido mínimo de ${formatCurrency(state.minimum)}. Adicione mais itens.`;
-  if (state.zoneMode && state.fee === null)
+  if (belowMinimum(state.subtotalCents, state.minimumCents))
+    return `Pedido mínimo de ${formatCents(state.minimumCents)}. Adicione mais itens.`;
+  if (state.zoneMode && state.feeCents === null)
     return "O bairro do cliente está fora da área de entrega configurada.";
   if (!state.paymentCode) return "Selecione a forma de pagamento.";
   if (state.paymentCode === "CASH" && Number.isNaN(parseChange(state.changeText) ?? 0))
@@ -108,7 +122,7 @@ export function orderInput(
     customerNeighborhood: customer.address.neighborhood,
     customerCity: customer.address.city,
     paymentMethodCode: paymentCode,
-    changeCents: paymentCode === "CASH" ? parseChange(changeText) : null,
+    changeCents: paymentCode === "CASH" ? changeReais(changeText) : null,
     items: lines.map((line) => ({
       dishId: line.dishId,
       quantity: line.quantity,

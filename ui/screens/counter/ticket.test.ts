@@ -4,12 +4,12 @@ import {
   addonMax,
   isDishOffered,
   lineSignature,
-  linePrice,
+  linePriceCents,
   lineSummary,
   mergeLine,
   needsComposer,
   preselectedChoices,
-  subtotal,
+  subtotalCents,
   type TicketLine,
 } from "./ticket";
 
@@ -72,9 +72,9 @@ describe("merging lines by their composition", () => {
 
 describe("line price", () => {
   it.each([
-    ["a simple dish", line({ quantity: 3 }), soda, 19.5],
-    ["a priced choice", line({ dishId: burger.id, choiceOptionIds: { "g-point": "o-well" } }), burger, 22.5],
-    ["a free choice", line({ dishId: burger.id, choiceOptionIds: { "g-point": "o-rare" } }), burger, 20],
+    ["a simple dish", line({ quantity: 3 }), soda, 1950],
+    ["a priced choice", line({ dishId: burger.id, choiceOptionIds: { "g-point": "o-well" } }), burger, 2250],
+    ["a free choice", line({ dishId: burger.id, choiceOptionIds: { "g-point": "o-rare" } }), burger, 2000],
     [
       "a choice and add-ons, twice",
       line({
@@ -84,15 +84,22 @@ describe("line price", () => {
         addonQuantities: { "a-bacon": 2, "a-cheese": 1 },
       }),
       burger,
-      (20 + 2.5 + 8 + 3) * 2,
+      (2000 + 250 + 800 + 300) * 2,
     ],
     ["an unknown dish", line({ dishId: "gone" }), undefined, 0],
   ])("%s", (_case, entry, dish, price) => {
-    expect(linePrice(entry, dish)).toBeCloseTo(price, 10);
+    expect(linePriceCents(entry, dish)).toBe(price);
   });
 
   it("adds every line for the subtotal, unknown dishes at nothing", () => {
-    expect(subtotal([line({ quantity: 2 }), line({ dishId: "gone" })], [soda, burger])).toBe(13);
+    expect(subtotalCents([line({ quantity: 2 }), line({ dishId: "gone" })], [soda, burger])).toBe(1300);
+  });
+
+  it("sums whole cents, so prices that binary fractions cannot hold add up exactly", () => {
+    const water = { ...soda, id: "d-water", price: 6.7 };
+    const juice = { ...soda, id: "d-juice", price: 6.1 };
+    const lines = [line({ dishId: water.id }), line({ dishId: juice.id, quantity: 3 })];
+    expect(subtotalCents(lines, [water, juice])).toBe(2500);
   });
 });
 

@@ -1,6 +1,7 @@
 // The counter ticket: which dishes can be offered, how lines merge, what each line costs and says.
 
 import type { AddonGroup, ChoiceGroup, Dish } from "../../api/types";
+import { addCents, centsOf } from "../shared/money";
 
 export const MAX_QUANTITY = 99;
 
@@ -101,34 +102,33 @@ export function mergeLine(lines: TicketLine[], added: TicketLine): TicketLine[] 
   );
 }
 
-/** One unit of the composition: the dish, its chosen options and its add-ons. */
-export function unitPrice(line: LineDraft, dish: Dish | undefined): number {
+/** One unit of the composition in cents: the dish, its chosen options and its add-ons. */
+export function unitPriceCents(line: LineDraft, dish: Dish | undefined): number {
   if (!dish) return 0;
-  let price = dish.price;
+  const parts = [centsOf(dish.price)];
   for (const group of dish.choiceGroups) {
     const option = group.options.find((entry) => entry.id === line.choiceOptionIds[group.id]);
-    price += option?.additionalPrice ?? 0;
+    parts.push(centsOf(option?.additionalPrice));
   }
   for (const group of dish.addonGroups) {
     for (const option of group.options)
-      price += (line.addonQuantities[option.id] ?? 0) * option.additionalPrice;
+      parts.push((line.addonQuantities[option.id] ?? 0) * centsOf(option.additionalPrice));
   }
-  return price;
+  return addCents(...parts);
 }
 
-export function linePrice(line: LineDraft, dish: Dish | undefined): number {
-  return unitPrice(line, dish) * line.quantity;
+export function linePriceCents(line: LineDraft, dish: Dish | undefined): number {
+  return unitPriceCents(line, dish) * line.quantity;
 }
 
-export function subtotal(lines: TicketLine[], dishes: Dish[]): number {
-  return lines.reduce(
-    (sum, line) =>
-      sum +
-      linePrice(
+export function subtotalCents(lines: TicketLine[], dishes: Dish[]): number {
+  return addCents(
+    ...lines.map((line) =>
+      linePriceCents(
         line,
         dishes.find((dish) => dish.id === line.dishId),
       ),
-    0,
+    ),
   );
 }
 

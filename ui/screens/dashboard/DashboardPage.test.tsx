@@ -1,4 +1,4 @@
-import { render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { DashboardSummary } from "../../api/types";
@@ -88,6 +88,35 @@ describe("dashboard", () => {
     await userEvent.click(within(panel).getByRole("button", { name: "Tentar novamente" }));
     await screen.findByTestId("dashboard-page");
     expect(api.getDashboard).toHaveBeenCalledTimes(2);
+  });
+
+  it("refreshes every five minutes and on focus, keeping the figures when a refresh fails", async () => {
+    vi.useFakeTimers({ toFake: ["Date", "setInterval", "clearInterval"] });
+    try {
+      vi.setSystemTime(new Date(2026, 11, 15, 10, 0));
+      api.getDashboard
+        .mockResolvedValueOnce(month)
+        .mockResolvedValueOnce({ ...month, ordersToday: 8 })
+        .mockRejectedValueOnce(new Error("Servidor indisponível"));
+      render(<DashboardPage />);
+      await screen.findByTestId("dashboard-page");
+      expect(screen.getByTestId("dashboard-updated")).toHaveTextContent("Atualizado às 10:00");
+
+      vi.setSystemTime(new Date(2026, 11, 15, 10, 7));
+      await act(async () => fireEvent.focus(window));
+      expect(api.getDashboard).toHaveBeenCalledTimes(2);
+      expect(card("Pedidos (dia)")).toHaveTextContent("80,00% em relação a ontem");
+      expect(screen.getByTestId("dashboard-updated")).toHaveTextContent("Atualizado às 10:07");
+
+      await act(async () => vi.advanceTimersByTime(5 * 60_000));
+      expect(api.getDashboard).toHaveBeenCalledTimes(3);
+      expect(screen.getByTestId("dashboard-updated")).toHaveTextContent(
+        "Atualizado às 10:07Não foi possível atualizar: Servidor indisponível",
+      );
+      expect(card("Pedidos (dia)")).toHaveTextContent("80,00% em relação a ontem");
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("asks for a restaurant without offering a retry", () => {

@@ -1,5 +1,6 @@
 // "/dashboard": the active restaurant's month in five figures, the revenue over a period and the top products.
 
+import { format } from "date-fns";
 import { useCallback, useEffect, useState } from "react";
 import { getDashboard } from "../../api/dashboard";
 import { formatCurrency } from "../shared/format";
@@ -7,6 +8,7 @@ import type { DashboardSummary } from "../../api/types";
 import { cn } from "../../components/cn";
 import { ErrorPanel } from "../../components/error-panel";
 import { Spinner } from "../../components/spinner";
+import { usePolling } from "../../session/polling";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { FigureCard } from "./FigureCard";
 import { MARGIN_CLASS, marginColour, marginText } from "./figures";
@@ -15,7 +17,12 @@ import { TopProductsChart } from "./TopProductsChart";
 import { useMediaQuery, WIDE_QUERY } from "../shared/useMediaQuery";
 
 type Load =
-  { state: "loading" } | { state: "failed"; message: string } | { state: "ready"; summary: DashboardSummary };
+  | { state: "loading" }
+  | { state: "failed"; message: string }
+  | { state: "ready"; summary: DashboardSummary; updatedAt: Date; refreshFailure: string | null };
+
+/** The figures move with every order: a dashboard left open must not show a morning's numbers at night. */
+export const DASHBOARD_REFRESH_MS = 5 * 60_000;
 
 function messageOf(error: unknown): string {
   return error instanceof Error && error.message.trim() !== ""
@@ -23,7 +30,11 @@ function messageOf(error: unknown): string {
     : "Falha ao carregar o dashboard.";
 }
 
-/** Loads on every change of restaurant and every retry; late answers are dropped. */
+/**
+ * Loads on every change of restaurant and every retry, then again every five minutes and whenever
+ * the window comes back into focus; late answers of a previous restaurant are dropped. A failed
+ * refresh keeps the figures on screen and says so.
+ */
 function useDashboard(restaurantId: string | null) {
   const [load, setLoad] = useState<Load>({ state: "loading" });
   const [generation, setGeneration] = useState(0);
@@ -36,19 +47,36 @@ function useDashboard(restaurantId: string | null) {
     setLoad({ state: "loading" });
   }
 
+  const { runSoon } = usePolling<DashboardSummary>({
+    enabled: restaurantId !== null,
+    loopKey: key,
+    periodMs: DASHBOARD_REFRESH_MS,
+    immediate: true,
+    runWhenVisible: true,
+    task: () => getDashboard(restaurantId as string),
+    onResult: (summary) => setLoad({ state: "ready", summary, updatedAt: new Date(), refreshFailure: null }),
+    onError: (reason) =>
+      setLoad((current) =>
+        current.state === "ready"
+          ? { ...current, refreshFailure: messageOf(reason) }
+          : { state: "failed", message: messageOf(reason) },
+      ),
+  });
   useEffect(() => {
-    if (!restaurantId) return undefined;
-    let cancelled = false;
-    getDashboard(restaurantId).then(
-      (summary) => !cancelled && setLoad({ state: "ready", summary }),
-      (reason: unknown) => !cancelled && setLoad({ state: "failed", message: messageOf(reason) }),
-    );
-    return () => {
-      cancelled = true;
-    };
-  }, [restaurantId, generation]);
+    window.addEventListener("focus", runSoon);
+    return () => window.removeEventListener("focus", runSoon);
+  }, [runSoon]);
 
   return { load, retry };
+}
+
+function UpdatedAt({ at, failure }: { at: Date; failure: string | null }) {
+  return (
+    <p className="text-right text-xs text-slate-500" data-testid="dashboard-updated">
+      {`Atualizado às ${format(at, "HH:mm")}`}
+      {failure && <span className="ml-2 text-amber-700">{`Não foi possível atualizar: ${failure}`}</span>}
+    </p>
+  );
 }
 
 function FigureCards({ summary }: { summary: DashboardSummary }) {
@@ -139,6 +167,7 @@ export function DashboardPage() {
   const { summary } = load;
   return (
     <section className="mx-auto flex max-w-7xl flex-col gap-4 p-4 sm:p-6" data-testid="dashboard-page">
+      <UpdatedAt at={load.updatedAt} failure={load.refreshFailure} />
       <FigureCards summary={summary} />
       <div className="grid grid-cols-1 gap-4 lg:grid-cols-3">
         <div className="lg:col-span-2">

@@ -1,5 +1,5 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
-import { useState, type Context } from "react";
+import { useEffect, useState, type Context } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { RestaurantProfile } from "../../api/types";
 import { makeProfile } from "../profile/testing/profile";
@@ -109,8 +109,13 @@ describe("storeSwitchView", () => {
   });
 });
 
+let publish: (profile: RestaurantProfile) => void = () => undefined;
+
 function Harness({ initial }: { initial: RestaurantProfile }) {
   const [profile, setProfile] = useState<RestaurantProfile | null>(initial);
+  useEffect(() => {
+    publish = setProfile;
+  }, []);
   return (
     <Session.Provider value={{ profile, setProfile, restaurantId: "r1", isLoading: false }}>
       <StoreStatusSwitch />
@@ -161,6 +166,26 @@ describe("StoreStatusSwitch", () => {
     expect(toggle).toHaveAttribute("aria-checked", "true");
     expect(toggle).toHaveAttribute("data-face", "front");
     expect(toggle).toBeEnabled();
+    expect(screen.getByRole("alertdialog")).toHaveTextContent("Não foi possível mudar o status da loja");
+    expect(screen.getByRole("alertdialog")).toHaveTextContent("offline");
+  });
+
+  it.each([
+    ["the backend's message", new Error("Loja suspensa"), "Loja suspensa"],
+    ["a fallback without one", new Error("  "), "Falha ao atualizar o status da loja."],
+  ])("keeps a profile a sync brought during a failed request and shows %s", async (_c, error, text) => {
+    const request = deferred<RestaurantProfile>();
+    api.setStoreStatus.mockReturnValue(request.promise);
+    render(<Harness initial={makeProfile({ is_open: true, business_hours: lunchAndDinner })} />);
+    const toggle = screen.getByRole("switch");
+    fireEvent.click(toggle);
+    // The sync answers first: the store was closed on the backend by someone else.
+    act(() => publish(makeProfile({ is_open: false, status_code: "PAUSED", business_hours: [] })));
+
+    await act(async () => request.reject(error));
+    expect(toggle).toHaveAttribute("aria-checked", "false");
+    expect(toggle).toHaveAccessibleName("Abrir loja temporariamente fora do horário");
+    expect(screen.getByRole("alertdialog")).toHaveTextContent(text);
   });
 
   it("shows the compact countdown while closed, previews the other face on hover and opens", async () => {

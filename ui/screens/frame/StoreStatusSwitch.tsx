@@ -1,6 +1,7 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { setStoreStatus } from "../../api/storeStatus";
 import { cn } from "../../components/cn";
+import { ErrorAlert } from "../../components/error-alert";
 import { Hint } from "../../components/tooltip";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { formatCountdown } from "../../session/storeHours";
@@ -21,6 +22,12 @@ export function StoreStatusSwitch() {
   const now = useClock();
   const [hovering, setHovering] = useState(false);
   const [running, setRunning] = useState(false);
+  const [failure, setFailure] = useState<string | null>(null);
+  // The profile as last rendered: a status sync may replace it while the request runs.
+  const latest = useRef(profile);
+  useEffect(() => {
+    latest.current = profile;
+  });
   const disabled = restaurantId === null || profile === null || isLoading || running;
   if (profile === null) {
     return (
@@ -46,46 +53,58 @@ export function StoreStatusSwitch() {
     setRunning(true);
     setHovering(false);
     setProfile(optimistic);
+    latest.current = optimistic;
     try {
       setProfile(await setStoreStatus(restaurantId, code, reason));
     } catch (error) {
       console.error("Falha ao atualizar o status da loja", error);
-      setProfile(previous);
+      // Only our own optimistic guess is undone; a profile the sync brought meanwhile is newer.
+      if (latest.current === optimistic) setProfile(previous);
+      const text = error instanceof Error ? error.message.trim() : "";
+      setFailure(text !== "" ? text : "Falha ao atualizar o status da loja.");
     } finally {
       setRunning(false);
     }
   };
 
   return (
-    <Hint label={view.tooltip}>
-      <button
-        type="button"
-        role="switch"
-        aria-checked={view.open}
-        aria-label={view.ariaLabel}
-        disabled={disabled}
-        data-testid="store-status-switch"
-        data-face={showsOpen ? "front" : "back"}
-        onPointerEnter={() => setHovering(true)}
-        onPointerLeave={() => setHovering(false)}
-        onClick={() => void toggle()}
-        className={cn(faceBox, "relative")}
-      >
-        <span
-          aria-hidden={!showsOpen}
-          className={cn(face, "bg-emerald-600 text-white", !showsOpen && folded)}
+    <>
+      <Hint label={view.tooltip}>
+        <button
+          type="button"
+          role="switch"
+          aria-checked={view.open}
+          aria-label={view.ariaLabel}
+          disabled={disabled}
+          data-testid="store-status-switch"
+          data-face={showsOpen ? "front" : "back"}
+          onPointerEnter={() => setHovering(true)}
+          onPointerLeave={() => setHovering(false)}
+          onClick={() => void toggle()}
+          className={cn(faceBox, "relative")}
         >
-          Aberto
-        </span>
-        <span
-          aria-hidden={showsOpen}
-          data-testid="store-status-back"
-          className={cn(face, "bg-slate-200 text-slate-700", showsOpen && folded)}
-        >
-          {back}
-        </span>
-      </button>
-    </Hint>
+          <span
+            aria-hidden={!showsOpen}
+            className={cn(face, "bg-emerald-600 text-white", !showsOpen && folded)}
+          >
+            Aberto
+          </span>
+          <span
+            aria-hidden={showsOpen}
+            data-testid="store-status-back"
+            className={cn(face, "bg-slate-200 text-slate-700", showsOpen && folded)}
+          >
+            {back}
+          </span>
+        </button>
+      </Hint>
+      <ErrorAlert
+        open={failure !== null}
+        onOpenChange={(open) => !open && setFailure(null)}
+        title="Não foi possível mudar o status da loja"
+        description={failure}
+      />
+    </>
   );
 }
 

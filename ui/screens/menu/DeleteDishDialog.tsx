@@ -24,7 +24,9 @@ export function DeleteDishButton({ dish }: { dish: Dish }) {
   const [typed, setTyped] = useState("");
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
-  const matches = typed.trim() === dish.name;
+  // A stored name may carry spaces around it that nobody can see, let alone type.
+  const name = dish.name.trim();
+  const matches = typed.trim() === name;
 
   const confirm = async () => {
     if (!matches) return;
@@ -57,14 +59,14 @@ export function DeleteDishButton({ dish }: { dish: Dish }) {
           <DialogHeader>
             <DialogTitle>Excluir prato</DialogTitle>
             <DialogDescription>
-              {`Esta ação é permanente. O prato ${dish.name} e seus ingredientes serão removidos do cardápio.`}
+              {`Esta ação é permanente. O prato ${name} e seus ingredientes serão removidos do cardápio.`}
             </DialogDescription>
           </DialogHeader>
           <div className="flex flex-col gap-1.5">
-            <Label htmlFor={`delete-${dish.id}`}>{`Digite ${dish.name} para confirmar`}</Label>
+            <Label htmlFor={`delete-${dish.id}`}>{`Digite ${name} para confirmar`}</Label>
             <Input
               id={`delete-${dish.id}`}
-              placeholder={dish.name}
+              placeholder={name}
               value={typed}
               onChange={(event) => setTyped(event.target.value)}
             />

@@ -10,7 +10,9 @@ import { CategoryIcon } from "../shared/CategoryIcon";
 import { DISH_CATEGORIES } from "../shared/categories";
 import { ChoiceEditor } from "./ChoiceEditor";
 import { IngredientEditor } from "./IngredientEditor";
-import { MoneyInput } from "./MoneyInput";
+import { MoneyInput } from "../shared/MoneyInput";
+import { centsOf } from "../shared/money";
+import { fromCents } from "../../api/money";
 import { PhotoField } from "./PhotoField";
 import type { DishFormState } from "./useDishForm";
 import { usePhotoDiscard } from "./usePhotoDiscard";
@@ -73,10 +75,18 @@ export function DishFormFields({
       </div>
       <div className="grid grid-cols-2 gap-3">
         <Field id={`${id}-price`} label="Preço">
-          <MoneyInput id={`${id}-price`} value={form.price} onValueChange={(price) => patch({ price })} />
+          <MoneyInput
+            id={`${id}-price`}
+            cents={centsOf(form.price)}
+            onCents={(cents) => patch({ price: fromCents(cents) })}
+          />
         </Field>
         <Field id={`${id}-cost`} label="Custo">
-          <MoneyInput id={`${id}-cost`} value={form.cost} onValueChange={(cost) => patch({ cost })} />
+          <MoneyInput
+            id={`${id}-cost`}
+            cents={centsOf(form.cost)}
+            onCents={(cents) => patch({ cost: fromCents(cents) })}
+          />
         </Field>
       </div>
       {showAvailability && (

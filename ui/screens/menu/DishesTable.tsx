@@ -131,7 +131,7 @@ function DishRow({ dish }: { dish: Dish }) {
         <DishCategory dish={dish} />
       </TableCell>
       <TableCell>
-        <InlineMoneyEditor label="Preço" saved={dish.price} onSave={save.price} />
+        <InlineMoneyEditor label="Preço" saved={dish.price} onSave={save.price} askOnZero />
       </TableCell>
       <TableCell>
         <InlineMoneyEditor label="Custo" saved={dish.cost} onSave={save.cost} />
@@ -170,7 +170,7 @@ function DishCard({ dish }: { dish: Dish }) {
       <DishCategory dish={dish} />
       <div className="grid grid-cols-2 gap-2 text-sm">
         <span>Preço</span>
-        <InlineMoneyEditor label="Preço" saved={dish.price} onSave={save.price} />
+        <InlineMoneyEditor label="Preço" saved={dish.price} onSave={save.price} askOnZero />
         <span>Custo</span>
         <InlineMoneyEditor label="Custo" saved={dish.cost} onSave={save.cost} />
         <span>Margem</span>

@@ -6,7 +6,9 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from ".
 import type { PendingImage } from "../../api/types";
 import { UNITS } from "./units";
 import type { PhotoState } from "./draft";
-import { MoneyInput } from "./MoneyInput";
+import { MoneyInput } from "../shared/MoneyInput";
+import { centsOf } from "../shared/money";
+import { fromCents } from "../../api/money";
 import { PhotoField } from "./PhotoField";
 import { shownPhotoUrl, withoutPhoto, withUploadedPhoto } from "./photoState";
 import { usePhotoDiscard } from "./usePhotoDiscard";
@@ -81,8 +83,8 @@ export function MeasureFields({
         <Label htmlFor={`${id}-price`}>Preço</Label>
         <MoneyInput
           id={`${id}-price`}
-          value={value.additionalPrice}
-          onValueChange={(additionalPrice) => onChange({ additionalPrice })}
+          cents={centsOf(value.additionalPrice)}
+          onCents={(cents) => onChange({ additionalPrice: fromCents(cents) })}
         />
       </div>
     </div>

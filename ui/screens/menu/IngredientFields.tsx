@@ -7,7 +7,9 @@ import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from ".
 import { AvailabilitySwitches } from "./AvailabilitySwitches";
 import { UNITS } from "./units";
 import type { EditIngredient } from "./draft";
-import { MoneyInput } from "./MoneyInput";
+import { MoneyInput } from "../shared/MoneyInput";
+import { centsOf } from "../shared/money";
+import { fromCents } from "../../api/money";
 
 export type IngredientPatch = (patch: Partial<EditIngredient>) => void;
 
@@ -81,8 +83,8 @@ export function IngredientPrice({ entry, patch }: { entry: EditIngredient; patch
     <MoneyInput
       aria-label="Preço"
       className="h-8 w-28"
-      value={entry.additionalPrice}
-      onValueChange={(additionalPrice) => patch({ additionalPrice })}
+      cents={centsOf(entry.additionalPrice)}
+      onCents={(cents) => patch({ additionalPrice: fromCents(cents) })}
     />
   );
 }

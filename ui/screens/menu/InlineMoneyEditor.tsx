@@ -2,43 +2,56 @@
 
 import { useState } from "react";
 import { Check, X } from "lucide-react";
-import { toCents } from "../../api/money";
+import { fromCents } from "../../api/money";
 import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
 import { Spinner } from "../../components/spinner";
-import { MoneyInput } from "./MoneyInput";
+import { MoneyInput } from "../shared/MoneyInput";
+import { centsOf } from "../shared/money";
+import { ZeroPriceConfirm } from "./ZeroPriceConfirm";
 
 export function InlineMoneyEditor({
   label,
   saved,
   onSave,
+  askOnZero = false,
 }: {
   label: string;
   saved: number;
   onSave: (value: number) => Promise<unknown>;
+  /** A list price set to zero asks "Preço zerado" first, as the dish form does. */
+  askOnZero?: boolean;
 }) {
-  const [draft, setDraft] = useState(saved);
+  const savedCents = centsOf(saved);
+  const [draft, setDraft] = useState(savedCents);
   const [seen, setSeen] = useState(saved);
   const [hovered, setHovered] = useState(false);
   const [focused, setFocused] = useState(false);
   const [saving, setSaving] = useState(false);
+  const [asking, setAsking] = useState(false);
   if (seen !== saved) {
     setSeen(saved);
-    setDraft(saved);
+    setDraft(savedCents);
   }
-  const changed = toCents(draft) !== toCents(saved);
+  const changed = draft !== savedCents;
   const active = hovered || focused || changed || saving;
 
-  const confirm = async () => {
+  const store = async () => {
+    setAsking(false);
     setSaving(true);
     try {
-      await onSave(draft);
+      await onSave(fromCents(draft));
     } catch (error) {
       console.warn(`[dishes] failed to save the ${label.toLowerCase()}:`, error);
-      setDraft(saved);
+      setDraft(savedCents);
     } finally {
       setSaving(false);
     }
+  };
+
+  const confirm = async () => {
+    if (askOnZero && draft === 0) setAsking(true);
+    else await store();
   };
 
   return (
@@ -52,12 +65,16 @@ export function InlineMoneyEditor({
       <MoneyInput
         aria-label={label}
         className="h-8 w-28"
-        value={draft}
+        cents={draft}
         disabled={saving}
-        onValueChange={setDraft}
+        onCents={setDraft}
         onKeyDown={(event) => {
-          if (event.key === "Enter" && changed) void confirm();
-          if (event.key === "Escape") setDraft(saved);
+          if (event.key === "Enter" && changed) {
+            // The question takes the focus at once: the same Enter must not answer it.
+            event.preventDefault();
+            void confirm();
+          }
+          if (event.key === "Escape") setDraft(savedCents);
         }}
       />
       <div className={cn("flex gap-0.5", !active && "invisible")}>
@@ -65,11 +82,12 @@ export function InlineMoneyEditor({
           {saving ? <Spinner /> : <Check />}
           <span className="sr-only">{`Confirmar ${label.toLowerCase()}`}</span>
         </Button>
-        <Button variant="ghost" size="icon-sm" disabled={saving} onClick={() => setDraft(saved)}>
+        <Button variant="ghost" size="icon-sm" disabled={saving} onClick={() => setDraft(savedCents)}>
           <X />
           <span className="sr-only">{`Cancelar ${label.toLowerCase()}`}</span>
         </Button>
       </div>
+      <ZeroPriceConfirm open={asking} onConfirm={() => void store()} onCancel={() => setAsking(false)} />
     </div>
   );
 }

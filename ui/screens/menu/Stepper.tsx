@@ -1,8 +1,12 @@
-import { useId } from "react";
+import { useId, useState } from "react";
 import { Input, Label } from "../../components/input";
 import type { StepperRange } from "./addonLimits";
 
-/** A whole-number field held inside its range; the owner may still refuse the value. */
+/**
+ * A whole-number field held inside its range; the owner may still refuse the value. The typed text
+ * is committed on leaving the field (or Enter), not per keystroke: typing 12 must not pass through 1,
+ * which the owner's limit checks would judge on its own.
+ */
 export function Stepper({
   label,
   value,
@@ -15,6 +19,15 @@ export function Stepper({
   onChange: (value: number) => void;
 }) {
   const id = useId();
+  const [draft, setDraft] = useState<string | null>(null);
+  const commit = () => {
+    if (draft === null) return;
+    setDraft(null);
+    const typed = Math.trunc(Number(draft));
+    if (draft.trim() === "" || !Number.isFinite(typed)) return;
+    const next = Math.min(range.max, Math.max(range.min, typed));
+    if (next !== value) onChange(next);
+  };
   return (
     <div className="flex w-24 flex-col gap-1">
       <Label htmlFor={id}>{label}</Label>
@@ -24,12 +37,12 @@ export function Stepper({
         step={1}
         min={range.min}
         max={range.max}
-        value={value}
-        onChange={(event) => {
-          const typed = Math.trunc(Number(event.target.value));
-          if (!Number.isFinite(typed)) return;
-          const next = Math.min(range.max, Math.max(range.min, typed));
-          if (next !== value) onChange(next);
+        value={draft ?? value}
+        onChange={(event) => setDraft(event.target.value)}
+        onBlur={commit}
+        onKeyDown={(event) => {
+          if (event.key === "Enter") commit();
+          if (event.key === "Escape") setDraft(null);
         }}
       />
     </div>

@@ -49,6 +49,7 @@ describe("add-on editor limits", () => {
     expect(state.current[0]!.options).toHaveLength(2);
 
     fireEvent.change(screen.getByLabelText("Máx. do grupo"), { target: { value: "3" } });
+    fireEvent.blur(screen.getByLabelText("Máx. do grupo"));
     await user.click(screen.getByRole("button", { name: "Adicionar item" }));
     expect(screen.queryByRole("alertdialog")).toBeNull();
     expect(state.current[0]!.options).toHaveLength(3);
@@ -63,6 +64,8 @@ describe("add-on editor limits", () => {
     await user.type(screen.getByLabelText("Título do grupo"), "Molhos");
     const itemMax = screen.getAllByLabelText("Máximo")[0]!;
     fireEvent.change(itemMax, { target: { value: "2" } });
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+    fireEvent.blur(itemMax);
     expect(screen.getByRole("alertdialog", { name: "Limites inválidos" })).toHaveTextContent(
       'No grupo "Molhos", a soma dos máximos dos itens (3) não pode ser maior que o máximo do grupo (2).',
     );

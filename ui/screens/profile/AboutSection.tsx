@@ -10,6 +10,7 @@ import { ABOUT_SAVE_FAILED, aboutFormFromProfile, isSlugConflict, saveAbout, typ
 import { LogoField } from "./LogoField";
 import { failureText } from "./messages";
 import { SectionCard } from "./SectionCard";
+import { useSaveNotice } from "./useSaveNotice";
 import type { SectionProps } from "./sections";
 
 const discard = (restaurantId: string, image: PendingImage | null) => {
@@ -21,6 +22,7 @@ export function AboutSection({ restaurantId, profile, onSaved }: SectionProps) {
   const [form, setForm] = useState<AboutForm | null>(null);
   const [saveError, setSaveError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
+  const saved = useSaveNotice(ABOUT_SAVE_FAILED);
   const editing = form !== null;
   const shown = form ?? aboutFormFromProfile(profile);
   const locked = !editing || saving;
@@ -35,6 +37,7 @@ export function AboutSection({ restaurantId, profile, onSaved }: SectionProps) {
     if (form) discard(restaurantId, form.newLogo);
     setForm(edit ? aboutFormFromProfile(profile) : null);
     setSaveError(null);
+    saved.clear();
   };
   const typeName = (tradeName: string) =>
     set(profile.slug ? { tradeName } : { tradeName, slug: normalizeSlug(tradeName) });
@@ -51,12 +54,14 @@ export function AboutSection({ restaurantId, profile, onSaved }: SectionProps) {
     if (form === null || slugCheck.state === "taken") return;
     setSaving(true);
     setSaveError(null);
+    saved.clear();
     try {
       const result = await saveAbout(restaurantId, form);
       if ("slugStatus" in result) slugCheck.override(normalizeSlug(form.slug), result.slugStatus);
       else {
         onSaved(result.saved);
         setForm(null);
+        saved.saved();
       }
     } catch (error) {
       if (isSlugConflict(error))
@@ -81,6 +86,7 @@ export function AboutSection({ restaurantId, profile, onSaved }: SectionProps) {
       editing={editing}
       saving={saving}
       saveDisabled={blocked}
+      notice={saved.notice}
       onEdit={() => start(true)}
       onCancel={() => start(false)}
       onSave={() => void save()}

@@ -15,6 +15,7 @@ import {
 } from "./segments";
 import { categoryOf, DISH_CATEGORIES } from "../shared/categories";
 import { SectionCard } from "./SectionCard";
+import { useSaveNotice } from "./useSaveNotice";
 import type { SectionProps } from "./sections";
 
 const labelOf = (id: string) => categoryOf(id)?.label ?? id;
@@ -23,6 +24,7 @@ export function CategoriesSection({ restaurantId, profile, onSaved }: SectionPro
   const [form, setForm] = useState<SegmentsForm | null>(null);
   const [filter, setFilter] = useState("");
   const [saving, setSaving] = useState(false);
+  const notice = useSaveNotice("Falha ao salvar as categorias.");
   const editing = form !== null;
   const shown = form ?? segmentsFormFromProfile(profile.segments);
   const locked = !editing || saving;
@@ -36,8 +38,10 @@ export function CategoriesSection({ restaurantId, profile, onSaved }: SectionPro
     try {
       onSaved(await updateProfileSegments(restaurantId, form.codes, segmentsBody(form)));
       setForm(null);
+      notice.saved();
     } catch (error) {
       console.error("Falha ao salvar as categorias", error);
+      notice.failed(error);
     } finally {
       setSaving(false);
     }
@@ -53,8 +57,15 @@ export function CategoriesSection({ restaurantId, profile, onSaved }: SectionPro
       title="Quais categorias o seu estabelecimento atende?"
       editing={editing}
       saving={saving}
-      onEdit={() => setForm(segmentsFormFromProfile(profile.segments))}
-      onCancel={() => setForm(null)}
+      notice={notice.notice}
+      onEdit={() => {
+        notice.clear();
+        setForm(segmentsFormFromProfile(profile.segments));
+      }}
+      onCancel={() => {
+        notice.clear();
+        setForm(null);
+      }}
       onSave={() => void save()}
     >
       {editing && (

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { updateDeliveryNeighborhoods, updateDeliveryRules } from "../../api/profile";
 import type { RestaurantProfile } from "../../api/types";
+import { ConfirmDialog } from "../../components/confirm-dialog";
 import { Field, FieldMessage, Input } from "../../components/input";
 import { cn } from "../../components/cn";
 import {
@@ -8,14 +9,17 @@ import {
   deliveryProblem,
   neighborhoodsToSave,
   radiusMeters,
+  namedNeighborhoods,
   selectNeighborhoods,
   uniqueNames,
+  zoneFeesCleared,
   type DeliveryForm,
 } from "./delivery";
 import { failureText } from "./messages";
-import { MoneyInput } from "./MoneyInput";
+import { MoneyInput } from "../shared/MoneyInput";
 import { NeighborhoodPicker } from "./NeighborhoodPicker";
 import { SectionCard } from "./SectionCard";
+import { useSaveNotice } from "./useSaveNotice";
 import type { SectionProps } from "./sections";
 
 const SAVE_FAILED = "Falha ao salvar as configurações de entrega.";
@@ -42,6 +46,8 @@ export function DeliverySection({ restaurantId, profile, onSaved }: SectionProps
   const [form, setForm] = useState<DeliveryForm | null>(null);
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
+  const [confirmingFixed, setConfirmingFixed] = useState(false);
+  const notice = useSaveNotice(SAVE_FAILED);
   const editing = form !== null;
   const shown = form ?? deliveryFormFromProfile(profile);
   const locked = !editing || saving;
@@ -52,16 +58,21 @@ export function DeliverySection({ restaurantId, profile, onSaved }: SectionProps
   const start = (edit: boolean) => {
     setForm(edit ? deliveryFormFromProfile(profile) : null);
     setError(null);
+    notice.clear();
   };
-  const save = async () => {
+  const cleared = form ? zoneFeesCleared(form, profile) : 0;
+  const save = async (feesAccepted = false) => {
+    setConfirmingFixed(false);
     if (form === null) return;
     const problem = deliveryProblem(form, place);
     if (problem) return setError(problem);
+    if (cleared > 0 && !feesAccepted) return setConfirmingFixed(true);
     setSaving(true);
     setError(null);
     try {
       onSaved(await saveDelivery(restaurantId, profile, form));
       setForm(null);
+      notice.saved();
     } catch (failure) {
       setError(failureText(failure, SAVE_FAILED));
     } finally {
@@ -71,7 +82,7 @@ export function DeliverySection({ restaurantId, profile, onSaved }: SectionProps
 
   const options = uniqueNames([
     profile.address?.neighborhood ?? "",
-    ...(profile.delivery_neighborhoods ?? []).map((entry) => entry.neighborhood_name),
+    ...namedNeighborhoods(profile.delivery_neighborhoods).map((entry) => entry.name),
     ...shown.names,
   ]);
   const placeText = place.city || place.state ? ` (${place.city}/${place.state})` : "";
@@ -81,6 +92,7 @@ export function DeliverySection({ restaurantId, profile, onSaved }: SectionProps
       title="Regras de entrega"
       editing={editing}
       saving={saving}
+      notice={notice.notice}
       onEdit={() => start(true)}
       onCancel={() => start(false)}
       onSave={() => void save()}
@@ -168,6 +180,19 @@ export function DeliverySection({ restaurantId, profile, onSaved }: SectionProps
         )}
       </div>
       <FieldMessage>{error}</FieldMessage>
+      <ConfirmDialog
+        open={confirmingFixed}
+        onOpenChange={setConfirmingFixed}
+        onConfirm={() => void save(true)}
+        title="Zerar taxas por bairro?"
+        description={
+          cleared === 1
+            ? "Com a taxa fixa, a taxa do bairro cadastrado volta a zero. Salvar mesmo assim?"
+            : `Com a taxa fixa, as taxas dos ${cleared} bairros cadastrados voltam a zero. Salvar mesmo assim?`
+        }
+        confirmLabel="Salvar com taxa fixa"
+        cancelLabel="Voltar"
+      />
     </SectionCard>
   );
 }

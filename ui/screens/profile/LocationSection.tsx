@@ -14,6 +14,7 @@ import {
   type LocationForm,
 } from "./locationForm";
 import { SectionCard } from "./SectionCard";
+import { useSaveNotice } from "./useSaveNotice";
 import type { SectionProps } from "./sections";
 
 export function LocationSection({ restaurantId, profile, onSaved }: SectionProps) {
@@ -22,6 +23,7 @@ export function LocationSection({ restaurantId, profile, onSaved }: SectionProps
   const [cepError, setCepError] = useState<string | null>(null);
   const [lookingUp, setLookingUp] = useState(false);
   const [saving, setSaving] = useState(false);
+  const notice = useSaveNotice("Falha ao salvar o endereço.");
   const lookupId = useRef(0);
   const numberInput = useRef<HTMLInputElement>(null);
   const editing = form !== null;
@@ -34,6 +36,7 @@ export function LocationSection({ restaurantId, profile, onSaved }: SectionProps
     setCepValid(Boolean(profile.address?.cep));
     setCepError(null);
     setLookingUp(false);
+    notice.clear();
   };
   const set = (patch: Partial<LocationForm>) =>
     setForm((current) => (current ? { ...current, ...patch } : current));
@@ -81,8 +84,10 @@ export function LocationSection({ restaurantId, profile, onSaved }: SectionProps
       });
       onSaved(answer);
       setForm(null);
+      notice.saved();
     } catch (error) {
       console.error("Falha ao salvar o endereço", error);
+      notice.failed(error);
     } finally {
       setSaving(false);
     }
@@ -93,6 +98,7 @@ export function LocationSection({ restaurantId, profile, onSaved }: SectionProps
       title="Onde está o estabelecimento?"
       editing={editing}
       saving={saving}
+      notice={notice.notice}
       saveDisabled={lookingUp || !cepValid || !locationComplete(shown)}
       onEdit={() => start(true)}
       onCancel={() => start(false)}

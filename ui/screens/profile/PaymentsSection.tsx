@@ -4,6 +4,7 @@ import { Field, FieldMessage, Input } from "../../components/input";
 import { Switch } from "../../components/switch";
 import { failureText } from "./messages";
 import { SectionCard } from "./SectionCard";
+import { useSaveNotice } from "./useSaveNotice";
 import type { SectionProps } from "./sections";
 
 export const PAYMENT_METHODS: [string, string][] = [
@@ -29,12 +30,14 @@ export function PaymentsSection({ restaurantId, profile, onSaved }: SectionProps
   const [pixKey, setPixKey] = useState(profile.pix_key ?? "");
   const [error, setError] = useState<string | null>(null);
   const [saving, setSaving] = useState(false);
+  const notice = useSaveNotice(SAVE_FAILED);
 
   const reset = (edit: boolean) => {
     setEditing(edit);
     setCodes(savedCodes);
     setPixKey(profile.pix_key ?? "");
     setError(null);
+    notice.clear();
   };
   const shownCodes = editing ? codes : savedCodes;
   const toggle = (code: string, on: boolean) =>
@@ -48,6 +51,7 @@ export function PaymentsSection({ restaurantId, profile, onSaved }: SectionProps
     try {
       onSaved(await updateProfilePayments(restaurantId, codes, pixKey.trim()));
       setEditing(false);
+      notice.saved();
     } catch (failure) {
       setError(failureText(failure, SAVE_FAILED));
     } finally {
@@ -60,6 +64,7 @@ export function PaymentsSection({ restaurantId, profile, onSaved }: SectionProps
       title="Pagamentos"
       editing={editing}
       saving={saving}
+      notice={notice.notice}
       onEdit={() => reset(true)}
       onCancel={() => reset(false)}
       onSave={() => void save()}

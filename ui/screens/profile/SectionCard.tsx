@@ -1,12 +1,15 @@
 import type { ReactNode } from "react";
 import { Button } from "../../components/button";
 import { Spinner } from "../../components/spinner";
+import type { SaveNotice } from "./useSaveNotice";
 
 export interface SectionCardProps {
   title: string;
   editing: boolean;
   saving?: boolean;
   saveDisabled?: boolean;
+  /** The outcome of the last save, shown beside the buttons (success) or under them (failure). */
+  notice?: SaveNotice;
   onEdit(): void;
   onCancel(): void;
   onSave(): void;
@@ -19,6 +22,7 @@ export function SectionCard({
   editing,
   saving = false,
   saveDisabled = false,
+  notice = null,
   onEdit,
   onCancel,
   onSave,
@@ -28,7 +32,12 @@ export function SectionCard({
     <section className="flex flex-col gap-4 rounded-lg border border-slate-200 bg-white p-4 sm:p-6">
       <div className="flex flex-wrap items-center justify-between gap-2">
         <h2 className="text-base font-semibold text-slate-900">{title}</h2>
-        <div className="flex gap-2">
+        <div className="flex items-center gap-2">
+          {notice?.kind === "saved" && (
+            <span role="status" className="text-sm font-medium text-emerald-700">
+              Salvo
+            </span>
+          )}
           <Button variant="outline" disabled={saving} onClick={editing ? onCancel : onEdit}>
             {editing ? "Cancelar" : "Editar"}
           </Button>
@@ -40,6 +49,11 @@ export function SectionCard({
           )}
         </div>
       </div>
+      {notice?.kind === "failed" && (
+        <p role="alert" className="rounded-md bg-red-50 px-3 py-2 text-sm text-red-700">
+          {notice.text}
+        </p>
+      )}
       {children}
     </section>
   );

@@ -16,11 +16,12 @@ export function radiusText(meters: number | null | undefined): string {
   return String(meters / 1000).replace(".", ",");
 }
 
-/** Trimmed, non-empty, first spelling kept. */
-export function uniqueNames(names: string[]): string[] {
+/** Trimmed, non-empty, first spelling kept; anything that is not text is left out. */
+export function uniqueNames(names: readonly unknown[]): string[] {
   const seen = new Set<string>();
   const result: string[] = [];
   for (const name of names) {
+    if (typeof name !== "string") continue;
     const trimmed = name.trim();
     if (trimmed === "" || seen.has(trimmed)) continue;
     seen.add(trimmed);
@@ -69,16 +70,44 @@ interface DeliveryProfile {
   delivery_neighborhoods: DeliveryNeighborhood[];
 }
 
+/**
+ * The saved neighbourhoods that can be shown: the list comes as the backend sent it, and an entry
+ * without a name (or not an object at all) must not take the tab down.
+ */
+export function namedNeighborhoods(list: unknown): Array<{ name: string; feeCents: number }> {
+  if (!Array.isArray(list)) return [];
+  return list.flatMap((entry: unknown) => {
+    if (typeof entry !== "object" || entry === null) return [];
+    const { neighborhood_name: name, fee_cents: fee } = entry as Partial<Record<string, unknown>>;
+    if (typeof name !== "string" || name.trim() === "") return [];
+    return [
+      { name: name.trim(), feeCents: typeof fee === "number" && Number.isFinite(fee) ? Math.round(fee) : 0 },
+    ];
+  });
+}
+
+/** How many saved neighbourhood fees a save in fixed mode would set to zero. */
+export function zoneFeesCleared(
+  form: DeliveryForm,
+  profile: Pick<DeliveryProfile, "delivery_neighborhoods">,
+): number {
+  if (form.zoneMode) return 0;
+  const kept = new Set(uniqueNames(form.names));
+  return namedNeighborhoods(profile.delivery_neighborhoods).filter(
+    (entry) => entry.feeCents !== 0 && kept.has(entry.name),
+  ).length;
+}
+
 export function deliveryFormFromProfile(profile: DeliveryProfile): DeliveryForm {
-  const saved = profile.delivery_neighborhoods ?? [];
+  const saved = namedNeighborhoods(profile.delivery_neighborhoods);
   return {
     radius: radiusText(profile.delivery_radius_meters),
     minOrderCents: profile.min_order_cents ?? 0,
     zoneMode: profile.delivery_fee_mode === "zone",
     fixedFeeCents: profile.fixed_delivery_fee_cents ?? 0,
     deliveryTime: (profile.estimated_delivery_time ?? "").trim(),
-    names: uniqueNames(saved.map((entry) => entry.neighborhood_name)),
-    fees: Object.fromEntries(saved.map((entry) => [entry.neighborhood_name.trim(), entry.fee_cents])),
+    names: uniqueNames(saved.map((entry) => entry.name)),
+    fees: Object.fromEntries(saved.map((entry) => [entry.name, entry.feeCents])),
   };
 }
 

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import type { RestaurantProfile } from "../../api/types";
 import { stateAbbreviation } from "./address";
 import { initialSlug } from "./about";
 import {
@@ -8,8 +9,18 @@ import {
   radiusMeters,
   radiusText,
   selectNeighborhoods,
+  zoneFeesCleared,
 } from "./delivery";
-import { applyRow, rowsFromHours, startHoursEdit } from "./hours";
+import {
+  applyRow,
+  closesNextDay,
+  daysWithSeveralWindows,
+  MISSING_TIME,
+  rowProblem,
+  rowsFromHours,
+  SAME_TIME,
+  startHoursEdit,
+} from "./hours";
 import { paymentsError } from "./PaymentsSection";
 import { segmentsBody, segmentsFormFromProfile, selectCategories, togglePeriod } from "./segments";
 import { makeProfile } from "./testing/profile";
@@ -77,6 +88,31 @@ describe("delivery form", () => {
     const form = selectNeighborhoods(deliveryFormFromProfile(saved), ["Moema", " Pinheiros ", "Moema"]);
     expect(form.names).toEqual(["Moema", "Pinheiros"]);
     expect(form.fees).toEqual({ Moema: 900, Pinheiros: 0 });
+  });
+
+  it("reads a list with nameless or broken entries, keeping the named ones", () => {
+    const damaged = makeProfile({
+      delivery_neighborhoods: [
+        { city: "São Paulo", state: "SP", fee_cents: 100 },
+        null,
+        "Centro",
+        { neighborhood_name: "  ", fee_cents: 200 },
+        { neighborhood_name: " Moema", city: "São Paulo", state: "SP", fee_cents: "9" },
+        { neighborhood_name: "Pinheiros", city: "São Paulo", state: "SP", fee_cents: 500 },
+      ] as unknown as RestaurantProfile["delivery_neighborhoods"],
+    });
+    const form = deliveryFormFromProfile(damaged);
+    expect(form.names).toEqual(["Moema", "Pinheiros"]);
+    expect(form.fees).toEqual({ Moema: 0, Pinheiros: 500 });
+    expect(deliveryFormFromProfile(makeProfile({ delivery_neighborhoods: null as never })).names).toEqual([]);
+  });
+
+  it.each([
+    ["zone mode clears nothing", {}, 0],
+    ["fixed mode clears the fees that were not zero", { zoneMode: false }, 2],
+    ["only of the neighbourhoods still selected", { zoneMode: false, names: ["Moema"] }, 1],
+  ])("%s", (_case, patch, count) => {
+    expect(zoneFeesCleared({ ...deliveryFormFromProfile(saved), ...patch }, saved)).toBe(count);
   });
 
   it("saves every neighbourhood at fee 0 in fixed mode and with its fee in zone mode", () => {
@@ -154,6 +190,48 @@ describe("opening hours editor", () => {
     expect(applyRow(working, { dayOfWeek: 1, open: true, opensAt: "17:00", closesAt: "22:00" })).toHaveLength(
       2,
     );
+  });
+
+  it("brings back a day's saved window when it is closed and opened again", () => {
+    const closed = applyRow(startHoursEdit(hours), {
+      dayOfWeek: 5,
+      open: false,
+      opensAt: "18:00",
+      closesAt: "23:30",
+    });
+    const friday = rowsFromHours(closed, hours)[4];
+    expect(friday).toEqual({ dayOfWeek: 5, open: false, opensAt: "18:00", closesAt: "23:30" });
+    const reopened = rowsFromHours(applyRow(closed, { ...friday, open: true }), hours)[4];
+    expect(reopened).toEqual({ dayOfWeek: 5, open: true, opensAt: "18:00", closesAt: "23:30" });
+  });
+
+  it("shows a cleared time as cleared instead of a default", () => {
+    const cleared = applyRow(startHoursEdit(hours), {
+      dayOfWeek: 5,
+      open: true,
+      opensAt: "",
+      closesAt: "23:30",
+    });
+    expect(rowsFromHours(cleared, hours)[4]).toMatchObject({ opensAt: "", closesAt: "23:30" });
+  });
+
+  it.each([
+    ["a closed day", false, "", "", null, false],
+    ["an ordinary window", true, "11:00", "15:00", null, false],
+    ["a cleared opening", true, "", "15:00", MISSING_TIME, false],
+    ["a cleared closing", true, "11:00", " ", MISSING_TIME, false],
+    ["an impossible hour", true, "24:00", "02:00", MISSING_TIME, false],
+    ["the same time at both ends", true, "19:30", "19:30", SAME_TIME, false],
+    ["a window past midnight", true, "18:00", "02:00", null, true],
+  ])("%s", (_case, open, opensAt, closesAt, problem, nextDay) => {
+    const row = { dayOfWeek: 1, open, opensAt, closesAt };
+    expect(rowProblem(row)).toBe(problem);
+    expect(closesNextDay(row)).toBe(nextDay);
+  });
+
+  it("counts the days that had more than one window", () => {
+    expect([...daysWithSeveralWindows(hours)]).toEqual([[1, 2]]);
+    expect(daysWithSeveralWindows(hours.slice(1)).size).toBe(0);
   });
 });
 

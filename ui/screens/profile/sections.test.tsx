@@ -13,6 +13,7 @@ const api = vi.hoisted(() => ({
   updateDeliveryRules: vi.fn(),
   updateDeliveryNeighborhoods: vi.fn(),
   updateBusinessHours: vi.fn(),
+  updateProfileSegments: vi.fn(),
 }));
 const slugs = vi.hoisted(() => ({ checkSlugAvailability: vi.fn() }));
 const postal = vi.hoisted(() => ({ lookupPostalCode: vi.fn() }));
@@ -27,6 +28,7 @@ const { LocationSection } = await import("./LocationSection");
 const { DeliverySection } = await import("./DeliverySection");
 const { HoursSection } = await import("./HoursSection");
 const { AboutSection } = await import("./AboutSection");
+const { CategoriesSection } = await import("./CategoriesSection");
 
 const echo = (patch: Partial<RestaurantProfile>) => Promise.resolve(makeProfile(patch));
 
@@ -96,6 +98,7 @@ describe("Sobre form", () => {
       about: "Forno a lenha",
     });
     expect(api.updateProfileSlug).toHaveBeenCalledWith("r1", "bar-do-ze");
+    expect(await screen.findByRole("status")).toHaveTextContent("Salvo");
   });
 });
 
@@ -158,6 +161,11 @@ describe("Entrega", () => {
     await user.type(screen.getByLabelText("Buscar por bairros"), "Moema{Enter}");
     await user.click(screen.getByRole("radio", { name: "Taxa fixa" }));
     await user.click(screen.getByRole("button", { name: "Salvar" }));
+    expect(screen.getByRole("alertdialog")).toHaveTextContent(
+      "Com a taxa fixa, a taxa do bairro cadastrado volta a zero. Salvar mesmo assim?",
+    );
+    expect(api.updateDeliveryRules).not.toHaveBeenCalled();
+    await user.click(screen.getByRole("button", { name: "Salvar com taxa fixa" }));
 
     await waitFor(() => expect(onSaved).toHaveBeenCalled());
     expect(order).toEqual(["rules", "neighborhoods"]);
@@ -170,6 +178,29 @@ describe("Entrega", () => {
       { neighborhood_name: "Moema", city: "São Paulo", state: "SP", fee_cents: 0 },
     ]);
     expect(screen.getByRole("button", { name: "Editar" })).toBeVisible();
+    expect(screen.getByRole("status")).toHaveTextContent("Salvo");
+  });
+
+  it("shows a neighbourhood list with a nameless entry and saves only the named ones", async () => {
+    api.updateDeliveryRules.mockResolvedValue({});
+    api.updateDeliveryNeighborhoods.mockImplementation(() => echo({}));
+    const profile = makeProfile({
+      delivery_fee_mode: "zone",
+      delivery_neighborhoods: [
+        { city: "São Paulo", state: "SP", fee_cents: 300 },
+        { neighborhood_name: "Centro", city: "São Paulo", state: "SP", fee_cents: 800 },
+      ] as unknown as RestaurantProfile["delivery_neighborhoods"],
+    });
+    const onSaved = vi.fn();
+    render(<DeliverySection restaurantId="r1" profile={profile} onSaved={onSaved} />);
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Editar" }));
+    expect(screen.getAllByTestId("zone-fee-row")).toHaveLength(1);
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    await waitFor(() => expect(onSaved).toHaveBeenCalled());
+    expect(api.updateDeliveryNeighborhoods.mock.calls[0][1]).toEqual([
+      { neighborhood_name: "Centro", city: "São Paulo", state: "SP", fee_cents: 800 },
+    ]);
   });
 
   it("refuses a zero radius without asking the backend and keeps the typed values", async () => {
@@ -186,7 +217,7 @@ describe("Entrega", () => {
 });
 
 describe("Horários", () => {
-  it("closes a day and hands the answer over; a failure keeps edit mode", async () => {
+  it("closes a day and hands the answer over; a failure is shown and keeps edit mode", async () => {
     const saved = makeProfile({ business_hours: [] });
     api.updateBusinessHours.mockRejectedValueOnce(new Error("offline")).mockResolvedValueOnce(saved);
     const onSaved = vi.fn();
@@ -199,9 +230,94 @@ describe("Horários", () => {
     await user.click(tuesday);
     await user.click(screen.getByRole("button", { name: "Salvar" }));
     await waitFor(() => expect(api.updateBusinessHours).toHaveBeenCalledWith("r1", []));
+    expect(await screen.findByRole("alert")).toHaveTextContent("offline");
     expect(screen.getByRole("button", { name: "Salvar" })).toBeVisible();
     await act(async () => screen.getByRole("button", { name: "Salvar" }).click());
     expect(onSaved).toHaveBeenCalledWith(saved);
     expect(screen.queryByRole("button", { name: "Salvar" })).toBeNull();
+    expect(screen.getByRole("status")).toHaveTextContent("Salvo");
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it("brings a reopened day back with its saved window and refuses a cleared time", async () => {
+    const profile = makeProfile({
+      business_hours: [{ day_of_week: 5, opens_at: "18:00:00", closes_at: "02:00:00" }],
+    });
+    render(<HoursSection restaurantId="r1" profile={profile} onSaved={vi.fn()} />);
+    const user = userEvent.setup();
+    expect(screen.getByText("Fecha às 02:00 do dia seguinte.")).toBeVisible();
+    await user.click(screen.getByRole("button", { name: "Editar" }));
+    const friday = screen.getByRole("checkbox", { name: "Sexta-feira" });
+    await user.click(friday);
+    await user.click(friday);
+    expect(screen.getByLabelText("Sexta-feira: abre às")).toHaveValue("18:00");
+    expect(screen.getByLabelText("Sexta-feira: fecha às")).toHaveValue("02:00");
+
+    await user.clear(screen.getByLabelText("Sexta-feira: fecha às"));
+    expect(screen.getByText("Informe o horário de abertura e o de fechamento.")).toBeVisible();
+    expect(screen.getByRole("button", { name: "Salvar" })).toBeDisabled();
+    expect(api.updateBusinessHours).not.toHaveBeenCalled();
+  });
+
+  it("asks before saving over a day that had more than one window", async () => {
+    const lunchAndDinner = [
+      { day_of_week: 1, opens_at: "11:00", closes_at: "15:00" },
+      { day_of_week: 1, opens_at: "18:00", closes_at: "23:00" },
+    ];
+    api.updateBusinessHours.mockImplementation((_rid, hours) => echo({ business_hours: hours }));
+    render(
+      <HoursSection
+        restaurantId="r1"
+        profile={makeProfile({ business_hours: lunchAndDinner })}
+        onSaved={vi.fn()}
+      />,
+    );
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Editar" }));
+    expect(screen.getByText("Este dia tinha 2 horários cadastrados; ao salvar, fica só este.")).toBeVisible();
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    const ask = screen.getByRole("alertdialog");
+    expect(ask).toHaveTextContent("Segunda-feira: tem mais de um horário cadastrado.");
+    await user.click(screen.getByRole("button", { name: "Voltar" }));
+    expect(api.updateBusinessHours).not.toHaveBeenCalled();
+
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    await user.click(screen.getByRole("button", { name: "Salvar assim" }));
+    await waitFor(() =>
+      expect(api.updateBusinessHours).toHaveBeenCalledWith("r1", [
+        { day_of_week: 1, opens_at: "18:00", closes_at: "23:00" },
+      ]),
+    );
+  });
+});
+
+describe("failures of Localização and Categorias", () => {
+  it.each([
+    ["the backend's message", new Error("CEP fora da área"), "CEP fora da área"],
+    ["a fallback", new Error(""), "Falha ao salvar o endereço."],
+  ])("Localização shows %s and stays in edit mode", async (_c, error, text) => {
+    api.updateProfileLocation.mockRejectedValueOnce(error).mockImplementationOnce(() => echo({}));
+    render(<LocationSection restaurantId="r1" profile={makeProfile()} onSaved={vi.fn()} />);
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Editar" }));
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent(text);
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    expect(await screen.findByRole("status")).toHaveTextContent("Salvo");
+    expect(screen.getByRole("button", { name: "Editar" })).toBeVisible();
+  });
+
+  it("Categorias shows the failure, then Salvo", async () => {
+    api.updateProfileSegments
+      .mockRejectedValueOnce(new Error("Segmento inválido"))
+      .mockImplementationOnce(() => echo({}));
+    render(<CategoriesSection restaurantId="r1" profile={makeProfile()} onSaved={vi.fn()} />);
+    const user = userEvent.setup();
+    await user.click(screen.getByRole("button", { name: "Editar" }));
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("Segmento inválido");
+    expect(screen.getByRole("button", { name: "Salvar" })).toBeVisible();
+    await user.click(screen.getByRole("button", { name: "Salvar" }));
+    expect(await screen.findByRole("status")).toHaveTextContent("Salvo");
   });
 });

@@ -3,13 +3,11 @@
 import { formatDistanceToNow } from "date-fns";
 import { ptBR } from "date-fns/locale";
 import { formatIssuedAt } from "../../printing/ticket";
+import { centsOf, formatCents } from "./money";
 
-let currency: Intl.NumberFormat | undefined;
-
+/** An amount a record keeps in reais, shown as money: to whole cents first, like every sum. */
 export function formatCurrency(reais: number): string {
-  currency ??= new Intl.NumberFormat("pt-BR", { style: "currency", currency: "BRL" });
-  const rounded = Math.round(reais * 100) / 100;
-  return currency.format(rounded === 0 ? 0 : rounded);
+  return formatCents(centsOf(reais));
 }
 
 export function formatRelative(value: string, now: Date = new Date()): string {

@@ -127,26 +127,20 @@ function HourRow({ id, label, row, savedWindows, disabled, onChange }: HourRowPr
         {row.open && (
           <div className="flex items-center gap-2 text-sm text-slate-600">
             <span>Das</span>
-            <Input
-              type="time"
-              step={60}
-              aria-label={`${label}: abre às`}
-              aria-invalid={problem ? true : undefined}
-              className="w-28"
+            <TimeInput
+              label={`${label}: abre às`}
+              invalid={!!problem}
               value={row.opensAt}
               disabled={disabled}
-              onChange={(event) => onChange({ ...row, opensAt: event.target.value })}
+              onChange={(opensAt) => onChange({ ...row, opensAt })}
             />
             <span>às</span>
-            <Input
-              type="time"
-              step={60}
-              aria-label={`${label}: fecha às`}
-              aria-invalid={problem ? true : undefined}
-              className="w-28"
+            <TimeInput
+              label={`${label}: fecha às`}
+              invalid={!!problem}
               value={row.closesAt}
               disabled={disabled}
-              onChange={(event) => onChange({ ...row, closesAt: event.target.value })}
+              onChange={(closesAt) => onChange({ ...row, closesAt })}
             />
           </div>
         )}
@@ -161,5 +155,32 @@ function HourRow({ id, label, row, savedWindows, disabled, onChange }: HourRowPr
         </p>
       )}
     </li>
+  );
+}
+
+function TimeInput({
+  label,
+  invalid,
+  value,
+  disabled,
+  onChange,
+}: {
+  label: string;
+  invalid: boolean;
+  value: string;
+  disabled: boolean;
+  onChange: (value: string) => void;
+}) {
+  return (
+    <Input
+      type="time"
+      step={60}
+      aria-label={label}
+      aria-invalid={invalid ? true : undefined}
+      className="w-28"
+      value={value}
+      disabled={disabled}
+      onChange={(event) => onChange(event.target.value)}
+    />
   );
 }

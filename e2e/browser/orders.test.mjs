@@ -10,7 +10,11 @@ import {
   DEMO_PASSWORD,
   startPlatform,
 } from "../support/platform.mjs";
-import { demoStorefront, placeOrder } from "../support/storefront-orders.mjs";
+import {
+  adminGet,
+  demoStorefront,
+  placeOrder,
+} from "../support/storefront-orders.mjs";
 
 const POLL_MS = 1500;
 const WAIT_MS = 20_000;
@@ -69,11 +73,9 @@ async function openBoard() {
 
 /** The table row of the order with this number. */
 function row(page, number) {
-  return page
-    .getByRole("row")
-    .filter({
-      has: page.getByRole("cell", { name: String(number), exact: true }),
-    });
+  return page.getByRole("row").filter({
+    has: page.getByRole("cell", { name: String(number), exact: true }),
+  });
 }
 
 async function showFilter(page, label) {
@@ -109,7 +111,9 @@ describe("orders board in the browser", { skip }, () => {
       await order.getByRole("button", { name: "Preparar" }).click();
       await order.getByText("Em preparo", { exact: true }).waitFor();
       // No printer in a browser: the order is accepted at once and marked as not printed.
-      await order.getByRole("button", { name: "Comanda não impressa" }).waitFor();
+      await order
+        .getByRole("button", { name: "Comanda não impressa" })
+        .waitFor();
 
       await order.getByRole("button", { name: "Entregar" }).click();
       const dispatch = page.getByRole("dialog", {
@@ -119,7 +123,10 @@ describe("orders board in the browser", { skip }, () => {
       await dispatch
         .getByRole("combobox", { name: "Motoboy (opcional)" })
         .click();
-      const rider = page.getByRole("option").filter({ hasNotText: "Sem motoboy" }).first();
+      const rider = page
+        .getByRole("option")
+        .filter({ hasNotText: "Sem motoboy" })
+        .first();
       const riderText = await rider.textContent();
       await rider.click();
       await dispatch.getByRole("button", { name: "Iniciar entrega" }).click();
@@ -184,6 +191,61 @@ describe("orders board in the browser", { skip }, () => {
       await row(page, number).getByRole("cell", { name: customer }).click();
       await page.getByText("Motivo do cancelamento: Outro").waitFor();
       await page.getByText("Cliente desistiu pelo telefone").waitFor();
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a counter order whose answer was lost is found on the list, not sent twice", async () => {
+    const { context, page } = await openBoard();
+    try {
+      const ordersPath = `/restaurants/${storefront.restaurantId}/orders`;
+      const before = await adminGet(platform.url, storefront.token, ordersPath);
+      // The create reaches the platform, but its answer never reaches the page.
+      let creates = 0;
+      await page.route(/\/orders$/, async (route) => {
+        if (route.request().method() !== "POST") return route.fallback();
+        creates++;
+        await route.fetch();
+        await route.abort("connectionreset");
+      });
+
+      await page.getByRole("button", { name: "Novo pedido" }).click();
+      const dialog = page.getByTestId("new-order-dialog");
+      const customers = dialog.getByLabel("Cliente");
+      await customers
+        .locator("option:not([value=''])")
+        .first()
+        .waitFor({ state: "attached" });
+      const phone = await customers
+        .locator("option:not([value=''])")
+        .first()
+        .getAttribute("value");
+      await customers.selectOption(phone);
+      const dish = storefront.dishes.find(
+        (entry) => !entry.choice_groups?.length && !entry.addon_groups?.length,
+      );
+      assert.ok(dish, "the demo menu has a dish without options");
+      // Above the demo restaurant's R$ 20,00 minimum.
+      const times = Math.ceil(2000 / dish.price_cents) + 1;
+      for (let i = 0; i < times; i++)
+        await dialog.getByTestId(`dish-${dish.id}`).click();
+      await dialog.getByRole("button", { name: "Lançar pedido" }).click();
+
+      const notice = page.getByRole("alertdialog");
+      await notice.getByText(/^Este pedido já foi lançado: #\d+$/).waitFor();
+      await dialog.waitFor({ state: "detached" });
+      const after = await adminGet(platform.url, storefront.token, ordersPath);
+      const made = after.filter(
+        (order) => !before.some((old) => old.id === order.id),
+      );
+      assert.equal(creates, 1);
+      assert.equal(made.length, 1, "one order on the platform");
+      assert.match(
+        await notice.textContent(),
+        new RegExp(`#${made[0].daily_number}\\b`),
+      );
+      await notice.getByRole("button", { name: "Entendi" }).click();
     } finally {
       await context.close();
     }

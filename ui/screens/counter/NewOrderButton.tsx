@@ -1,18 +1,27 @@
 import { useState } from "react";
 import { Plus } from "lucide-react";
 import { Button } from "../../components/button";
+import { ErrorAlert } from "../../components/error-alert";
+import type { LaunchNotice } from "./launchNotice";
 import { NewOrderDialog } from "./NewOrderDialog";
 
 /** "Novo pedido" on the board; the dialog and its dish list live only while it is open. */
 export function NewOrderButton() {
   const [open, setOpen] = useState(false);
+  const [notice, setNotice] = useState<LaunchNotice | null>(null);
   return (
     <>
       <Button size="sm" onClick={() => setOpen(true)}>
         <Plus />
         Novo pedido
       </Button>
-      {open && <NewOrderDialog open onOpenChange={setOpen} />}
+      {open && <NewOrderDialog open onOpenChange={setOpen} onLaunchNotice={setNotice} />}
+      <ErrorAlert
+        open={notice !== null}
+        onOpenChange={(next) => !next && setNotice(null)}
+        title={notice?.title}
+        description={notice?.message}
+      />
     </>
   );
 }

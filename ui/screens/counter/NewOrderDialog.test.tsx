@@ -4,13 +4,17 @@ import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CreateOrderInput } from "../../api/orders";
 import type { Customer, RestaurantProfile } from "../../api/types";
+import { makeOrder } from "../orders/testing/orders";
+import type { CounterLaunch } from "../orders/counterLaunch";
 import { burger, customer, profileWith, soda } from "./testing/fixtures";
 
 const api = vi.hoisted(() => ({
   listCustomers: vi.fn<(rid: string) => Promise<Customer[]>>(),
   createCustomer: vi.fn(),
 }));
-const orders = vi.hoisted(() => ({ createOrder: vi.fn<(input: CreateOrderInput) => Promise<unknown>>() }));
+const orders = vi.hoisted(() => ({
+  createOrder: vi.fn<(input: CreateOrderInput, totalCents: number) => Promise<unknown>>(),
+}));
 const session = vi.hoisted(() => ({ restaurantId: "r1", profile: null as RestaurantProfile | null }));
 vi.mock("../../api/customers", () => api);
 vi.mock("../../api/postalCode", () => ({ lookupPostalCode: vi.fn() }));
@@ -24,9 +28,14 @@ vi.mock("../menu/DishesProvider", () => ({
 const { NewOrderDialog } = await import("./NewOrderDialog");
 
 const onOpenChange = vi.fn();
+const onLaunchNotice = vi.fn();
+
+function launched(extra: Partial<CounterLaunch> = {}): CounterLaunch {
+  return { order: makeOrder("c12"), alreadyLaunched: false, acceptFailure: null, ...extra };
+}
 
 async function openDialog() {
-  render(<NewOrderDialog open onOpenChange={onOpenChange} />);
+  render(<NewOrderDialog open onOpenChange={onOpenChange} onLaunchNotice={onLaunchNotice} />);
   await waitFor(() => expect(screen.getByLabelText("Cliente")).toBeEnabled());
 }
 
@@ -63,7 +72,7 @@ describe("counter order", () => {
   });
 
   it("checks the launch in order and sends the composed order", async () => {
-    orders.createOrder.mockResolvedValue({});
+    orders.createOrder.mockResolvedValue(launched());
     await openDialog();
     expect(screen.getByLabelText("Pagamento")).toHaveValue("CASH");
     const launch = screen.getByRole("button", { name: "Lançar pedido" });
@@ -111,7 +120,9 @@ describe("counter order", () => {
     await userEvent.click(launch);
 
     await waitFor(() => expect(onOpenChange).toHaveBeenCalledWith(false));
-    const input = orders.createOrder.mock.calls[0][0];
+    expect(onLaunchNotice).not.toHaveBeenCalled();
+    const [input, total] = orders.createOrder.mock.calls[0];
+    expect(total).toBe(4200); // the total shown, delivery included
     expect(input).toMatchObject({
       customerName: "Maria Silva",
       paymentMethodCode: "CASH",
@@ -150,6 +161,30 @@ describe("counter order", () => {
     await userEvent.click(screen.getByRole("button", { name: "Lançar pedido" }));
     await expectAlert("Falha ao criar o pedido.");
     expect(onOpenChange).not.toHaveBeenCalled();
+  });
+
+  // Once the order exists the dialog closes: a retry from it would send the order to the kitchen twice.
+  it.each<[string, Partial<CounterLaunch>, { title: string; message: string }]>([
+    [
+      "created, but not moved to preparation",
+      { acceptFailure: "Transição inválida." },
+      { title: "Pedido lançado, mas não foi para Em preparo.", message: "Transição inválida." },
+    ],
+    [
+      "its lost answer found on the list",
+      { alreadyLaunched: true },
+      { title: "Pedido já lançado", message: "Este pedido já foi lançado: #12" },
+    ],
+  ])("closes and tells when the order was %s", async (_, extra, notice) => {
+    orders.createOrder.mockResolvedValue(launched(extra));
+    await openDialog();
+    await userEvent.selectOptions(screen.getByLabelText("Cliente"), "(81) 98888-7777");
+    for (let i = 0; i < 5; i++) await userEvent.click(screen.getByTestId("dish-d-soda"));
+    await userEvent.type(screen.getByLabelText("Troco para (R$)"), "50");
+    await userEvent.click(screen.getByRole("button", { name: "Lançar pedido" }));
+    await waitFor(() => expect(onOpenChange).toHaveBeenCalledWith(false));
+    expect(onLaunchNotice).toHaveBeenCalledWith(notice);
+    expect(screen.queryByRole("alertdialog")).toBeNull();
   });
 
   it("tells when the customers cannot be loaded", async () => {

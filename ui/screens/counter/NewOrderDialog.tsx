@@ -8,6 +8,7 @@ import { ErrorAlert } from "../../components/error-alert";
 import { Spinner } from "../../components/spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { DishesProvider, useDishes } from "../menu/DishesProvider";
+import { addCents } from "../shared/money";
 import { useOrders } from "../orders/OrdersProvider";
 import {
   activePayments,
@@ -33,19 +34,17 @@ import {
   type LineDraft,
   type TicketLine,
 } from "./ticket";
+import { launchNotice, type Failure, type LaunchNotice } from "./launchNotice";
 import { useCustomers } from "./useCustomers";
 
 export interface NewOrderDialogProps {
   open: boolean;
   onOpenChange(open: boolean): void;
+  /** Something the operator must read about an order that was launched (the dialog closes). */
+  onLaunchNotice?(notice: LaunchNotice): void;
 }
 
-interface Failure {
-  title: string;
-  message: string;
-}
-
-function OrderDialog({ open, onOpenChange }: NewOrderDialogProps) {
+function OrderDialog({ open, onOpenChange, onLaunchNotice }: NewOrderDialogProps) {
   const { restaurantId, profile } = useRestaurantProfile();
   const { dishes } = useDishes();
   const { createOrder } = useOrders();
@@ -114,8 +113,12 @@ function OrderDialog({ open, onOpenChange }: NewOrderDialogProps) {
     if (problem || !customer) return launchFailure(problem ?? "Selecione o cliente.");
     setSubmitting(true);
     try {
-      await createOrder(orderInput(customer, lines, paymentCode, changeText));
+      const total = addCents(subtotal, fee ?? 0);
+      const notice = launchNotice(
+        await createOrder(orderInput(customer, lines, paymentCode, changeText), total),
+      );
       close(false);
+      if (notice) onLaunchNotice?.(notice);
     } catch (error) {
       launchFailure(
         error instanceof Error && error.message.trim() ? error.message : "Falha ao criar o pedido.",

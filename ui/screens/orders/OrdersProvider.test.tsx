@@ -5,6 +5,8 @@ import type { Order } from "../../api/types";
 import { installFakeBridge, deferred, type FakeBridge } from "../../printing/testing/fakeBridge";
 import { readPrintStatus, writePrintStatus } from "../../printing/printStatus";
 import { makeOrder } from "./testing/orders";
+import type { CounterLaunch } from "./counterLaunch";
+import { ApiError, TIMED_OUT_MESSAGE } from "../../api/request";
 
 // --- fakes of the backend, the printer check, the session and the tone ---
 const backend = vi.hoisted(() => ({
@@ -109,7 +111,7 @@ describe("polling and the new-order tone", () => {
     await flush(30_000); // a poll is in flight while the order is created
     backend.createOrder.mockResolvedValueOnce(makeOrder("c1"));
     await act(async () => {
-      await result.current.createOrder({} as never);
+      await result.current.createOrder({} as never, 0);
     });
     expect(result.current.orders.map((order) => order.id)).toEqual(["c1"]);
     gate.resolve([]); // started before the creation: does not list it yet
@@ -245,17 +247,58 @@ describe("automatic acceptance", () => {
     const { result } = mount();
     await flush();
     backend.createOrder.mockResolvedValueOnce(makeOrder("c1"));
-    let answer: Order | undefined;
+    let answer: CounterLaunch | undefined;
     await act(async () => {
-      answer = await result.current.createOrder({} as never);
+      answer = await result.current.createOrder({} as never, 0);
     });
-    expect(answer?.id).toBe("c1");
+    expect(answer).toMatchObject({ order: { id: "c1" }, alreadyLaunched: false, acceptFailure: null });
     expect(result.current.orders.map((order) => order.id)).toEqual(["c1", "o1"]);
     expect(result.current.printQueue.map((order) => order.id)).toEqual(["c1"]);
     expect(backend.updateOrderStatus).not.toHaveBeenCalled();
     await flush(30_000); // listed by the next poll: queued once, no tone
     expect(result.current.printQueue.map((order) => order.id)).toEqual(["c1"]);
     expect(tone.play).not.toHaveBeenCalled();
+  });
+
+  it("reports a failed move to preparation apart from the creation, which succeeded", async () => {
+    backend.listOrders.mockResolvedValue([]);
+    const { result } = mount();
+    await flush();
+    backend.createOrder.mockResolvedValueOnce(makeOrder("c1"));
+    backend.updateOrderStatus.mockRejectedValueOnce(new Error("Transição inválida."));
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => undefined);
+    let answer: CounterLaunch | undefined;
+    await act(async () => {
+      answer = await result.current.createOrder({} as never, 0);
+    });
+    expect(answer).toMatchObject({ order: { id: "c1" }, acceptFailure: "Transição inválida." });
+    expect(result.current.orders.map((order) => order.id)).toEqual(["c1"]);
+    expect(backend.createOrder).toHaveBeenCalledTimes(1);
+    warn.mockRestore();
+  });
+
+  it("finds on the list an order whose create answer was lost, and does not send it again", async () => {
+    printer.check.mockResolvedValue(true);
+    backend.listOrders.mockResolvedValue([makeOrder("o1", "delivered")]);
+    const { result } = mount();
+    await flush();
+    const made = makeOrder("c5", "pending", { releasedAt: new Date().toISOString(), customer: "Ana" });
+    backend.createOrder.mockRejectedValueOnce(new ApiError(TIMED_OUT_MESSAGE, null));
+    backend.listOrders.mockResolvedValueOnce([made, makeOrder("o1", "delivered")]);
+    const input = {
+      customerName: "Ana",
+      customerPhone: made.customerPhone,
+      customerAddress: "",
+      paymentMethodCode: "PIX",
+      items: [{ dishId: "d1", quantity: 2, note: "", choiceOptionIds: [], addons: [] }],
+    };
+    let answer: CounterLaunch | undefined;
+    await act(async () => {
+      answer = await result.current.createOrder(input, 4500);
+    });
+    expect(answer).toMatchObject({ order: { id: "c5" }, alreadyLaunched: true, acceptFailure: null });
+    expect(backend.createOrder).toHaveBeenCalledTimes(1);
+    expect(result.current.printQueue.map((order) => order.id)).toEqual(["c5"]);
   });
 
   it("without a ready printer moves the order to preparation and marks it not printed", async () => {

@@ -28,6 +28,7 @@ import { usePolling } from "../../session/polling";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { useSessionScope } from "../../session/SessionScopeProvider";
 import { connectionNoticeOf } from "./connectionNotice";
+import { createOrFind, type CounterLaunch } from "./counterLaunch";
 import { ordersPollMs, PRINTER_CHECK_MS } from "./config";
 import { OrderLifecycleContext } from "./lifecycleContext";
 import { appDeps, NEW_ORDER_HIGHLIGHT_MS } from "./lifecycleDeps";
@@ -38,6 +39,7 @@ import type { OrdersValue } from "./ordersValue";
 import { useOrderFlags } from "./useOrderFlags";
 
 export { NEW_ORDER_HIGHLIGHT_MS, NO_RESTAURANT, type OrdersValue };
+export { ACCEPT_FAILED_TITLE, alreadyLaunchedMessage, type CounterLaunch } from "./counterLaunch";
 export const LOAD_FAILED = "Falha ao carregar os pedidos.";
 
 const OrdersContext = createContext<OrdersValue | null>(null);
@@ -152,13 +154,21 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
         const { epoch } = store.getState();
         return replaceWith(await cancelOrderRequest(rid, id, { confirmation, reason, note }), epoch);
       },
-      async createOrder(input: CreateOrderInput): Promise<Order> {
+      async createOrder(input: CreateOrderInput, totalCents: number): Promise<CounterLaunch> {
         const rid = activeRestaurant();
-        const { epoch } = store.getState();
-        const created = await createOrderRequest(rid, input);
-        if (store.getState().epoch !== epoch) return created;
-        const accepted = await store.request((token) => ({ type: "created", order: created, token }));
-        return accepted ?? created;
+        const { epoch, orders } = store.getState();
+        const search = { input, totalCents, knownIds: new Set(orders.map((o) => o.id)), sentAt: Date.now() };
+        const requests = { create: () => createOrderRequest(rid, input), list: () => listOrders(rid) };
+        const { order, alreadyLaunched } = await createOrFind(requests, search);
+        const launched = { order, alreadyLaunched, acceptFailure: null };
+        if (store.getState().epoch !== epoch) return launched;
+        try {
+          const accepted = await store.request((token) => ({ type: "created", order, token }));
+          return { ...launched, order: accepted ?? order };
+        } catch (error) {
+          // The order exists: the counter must not offer to send it again.
+          return { ...launched, acceptFailure: errorMessage(error, "Falha ao atualizar o status.") };
+        }
       },
     };
   }, [store]);

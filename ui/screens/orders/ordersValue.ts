@@ -2,6 +2,7 @@
 
 import type { CreateOrderInput } from "../../api/orders";
 import type { Order } from "../../api/types";
+import type { CounterLaunch } from "./counterLaunch";
 
 export interface OrdersValue {
   orders: readonly Order[];
@@ -29,7 +30,8 @@ export interface OrdersValue {
   dismissPrintQueueOrder(id: string): void;
   completeAcceptPrint(id: string): Promise<Order | null>;
   reload(): void;
-  createOrder(input: CreateOrderInput): Promise<Order>;
+  /** Resolves once the order exists, even when automatic acceptance could not move it. */
+  createOrder(input: CreateOrderInput, totalCents: number): Promise<CounterLaunch>;
   advanceStatus(id: string, riderId?: string | null): Promise<Order | null>;
   cancelOrder(id: string, confirmation: string, reason: string, note: string): Promise<Order>;
 }

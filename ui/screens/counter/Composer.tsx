@@ -8,9 +8,9 @@ import { formatCents } from "../shared/money";
 import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
 import { Field, Textarea } from "../../components/input";
+import { groupRule, optionCeiling, shortfall } from "./addonRules";
 import { Stepper } from "./Stepper";
 import {
-  addonMax,
   linePriceCents,
   offeredAddonGroups,
   offeredChoiceGroups,
@@ -42,6 +42,11 @@ export function Composer({ dish, onAdd, onBack, onProblem }: ComposerProps) {
   const add = () => {
     if (choiceGroups.some((group) => !choices[group.id])) {
       onProblem("Escolha uma opção em cada grupo antes de adicionar.");
+      return;
+    }
+    const missing = shortfall(addonGroups, addons);
+    if (missing) {
+      onProblem(missing);
       return;
     }
     onAdd(draft);
@@ -89,7 +94,12 @@ export function Composer({ dish, onAdd, onBack, onProblem }: ComposerProps) {
         ))}
         {addonGroups.map((group) => (
           <fieldset key={group.id} className="flex flex-col gap-2">
-            <legend className="mb-1 text-sm font-medium text-slate-800">{group.title}</legend>
+            <legend className="mb-1 text-sm font-medium text-slate-800">
+              {group.title}
+              {groupRule(group) && (
+                <span className="ml-2 text-xs font-normal text-slate-500">{groupRule(group)}</span>
+              )}
+            </legend>
             {group.options.map((option) => (
               <div key={option.id} className="flex items-center justify-between gap-2 text-sm">
                 <span>
@@ -102,7 +112,7 @@ export function Composer({ dish, onAdd, onBack, onProblem }: ComposerProps) {
                   label={option.name}
                   value={addons[option.id] ?? 0}
                   min={0}
-                  max={addonMax(option.maxSelect)}
+                  max={optionCeiling(group, option.id, addons)}
                   onChange={(value) => setAddons((current) => ({ ...current, [option.id]: value }))}
                 />
               </div>

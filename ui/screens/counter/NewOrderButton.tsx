@@ -4,14 +4,16 @@ import { Button } from "../../components/button";
 import { ErrorAlert } from "../../components/error-alert";
 import type { LaunchNotice } from "./launchNotice";
 import { NewOrderDialog } from "./NewOrderDialog";
+import { NEW_ORDER_SHORTCUT, useWindowShortcut, withShortcut } from "./shortcuts";
 
 /** "Novo pedido" on the board; the dialog and its dish list live only while it is open. */
 export function NewOrderButton() {
   const [open, setOpen] = useState(false);
   const [notice, setNotice] = useState<LaunchNotice | null>(null);
+  useWindowShortcut(NEW_ORDER_SHORTCUT, () => setOpen(true));
   return (
     <>
-      <Button size="sm" onClick={() => setOpen(true)}>
+      <Button size="sm" title={withShortcut("Novo pedido", NEW_ORDER_SHORTCUT)} onClick={() => setOpen(true)}>
         <Plus />
         Novo pedido
       </Button>

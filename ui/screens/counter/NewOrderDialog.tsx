@@ -4,6 +4,7 @@ import { useState } from "react";
 import type { Customer, Dish } from "../../api/types";
 import { Button } from "../../components/button";
 import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../../components/dialog";
+import { DiscardChangesConfirm, useDiscardGuard } from "../../components/discard-guard";
 import { ErrorAlert } from "../../components/error-alert";
 import { Spinner } from "../../components/spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
@@ -19,11 +20,13 @@ import {
   orderInput,
   showsDeliveryRows,
 } from "./checkout";
-import { CustomerField, PaymentField } from "./CheckoutFields";
+import { PaymentField } from "./CheckoutFields";
 import { Composer } from "./Composer";
-import { ALL, offeredDishes } from "./menu";
+import { CustomerField } from "./CustomerPicker";
+import { ALL } from "./menu";
 import { MenuPanel } from "./MenuPanel";
 import { NewCustomerDialog } from "./NewCustomerDialog";
+import { LAUNCH_SHORTCUT, onShortcut, withShortcut } from "./shortcuts";
 import { TicketLines } from "./TicketLines";
 import { TicketSummary } from "./TicketSummary";
 import {
@@ -50,7 +53,8 @@ function OrderDialog({ open, onOpenChange, onLaunchNotice }: NewOrderDialogProps
   const { createOrder } = useOrders();
   const [failure, setFailure] = useState<Failure | null>(null);
   const launchFailure = (message: string) => setFailure({ title: "Não foi possível lançar", message });
-  const customers = useCustomers(open, restaurantId, launchFailure);
+  const failureTitled = (title: string) => (message: string) => setFailure({ title, message });
+  const customers = useCustomers(open, restaurantId, failureTitled("Não foi possível carregar os clientes"));
 
   const [customerKey, setCustomerKey] = useState("");
   const [lines, setLines] = useState<TicketLine[]>([]);
@@ -83,6 +87,11 @@ function OrderDialog({ open, onOpenChange, onLaunchNotice }: NewOrderDialogProps
     }
     onOpenChange(next);
   };
+
+  const guard = useDiscardGuard(
+    customerKey !== "" || lines.length > 0 || composing !== null || changeText.trim() !== "",
+    () => close(false),
+  );
 
   const customer: Customer | null =
     customers.customers.find((entry) => entry.whatsapp === customerKey) ?? null;
@@ -128,8 +137,15 @@ function OrderDialog({ open, onOpenChange, onLaunchNotice }: NewOrderDialogProps
   };
 
   return (
-    <Dialog open={open} onOpenChange={close}>
-      <DialogContent className="max-w-5xl" data-testid="new-order-dialog">
+    <Dialog open={open} onOpenChange={guard.onOpenChange}>
+      <DialogContent
+        className="max-w-5xl"
+        data-testid="new-order-dialog"
+        onEscapeKeyDown={guard.onEscapeKeyDown}
+        onKeyDown={onShortcut(LAUNCH_SHORTCUT, () => {
+          if (!submitting) void launch();
+        })}
+      >
         <DialogHeader>
           <DialogTitle>PDV</DialogTitle>
           <DialogDescription>Novo pedido</DialogDescription>
@@ -141,11 +157,10 @@ function OrderDialog({ open, onOpenChange, onLaunchNotice }: NewOrderDialogProps
               dish={composing}
               onAdd={addLine}
               onBack={() => setComposing(null)}
-              onProblem={launchFailure}
+              onProblem={failureTitled("Não foi possível adicionar")}
             />
           ) : (
             <MenuPanel
-              offered={offeredDishes(dishes)}
               search={search}
               onSearch={setSearch}
               category={category}
@@ -190,7 +205,12 @@ function OrderDialog({ open, onOpenChange, onLaunchNotice }: NewOrderDialogProps
               below={belowMinimum(subtotal, minimum)}
               itemCount={itemCount(lines)}
             />
-            <Button type="button" disabled={submitting} onClick={() => void launch()}>
+            <Button
+              type="button"
+              title={withShortcut("Lançar pedido", LAUNCH_SHORTCUT)}
+              disabled={submitting}
+              onClick={() => void launch()}
+            >
               {submitting && <Spinner />}
               Lançar pedido
             </Button>
@@ -205,6 +225,7 @@ function OrderDialog({ open, onOpenChange, onLaunchNotice }: NewOrderDialogProps
             setCustomerKey(created.whatsapp);
           }}
         />
+        <DiscardChangesConfirm guard={guard} />
         <ErrorAlert
           open={failure !== null}
           onOpenChange={(next) => !next && setFailure(null)}

@@ -1,5 +1,6 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { clickOutside } from "../../components/testing/clickOutside";
 import { backend, editor, media, png, renderWith, resetMedia } from "./testing/formHarness";
 import { makeDish } from "./testing/dishes";
 
@@ -112,6 +113,7 @@ describe("photos of the form", () => {
 
     media.discardUploads.mockClear();
     await user.click(within(drawer).getAllByRole("button", { name: "Fechar" })[0]!);
+    await user.click(screen.getByRole("button", { name: "Descartar" }));
     expect(media.discardUploads).toHaveBeenCalledTimes(1);
     expect(media.discardUploads).toHaveBeenCalledWith("r1", ["key-2", "key-3"]);
   });
@@ -125,5 +127,42 @@ describe("photos of the form", () => {
     expect(await within(drawer).findByText("A imagem deve ter no máximo 8 MB.")).toBeInTheDocument();
     expect(fetchSpy).not.toHaveBeenCalled();
     fetchSpy.mockRestore();
+  });
+});
+
+describe("closing the drawer", () => {
+  const drawer = () => screen.queryByRole("dialog", { name: "Criar Pratos" });
+
+  it("closes an untouched form at once", async () => {
+    const user = await renderWith(<CreateDishDrawer />);
+    await user.click(screen.getByRole("button", { name: "Adicionar Prato" }));
+    await user.keyboard("{Escape}");
+    expect(drawer()).toBeNull();
+    expect(screen.queryByRole("alertdialog")).toBeNull();
+  });
+
+  it("keeps the form and its photo through a stray Esc or click, and drops both once discarded", async () => {
+    const { user, drawer: open } = await openDrawer();
+    await pick(within(open).getByTestId("photo-input-dish"));
+
+    await user.keyboard("{Escape}");
+    await user.click(
+      within(screen.getByRole("alertdialog", { name: "Descartar alterações?" })).getByRole("button", {
+        name: "Continuar editando",
+      }),
+    );
+    expect(within(open).getByLabelText("Nome do prato")).toHaveValue("Pastel");
+    expect(media.discardUploads).not.toHaveBeenCalled();
+
+    await clickOutside();
+    await user.click(screen.getByRole("button", { name: "Descartar" }));
+    expect(drawer()).toBeNull();
+    expect(media.discardUploads).toHaveBeenCalledExactlyOnceWith("r1", ["key-1"]);
+
+    // Opened again, the form is blank and closes without a question.
+    await user.click(screen.getByRole("button", { name: "Adicionar Prato" }));
+    expect(within(drawer()!).getByLabelText("Nome do prato")).toHaveValue("");
+    await user.keyboard("{Escape}");
+    expect(drawer()).toBeNull();
   });
 });

@@ -1,10 +1,11 @@
-// "Criar Pratos": a new dish saved as a draft or published at once. Closing without saving
-// discards every photo the form uploaded, in one request.
+// "Criar Pratos": a new dish saved as a draft or published at once. Closing a filled form asks
+// first; closing without saving discards every photo the form uploaded, in one request.
 
 import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import { Plus } from "lucide-react";
 import { Button } from "../../components/button";
+import { DiscardChangesConfirm, useDiscardGuard } from "../../components/discard-guard";
 import {
   Drawer,
   DrawerContent,
@@ -31,11 +32,11 @@ export function CreateDishDrawer() {
   const [open, setOpen] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
   const [nameError, setNameError] = useState<string | null>(null);
-  const { form, setForm, patch } = useDishForm(blankForm);
+  const { form, patch, reset, changed } = useDishForm(blankForm);
 
   const close = () => {
     discard(formPendingKeys(form));
-    setForm(blankForm());
+    reset(blankForm());
     setNameError(null);
     setOpen(false);
   };
@@ -43,7 +44,7 @@ export function CreateDishDrawer() {
   const guarded = useGuardedSave(async (status: DishStatus) => {
     try {
       await createDish(createInput(form, status));
-      setForm(blankForm());
+      reset(blankForm());
       setOpen(false);
     } catch (error) {
       setFailure(errorMessage(error, "Falha ao criar o prato."));
@@ -58,21 +59,26 @@ export function CreateDishDrawer() {
     setNameError(null);
     guarded.attempt(status, form.price);
   };
+  const guard = useDiscardGuard(changed, close, guarded.saving);
 
   return (
     <>
       <Button onClick={() => setOpen(true)}>
         <Plus /> Adicionar Prato
       </Button>
-      <Drawer open={open} onOpenChange={(next) => (next ? setOpen(true) : !guarded.saving && close())}>
-        <DrawerContent className="sm:max-w-4xl" aria-describedby={undefined}>
+      <Drawer open={open} onOpenChange={(next) => (next ? setOpen(true) : guard.requestClose())}>
+        <DrawerContent
+          className="sm:max-w-4xl"
+          aria-describedby={undefined}
+          onEscapeKeyDown={guard.onEscapeKeyDown}
+        >
           <DrawerHeader>
             <DrawerTitle>Criar Pratos</DrawerTitle>
             <DrawerDescription className="sr-only">Novo prato do cardápio</DrawerDescription>
           </DrawerHeader>
           <DishFormFields form={form} patch={patch} nameError={nameError} showAvailability />
           <DrawerFooter>
-            <Button variant="outline" disabled={guarded.saving} onClick={close}>
+            <Button variant="outline" disabled={guarded.saving} onClick={guard.requestClose}>
               Fechar
             </Button>
             <Button variant="secondary" disabled={guarded.saving} onClick={() => attempt("draft")}>
@@ -85,6 +91,7 @@ export function CreateDishDrawer() {
           </DrawerFooter>
         </DrawerContent>
       </Drawer>
+      <DiscardChangesConfirm guard={guard} />
       <ZeroPriceConfirm open={guarded.asking} onConfirm={guarded.confirm} onCancel={guarded.cancel} />
       <ErrorAlert
         open={failure !== null}

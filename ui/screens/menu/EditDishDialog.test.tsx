@@ -1,4 +1,5 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import type { UserEvent } from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { backend, media, png, renderWith, resetMedia } from "./testing/formHarness";
 import { makeDish } from "./testing/dishes";
@@ -11,6 +12,8 @@ vi.mock("../../session/RestaurantProfileProvider", async () => {
 });
 
 const { EditDishButton } = await import("./EditDishDialog");
+
+type User = UserEvent;
 
 const saved = makeDish("d1234567890", {
   name: "Pizza",
@@ -87,8 +90,40 @@ describe("edit dialog", () => {
     });
     expect(media.discardUploads).not.toHaveBeenCalled(); // saved photos are never discarded
     await user.click(within(dialog).getAllByRole("button", { name: "Fechar" })[0]!);
+    expect(media.discardUploads).not.toHaveBeenCalled(); // nor the new ones before the operator agrees
+    await user.click(screen.getByRole("button", { name: "Descartar" }));
     expect(media.discardUploads).toHaveBeenCalledTimes(1);
     expect(media.discardUploads).toHaveBeenCalledWith("r1", ["key-1", "key-2"]);
+    expect(backend.updateDish).not.toHaveBeenCalled();
+  });
+
+  const nameTyped = (user: User, dialog: HTMLElement) =>
+    user.type(within(dialog).getByLabelText("Nome do prato"), "!");
+  const statusBackAndForth = async (user: User, dialog: HTMLElement) => {
+    await user.click(within(dialog).getByRole("switch", { name: "Rascunho" }));
+    await user.click(within(dialog).getByRole("switch", { name: "Publicado" }));
+  };
+  const savedPhotoRemoved = (user: User, dialog: HTMLElement) =>
+    user.click(within(dialog).getAllByRole("button", { name: "Remover foto" })[0]!);
+
+  it.each([
+    ["nothing was changed", false, async () => {}],
+    ["the name was changed", true, nameTyped],
+    ["a switch was turned and turned back", false, statusBackAndForth],
+    ["the saved photo was removed", true, savedPhotoRemoved],
+  ])("when %s, Esc asks first: %s", async (_case, asks, change) => {
+    const { user, dialog } = await openDialog();
+    await change(user, dialog);
+    await user.keyboard("{Escape}");
+    if (asks) {
+      await user.click(screen.getByRole("button", { name: "Continuar editando" }));
+      expect(dialog).toBeInTheDocument();
+      await user.keyboard("{Escape}");
+      await user.click(screen.getByRole("button", { name: "Descartar" }));
+    } else {
+      expect(screen.queryByRole("alertdialog")).toBeNull();
+    }
+    expect(screen.queryByRole("dialog")).toBeNull();
     expect(backend.updateDish).not.toHaveBeenCalled();
   });
 

@@ -1,10 +1,11 @@
-// Editing a saved dish. The form is filled from the dish each time it opens; closing without saving
-// discards the photos uploaded meanwhile, never the saved ones.
+// Editing a saved dish. The form is filled from the dish each time it opens; closing with changes
+// asks first, and closing without saving discards the photos uploaded meanwhile, never the saved ones.
 
 import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import { Pencil } from "lucide-react";
 import { Button } from "../../components/button";
+import { DiscardChangesConfirm, useDiscardGuard } from "../../components/discard-guard";
 import {
   Dialog,
   DialogContent,
@@ -47,7 +48,7 @@ export function EditDishButton({ dish }: { dish: Dish }) {
 function EditDishDialog({ dish, onClose }: { dish: Dish; onClose: () => void }) {
   const { updateDish } = useDishes();
   const discard = usePhotoDiscard();
-  const { form, patch } = useDishForm(() => formOf(dish));
+  const { form, patch, changed } = useDishForm(() => formOf(dish));
   const [failure, setFailure] = useState<string | null>(null);
   const [nameError, setNameError] = useState<string | null>(null);
   const category = categoryOf(form.category);
@@ -60,11 +61,14 @@ function EditDishDialog({ dish, onClose }: { dish: Dish; onClose: () => void }) 
       setFailure(errorMessage(error, "Falha ao salvar o prato."));
     }
   });
-  const close = () => {
-    if (guarded.saving) return;
-    discard(formPendingKeys(form));
-    onClose();
-  };
+  const guard = useDiscardGuard(
+    changed,
+    () => {
+      discard(formPendingKeys(form));
+      onClose();
+    },
+    guarded.saving,
+  );
   const save = () => {
     if (form.name.trim() === "") return setNameError(NAME_REQUIRED);
     setNameError(null);
@@ -73,8 +77,8 @@ function EditDishDialog({ dish, onClose }: { dish: Dish; onClose: () => void }) 
 
   return (
     <>
-      <Dialog open onOpenChange={(next) => !next && close()}>
-        <DialogContent className="max-w-5xl">
+      <Dialog open onOpenChange={guard.onOpenChange}>
+        <DialogContent className="max-w-5xl" onEscapeKeyDown={guard.onEscapeKeyDown}>
           <DialogHeader>
             <DialogTitle className="flex items-center gap-2">
               {`Prato ${dish.id.slice(0, 8)}`}
@@ -101,7 +105,7 @@ function EditDishDialog({ dish, onClose }: { dish: Dish; onClose: () => void }) 
           </DialogHeader>
           <DishFormFields form={form} patch={patch} nameError={nameError} showAvailability={false} />
           <DialogFooter>
-            <Button variant="outline" disabled={guarded.saving} onClick={close}>
+            <Button variant="outline" disabled={guarded.saving} onClick={guard.requestClose}>
               Fechar
             </Button>
             <Button disabled={guarded.saving} onClick={save}>
@@ -111,6 +115,7 @@ function EditDishDialog({ dish, onClose }: { dish: Dish; onClose: () => void }) 
           </DialogFooter>
         </DialogContent>
       </Dialog>
+      <DiscardChangesConfirm guard={guard} />
       <ZeroPriceConfirm open={guarded.asking} onConfirm={guarded.confirm} onCancel={guarded.cancel} />
       <ErrorAlert
         open={failure !== null}

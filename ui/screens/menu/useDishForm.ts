@@ -103,11 +103,24 @@ export function updateInput(form: DishFormState): DishChanges {
   };
 }
 
+const formText = (form: DishFormState) =>
+  JSON.stringify(form, (_key, value: unknown) => (value instanceof Set ? [...value].sort() : value));
+
+/** Whether the form holds anything it did not hold when it was opened (or last reset). */
+export function formChanged(start: DishFormState, form: DishFormState): boolean {
+  return start !== form && formText(start) !== formText(form);
+}
+
 export function useDishForm(initial: () => DishFormState) {
-  const [form, setForm] = useState(initial);
+  const [start, setStart] = useState(initial);
+  const [form, setForm] = useState(start);
   const patch = useCallback(
     (changes: Partial<DishFormState>) => setForm((state) => ({ ...state, ...changes })),
     [],
   );
-  return { form, setForm, patch };
+  const reset = useCallback((next: DishFormState) => {
+    setStart(next);
+    setForm(next);
+  }, []);
+  return { form, patch, reset, changed: formChanged(start, form) };
 }

@@ -117,3 +117,37 @@ export function profileWith(rules: Partial<RestaurantProfile>): RestaurantProfil
     ...rules,
   } as RestaurantProfile;
 }
+
+/** Fries that need one or two sauces: the group asks for fewer items than its options allow. */
+export const fries: Dish = {
+  ...soda,
+  id: "d-fries",
+  name: "Batata frita",
+  category: "portion",
+  price: 12,
+  addonGroups: [
+    {
+      ...burger.addonGroups[0],
+      id: "a-sauces",
+      title: "Molhos",
+      minSelect: 1,
+      maxSelect: 2,
+      options: [
+        {
+          ...burger.addonGroups[0].options[1],
+          id: "a-ketchup",
+          name: "Ketchup",
+          additionalPrice: 0,
+          maxSelect: 2,
+        },
+        {
+          ...burger.addonGroups[0].options[1],
+          id: "a-mustard",
+          name: "Mostarda",
+          additionalPrice: 0,
+          maxSelect: 2,
+        },
+      ],
+    },
+  ],
+};

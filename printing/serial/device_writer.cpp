@@ -14,6 +14,7 @@
 #include "printing/common/permission_hint.h"
 #include "printing/common/serial_line.h"
 #include "printing/common/text.h"
+#include "printing/serial/line_printer.h"
 #include "printing/serial/port_classification.h"
 #include "printing/serial/printer_device.h"
 #include "printing/serial/serial_status.h"
@@ -25,29 +26,6 @@ bool is_line_printer_path(std::string_view path) {
   const std::string lower = common::to_lower(path);
   return lower.find("/usb/lp") != std::string::npos || lower.ends_with("/lp0") ||
          lower.find("\\usbprint") != std::string::npos;
-}
-
-Result<void> write_line_printer(const std::string& path, std::span<const std::uint8_t> bytes,
-                                const LineTiming& timing) {
-  // Never creates or truncates; non-blocking so neither a swapped-in FIFO nor
-  // a printer that stopped taking data can hold the writer.
-  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
-  if (!fd) {
-    return fail(fmt::format("Falha ao abrir {}: {}. No Linux, o usuário precisa estar no grupo `lp`.", path,
-                            common::os_error_text(errno)));
-  }
-  // What was opened is what gets written to: check the descriptor itself.
-  struct stat info {};
-  if (::fstat(fd.get(), &info) != 0 || !S_ISCHR(info.st_mode)) return fail(not_a_device_message(path));
-  if (auto written = common::write_all_bounded(fd.get(), bytes, timing.io_timeout); !written) {
-    const std::string reason =
-        written.error() == common::kTimedOut
-            ? fmt::format("a impressora não aceitou dados por {} ms (desligada, sem papel ou travada?)",
-                          timing.io_timeout.count())
-            : written.error();
-    return fail(fmt::format("Falha ao enviar bytes para {}: {}", path, reason));
-  }
-  return {};
 }
 
 // Why one attempt failed: an entry of the joined summary, or the printer's
@@ -183,7 +161,7 @@ Result<void> write_to_device(const std::string& path, std::span<const std::uint8
   if (common::trim(path).empty()) return fail("Selecione uma porta USB/serial.");
   if (bytes.empty()) return fail("Nada para imprimir.");
   if (auto checked = check_target(path); !checked) return checked;
-  if (is_line_printer_path(path)) return write_line_printer(path, bytes, timing);
+  if (is_line_printer_path(path)) return write_line_printer(path, bytes, timing.io_timeout);
   return write_serial(path, bytes, timing, silent);
 }
 

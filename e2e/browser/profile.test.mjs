@@ -17,6 +17,7 @@ import {
   demoStorefront,
   orderBody,
 } from "../support/storefront-orders.mjs";
+import { harnessFetch } from "../support/harness-fetch.mjs";
 
 const WAIT_MS = 20_000;
 const DAYS = [
@@ -106,7 +107,7 @@ describe("restaurant page in the browser", { skip }, () => {
   test("the address is filled from the platform's postal lookup and kept", async (t) => {
     const { address } = await profileOf();
     const digits = address.cep.replace(/\D/g, "");
-    const lookup = await fetch(`${platform.url}/api/cep/v2/${digits}`);
+    const lookup = await harnessFetch(`${platform.url}/api/cep/v2/${digits}`);
     if (!(lookup.headers.get("content-type") ?? "").includes("json")) {
       t.skip("this platform build does not answer postal-code lookups");
       return;

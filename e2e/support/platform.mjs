@@ -13,6 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import readline from "node:readline";
 import { platformBinary } from "./paths.mjs";
+import { harnessFetch } from "./harness-fetch.mjs";
 
 // The publishable key the platform accepts by default (--anon-key).
 export const DEV_ANON_KEY = "sb_publishable_kuvari_local_dev_key_0000000000";
@@ -89,7 +90,7 @@ async function waitUntilReady(url) {
   const deadline = Date.now() + START_TIMEOUT_MS;
   for (;;) {
     try {
-      const res = await fetch(`${url}/auth/v1/health`);
+      const res = await harnessFetch(`${url}/auth/v1/health`);
       if (res.ok) return;
     } catch {
       // not accepting yet
@@ -101,14 +102,14 @@ async function waitUntilReady(url) {
 
 // Messages the platform would have e-mailed: [{id, created_at, to, kind, subject, code, link, body}].
 export async function readOutbox(url, to) {
-  const res = await fetch(`${url}/__dev/outbox${to ? `?to=${encodeURIComponent(to)}` : ""}`);
+  const res = await harnessFetch(`${url}/__dev/outbox${to ? `?to=${encodeURIComponent(to)}` : ""}`);
   if (!res.ok) throw new Error(`outbox: HTTP ${res.status}`);
   return res.json();
 }
 
 // Places an order as a storefront customer: the create-an-order body plus restaurant_id.
 export async function placeStorefrontOrder(url, body) {
-  const res = await fetch(`${url}/__dev/storefront/orders`, {
+  const res = await harnessFetch(`${url}/__dev/storefront/orders`, {
     method: "POST",
     headers: { "Content-Type": "application/json" },
     body: JSON.stringify(body),

@@ -6,6 +6,7 @@ import {
   DEV_ANON_KEY,
   placeStorefrontOrder,
 } from "./platform.mjs";
+import { harnessFetch } from "./harness-fetch.mjs";
 
 async function json(res, what) {
   const data = await res.json().catch(() => null);
@@ -18,7 +19,7 @@ export async function ownerToken(
   url,
   { email = DEMO_EMAIL, password = DEMO_PASSWORD, anonKey = DEV_ANON_KEY } = {},
 ) {
-  const res = await fetch(`${url}/auth/v1/token?grant_type=password`, {
+  const res = await harnessFetch(`${url}/auth/v1/token?grant_type=password`, {
     method: "POST",
     headers: { "Content-Type": "application/json", apikey: anonKey },
     body: JSON.stringify({ email, password }),
@@ -27,7 +28,7 @@ export async function ownerToken(
 }
 
 export async function adminGet(url, token, path) {
-  const res = await fetch(`${url}/v1/admin${path}`, {
+  const res = await harnessFetch(`${url}/v1/admin${path}`, {
     headers: { Authorization: `Bearer ${token}` },
   });
   return json(res, `GET ${path}`);

@@ -103,6 +103,7 @@ Result<SerialLine> SerialLine::open(const std::string& path, int baud_rate) {
 }
 
 SerialLine::~SerialLine() {
+  if (fd_ && discard_output_) (void)::tcflush(fd_.get(), TCOFLUSH);
   release_exclusive();
 }
 
@@ -152,7 +153,9 @@ Result<void> write_all_bounded(int fd, std::span<const std::uint8_t> bytes, std:
 
 Result<void> SerialLine::write_all(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout,
                                    std::size_t* accepted) {
-  return write_all_bounded(fd_.get(), bytes, timeout, accepted);
+  auto written = write_all_bounded(fd_.get(), bytes, timeout, accepted);
+  if (!written) discard_output_ = true;
+  return written;
 }
 
 void SerialLine::discard_input() {
@@ -180,7 +183,10 @@ Result<void> SerialLine::drain(std::chrono::milliseconds timeout) {
   if (::ioctl(fd_.get(), TIOCOUTQ, &queued) == 0) {
     auto deadline = Clock::now() + timeout;
     while (queued > 0) {
-      if (Clock::now() >= deadline) return fail(std::string(kTimedOut));
+      if (Clock::now() >= deadline) {
+        discard_output_ = true;
+        return fail(std::string(kTimedOut));
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       int now_queued = 0;
       if (::ioctl(fd_.get(), TIOCOUTQ, &now_queued) != 0) break;
@@ -188,7 +194,9 @@ Result<void> SerialLine::drain(std::chrono::milliseconds timeout) {
       queued = now_queued;
     }
   }
-  return drain_driver(timeout);
+  auto drained = drain_driver(timeout);
+  if (!drained) discard_output_ = true;
+  return drained;
 }
 
 Result<void> SerialLine::drain_driver(std::chrono::milliseconds timeout) {
@@ -219,6 +227,9 @@ Result<void> drain_within(int fd, std::chrono::milliseconds limit, const DrainCa
   auto finished = outcome->wait(limit);
   if (!finished) {
     (void)::tcflush(fd, TCOFLUSH);
+    // The lock belongs to the open port, which the drain's copy keeps open: without this the
+    // next print finds the port locked until that drain returns.
+    (void)::flock(fd, LOCK_UN);
     return fail(std::string(kTimedOut));
   }
   if (*finished != 0) return fail(os_error_text(*finished));

@@ -53,6 +53,9 @@ class SerialLine {
 
   UniqueFd fd_;
   bool exclusive_ = false;
+  // Output that failed to go out is dropped on close: the port closes at once instead of
+  // waiting for it (up to 30 s on a serial port), and no half ticket trickles out later.
+  bool discard_output_ = false;
 };
 
 // The error text of `errno_value` as the operating system words it.
@@ -65,7 +68,8 @@ Result<void> write_all_bounded(int fd, std::span<const std::uint8_t> bytes, std:
 
 // tcdrain(fd) with a watchdog: `drain` runs on its own thread over a copy of
 // the descriptor; when it has not returned after `limit`, the output still
-// queued is discarded so that it returns, and the call fails with kTimedOut.
+// queued is discarded so that it returns, the port's lock is let go (the copy still holds the
+// descriptor, and with it the lock), and the call fails with kTimedOut.
 using DrainCall = std::function<int(int fd)>;
 Result<void> drain_within(int fd, std::chrono::milliseconds limit, const DrainCall& drain = ::tcdrain);
 

@@ -58,8 +58,12 @@ Attempt send_bytes(common::SerialLine& line, int rate, std::span<const std::uint
         .text = fmt::format("Falha ao enviar bytes @ {} baud: {}", rate, written.error()), .next_rate = accepted == 0});
   }
   if (auto drained = line.drain(timing.io_timeout); !drained) {
-    return std::unexpected(
-        AttemptFailure{.text = fmt::format("Falha ao finalizar envio @ {} baud: {}", rate, drained.error())});
+    const std::string reason =
+        drained.error() == common::kTimedOut
+            ? fmt::format("a impressora não terminou de receber em {} ms (desligada, sem papel ou travada?)",
+                          timing.io_timeout.count())
+            : drained.error();
+    return std::unexpected(AttemptFailure{.text = fmt::format("Falha ao finalizar envio @ {} baud: {}", rate, reason)});
   }
   return {};
 }

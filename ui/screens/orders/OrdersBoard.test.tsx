@@ -137,7 +137,7 @@ const rider = (id: string, name: string): Rider => ({
 
 type User = ReturnType<typeof userEvent.setup>;
 
-async function choose(user: User, label: string, option: string) {
+async function choose(user: User, label: string, option: string | RegExp) {
   await user.click(screen.getByRole("combobox", { name: label }));
   await user.click(await screen.findByRole("option", { name: option }));
 }

@@ -1,6 +1,6 @@
 // The orders board in Chromium against the local platform: a storefront order shows up with the
 // next poll, goes through "Preparar", "Entregar" with a rider and "Finalizar"; another is cancelled
-// with the typed confirmation.
+// with the typed confirmation; the counter dialog fits the window from 600 to 1920 px.
 import { after, before, describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { launchChromium } from "../support/chromium.mjs";
@@ -83,6 +83,23 @@ async function showFilter(page, label) {
     .getByRole("radiogroup", { name: "Filtrar por status" })
     .getByRole("radio", { name: label })
     .click();
+}
+
+/** How far each of these reaches past the dialog's left and right edges (0 when inside). */
+async function pastDialogEdges(dialog, parts) {
+  const frame = await dialog.boundingBox();
+  const out = [];
+  for (const [name, locator] of parts) {
+    for (const [index, part] of (await locator.all()).entries()) {
+      const box = await part.boundingBox();
+      assert.ok(box, `${name} ${index} has a box`);
+      const left = frame.x - box.x;
+      const right = box.x + box.width - (frame.x + frame.width);
+      // Half a pixel for sub-pixel layout.
+      if (left > 0.5 || right > 0.5) out.push({ name, index, left, right });
+    }
+  }
+  return out;
 }
 
 describe("orders board in the browser", { skip }, () => {
@@ -191,6 +208,60 @@ describe("orders board in the browser", { skip }, () => {
       await row(page, number).getByRole("cell", { name: customer }).click();
       await page.getByText("Motivo do cancelamento: Outro").waitFor();
       await page.getByText("Cliente desistiu pelo telefone").waitFor();
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("the counter dialog fits the window from 600 to 1920 px", async () => {
+    const { context, page } = await openBoard();
+    try {
+      for (const viewport of [
+        { width: 600, height: 800 },
+        { width: 1280, height: 800 },
+        { width: 1920, height: 1080 },
+      ]) {
+        const at = `${viewport.width} × ${viewport.height}`;
+        await page.setViewportSize(viewport);
+        await page.getByRole("button", { name: "Novo pedido" }).click();
+        const dialog = page.getByTestId("new-order-dialog");
+        const tiles = dialog.locator('[data-testid^="dish-"]');
+        await tiles.first().waitFor();
+        const chips = dialog
+          .getByRole("group", { name: "Categorias" })
+          .getByRole("button");
+        assert.ok(
+          (await chips.count()) > 2,
+          `${at}: the demo menu's categories`,
+        );
+
+        const past = await pastDialogEdges(dialog, [
+          [
+            "search",
+            dialog.getByRole("textbox", { name: "Buscar no cardápio" }),
+          ],
+          ["last chip", chips.last()],
+          ["dish tile", tiles],
+          [
+            "launch button",
+            dialog.getByRole("button", { name: /Lançar pedido/ }),
+          ],
+        ]);
+        assert.deepEqual(past, [], `${at}: past the dialog's edges`);
+        const scroll = await dialog.evaluate((element) => ({
+          dialog: element.scrollWidth - element.clientWidth,
+          page: document.documentElement.scrollWidth - window.innerWidth,
+        }));
+        assert.deepEqual(
+          scroll,
+          { dialog: 0, page: 0 },
+          `${at}: horizontal scroll`,
+        );
+
+        // Nothing was typed or chosen: Esc closes at once.
+        await page.keyboard.press("Escape");
+        await dialog.waitFor({ state: "detached" });
+      }
     } finally {
       await context.close();
     }

@@ -49,6 +49,19 @@ export function resetStartupPrintPrefsForTests(): void {
   startupPrefs = null;
 }
 
+// Several places change the default printer (the printing tab's card, the USB panel when it
+// picks a queue); whoever shows it hears every change the app stored, wherever it was made.
+type SavedListener = (mode: AutoConnectMode) => void;
+const savedListeners = new Set<SavedListener>();
+
+/** Calls `listener` after every successful save; the returned function stops it. */
+export function onAutoConnectSaved(listener: SavedListener): () => void {
+  savedListeners.add(listener);
+  return () => {
+    savedListeners.delete(listener);
+  };
+}
+
 export async function savePrintPrefs(prefs: PrintPrefs): Promise<void> {
   if (!canUsePrintPrefs()) throw new Error(PRINT_PREFS_UNAVAILABLE);
   try {
@@ -56,6 +69,7 @@ export async function savePrintPrefs(prefs: PrintPrefs): Promise<void> {
   } catch (error) {
     throw toError(rejectionValue(error), "Falha ao salvar preferências de impressão.");
   }
+  for (const listener of [...savedListeners]) listener(prefs.autoConnect);
 }
 
 export function setAutoConnect(mode: AutoConnectMode): Promise<void> {

@@ -1,12 +1,17 @@
-import { act, render, screen, waitFor, within } from "@testing-library/react";
+import { act, render, renderHook, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BluetoothPrinterProvider, resetBluetoothStartupForTests } from "../BluetoothPrinterProvider";
 import type { BtConnectionStatus, BtDevice, PreferredDevice } from "../bluetooth";
-import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
+import { deferred, installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
 import { encodeTicket, sampleTicket } from "../ticket";
 import { BluetoothSettings } from "./BluetoothSettings";
-import { SCAN_DURATION_MS, SCAN_LIST_INTERVAL_MS } from "./useBluetoothSettings";
+import {
+  SCAN_DURATION_MS,
+  SCAN_LIST_INTERVAL_MS,
+  useBluetoothSettings,
+  type BluetoothSettingsModel,
+} from "./useBluetoothSettings";
 
 const printer: BtDevice = {
   id: "0a-1b-2c-3d-4e-5f",
@@ -182,5 +187,82 @@ describe("Bluetooth section", () => {
     await act(() => vi.advanceTimersByTimeAsync(SCAN_DURATION_MS));
     await screen.findByRole("button", { name: "Escanear" });
     expect(bridge.callsOf("bt_scan_stop")).toHaveLength(1);
+  });
+});
+
+describe("Bluetooth section while an operation runs", () => {
+  const connected: BtConnectionStatus = { connected: true, deviceId: printer.id, deviceName: printer.name };
+  const preferred: PreferredDevice = { id: printer.id, name: printer.name, paperWidth: 80 };
+
+  it.each([
+    {
+      operation: "Escanear",
+      command: "bt_scan_start",
+      press: () => screen.getByRole("button", { name: "Escanear" }),
+    },
+    {
+      operation: "Desconectar",
+      command: "bt_disconnect",
+      status: connected,
+      press: () => screen.getByRole("button", { name: "Desconectar" }),
+    },
+    {
+      operation: "Conectar",
+      command: "bt_connect",
+      press: () => row(headset.id).getByRole("button", { name: "Conectar" }),
+    },
+    {
+      operation: "Parear",
+      command: "bt_pair",
+      devices: [printer, { ...headset, paired: false }],
+      press: () => row(headset.id).getByRole("button", { name: "Parear" }),
+    },
+    {
+      operation: "Testar",
+      command: "bt_print_raw",
+      status: connected,
+      press: () => row(printer.id).getByRole("button", { name: "Testar" }),
+    },
+  ])("$operation keeps the paper width and every button still until it settled", async (row_) => {
+    const fake = bluetoothSide({ devices: row_.devices, status: row_.status, preferred });
+    bridge = fake.bridge;
+    bridge.handlers.bt_pair = () => null;
+    bridge.handlers.bt_disconnect = () => null;
+    const held = deferred<void>();
+    const answer = bridge.handlers[row_.command];
+    bridge.handlers[row_.command] = (args) => held.promise.then(() => answer(args));
+    renderSection();
+    await screen.findByText(/Preferida: InnerPrinter · padrão 80 mm/);
+    await userEvent.click(row_.press());
+
+    await waitFor(() => expect(widthRadio("58 mm")).toBeDisabled());
+    for (const button of screen.getAllByRole("button")) expect(button).toBeDisabled();
+    await userEvent.click(widthRadio("58 mm"));
+    expect(widthRadio("80 mm").getAttribute("aria-checked")).toBe("true");
+
+    held.resolve();
+    await waitFor(() => expect(widthRadio("58 mm")).toBeEnabled());
+    expect(
+      bridge.callsOf("bt_set_preferred").map((call) => (call.device as PreferredDevice).paperWidth),
+    ).not.toContain(58);
+  });
+
+  it.each([
+    { second: "a width change", ask: (model: BluetoothSettingsModel) => model.changeWidth(58) },
+    { second: "another device as preferred", ask: (model: BluetoothSettingsModel) => model.prefer(printer) },
+  ])("drops $second asked for before the section re-rendered busy", async ({ ask }) => {
+    const fake = bluetoothSide({ preferred });
+    bridge = fake.bridge;
+    const { result } = renderHook(useBluetoothSettings, { wrapper: BluetoothPrinterProvider });
+    await waitFor(() => expect(result.current.preferred).toEqual(preferred));
+    await act(async () => {
+      const connecting = result.current.connect(headset);
+      await Promise.all([connecting, ask(result.current)]);
+    });
+    expect(result.current.width).toBe(80);
+    // Connecting stores the device, and the reload adopts it again: both the headset at the width shown.
+    expect(new Set(bridge.callsOf("bt_set_preferred").map((call) => JSON.stringify(call.device)))).toEqual(
+      new Set([JSON.stringify({ id: headset.id, name: headset.name, paperWidth: 80 })]),
+    );
   });
 });

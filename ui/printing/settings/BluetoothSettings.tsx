@@ -20,7 +20,7 @@ export function BluetoothSettings() {
         note={note}
         width={model.width}
         onChange={(width) => void model.changeWidth(width)}
-        disabled={model.busy === "paper"}
+        disabled={disabled}
       />
       <BluetoothDeviceList
         devices={model.devices}

@@ -1,7 +1,8 @@
 import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
+import type { CupsPrinter } from "../cups";
+import { installFakeBridge, rejectWith, type FakeBridge, type Handler } from "../testing/fakeBridge";
 import { useDefaultPrinter } from "./useDefaultPrinter";
 import { Choice } from "./Choice";
 
@@ -127,5 +128,110 @@ describe("Printing tab", () => {
     expect(within(choice).queryByRole("radio", { name: "USB" })).toBeNull();
     expect(screen.queryByRole("button", { name: "USB" })).toBeNull();
     await screen.findByText("Bluetooth desligado. Ligue o adapter do sistema.");
+  });
+});
+
+const kitchenQueue: CupsPrinter = {
+  name: "XP_80",
+  displayName: "Cozinha",
+  isXprinter: true,
+  accepting: true,
+  isReceiptPpd: true,
+  needsPpdRepair: false,
+};
+// Two queues, so that opening the panel prefers none by itself.
+const counterQueue: CupsPrinter = { ...kitchenQueue, name: "XP_58", displayName: "Balcão" };
+
+// The whole tab on a machine with Bluetooth, CUPS and serial ports, the default printer stored as "none".
+function wholeTab(setPrefs: Handler) {
+  let preferred: unknown = null;
+  bridge = installFakeBridge({
+    print_get_prefs: () => ({ autoConnect: "none" }),
+    print_set_prefs: setPrefs,
+    bt_adapter_status: () => ({ powered: true, name: "hci0", platform: "linux" }),
+    bt_list_devices: () => [],
+    bt_connection_status: () => ({ connected: false, deviceId: null, deviceName: null }),
+    bt_get_preferred: () => null,
+    cups_driver_status: () => ({
+      platform: "linux",
+      cupsAvailable: true,
+      xprinterDriverDetected: true,
+      hint: "Driver de recibo instalado.",
+    }),
+    cups_list_printers: () => [kitchenQueue, counterQueue],
+    cups_list_usb_devices: () => [
+      { uri: "usb://Xprinter/XP-58?serial=9", displayName: "XP-58", isThermal: true, queued: false },
+    ],
+    cups_get_preferred: () => preferred,
+    cups_set_preferred: ({ device }) => {
+      preferred = device;
+      return null;
+    },
+    cups_add_usb_printer: ({ displayName }) => ({ ...counterQueue, name: "XP_58_2", displayName }),
+    cups_print_raw: () => null,
+    usb_list_ports: () => [],
+    usb_get_preferred: () => null,
+    usb_connection_status: () => ({ connected: false, path: null, name: null }),
+  });
+}
+
+const queueButton = (queue: string, name: string) => {
+  const element = document.querySelector(`[data-queue="${queue}"]`);
+  if (!(element instanceof HTMLElement)) throw new Error(`no row for ${queue}`);
+  return within(element).getByRole("button", { name });
+};
+const defaultChoice = () =>
+  within(screen.getByRole("radiogroup", { name: "Impressora padrão" }))
+    .getAllByRole("radio")
+    .find((radio) => radio.getAttribute("aria-checked") === "true")?.textContent;
+
+describe("Default printer card beside the USB panel", () => {
+  it.each([
+    { action: "Preferida on a queue", press: () => queueButton("XP_80", "Preferida"), shown: "USB" },
+    { action: "Testar on a queue", press: () => queueButton("XP_80", "Testar"), shown: "USB" },
+    {
+      action: "Adicionar fila",
+      press: () => screen.getByRole("button", { name: "Adicionar fila" }),
+      shown: "USB",
+    },
+    {
+      action: "Preferida while the default cannot be stored",
+      press: () => queueButton("XP_80", "Preferida"),
+      shown: "Definir na hora",
+    },
+  ])("after $action the card shows $shown", async ({ press, shown }) => {
+    const saved = shown === "USB";
+    wholeTab(saved ? () => null : rejectWith("Disco cheio"));
+    const { PrintingSettings } = await import("./PrintingSettings");
+    const { BluetoothPrinterProvider, resetBluetoothStartupForTests } =
+      await import("../BluetoothPrinterProvider");
+    resetBluetoothStartupForTests();
+    render(
+      <BluetoothPrinterProvider>
+        <PrintingSettings />
+      </BluetoothPrinterProvider>,
+    );
+    await waitFor(() => expect(defaultChoice()).toBe("Definir na hora"));
+    await userEvent.click(screen.getByRole("button", { name: "USB" }));
+    await screen.findByText("XP_80");
+    await userEvent.click(press());
+    await screen.findByTestId("notice");
+    expect(bridge?.callsOf("print_set_prefs")).toEqual([{ prefs: { autoConnect: "usb" } }]);
+    expect(defaultChoice()).toBe(shown);
+  });
+
+  it("keeps a change stored while the card was still reading the old value", async () => {
+    const { setAutoConnect } = await import("../printPrefs");
+    let answer!: (prefs: unknown) => void;
+    bridge = installFakeBridge({
+      print_get_prefs: () => new Promise((resolve) => (answer = resolve)),
+      print_set_prefs: () => null,
+    });
+    render(<DefaultPrinterProbe />);
+    await waitFor(() => expect(bridge?.callsOf("print_get_prefs")).toHaveLength(1));
+    await setAutoConnect("usb");
+    answer({ autoConnect: "none" });
+    await waitFor(() => expect(screen.getByTestId("loading").textContent).toBe("false"));
+    expect(checked()?.textContent).toBe("USB");
   });
 });

@@ -134,6 +134,8 @@ export function useBluetoothSettings() {
     testPrint: (device: BtDevice) =>
       ops.runTest(device.id, OPERATION_FAILED, width, (bytes) => btPrintRaw(bytes)),
     changeWidth: (next: PaperWidth) => {
+      // The running operation may be storing the device at the width shown now.
+      if (ops.isRunning()) return Promise.resolve();
       const normalized = normalizePaperWidth(next);
       setWidth(normalized);
       const preferred = snapshot.preferred;

@@ -1,8 +1,9 @@
-// The default printer transport: read once on opening, saved on every choice.
+// The default printer transport: read once on opening, saved on every choice, and following the
+// changes stored elsewhere meanwhile (the USB panel switches it to "usb" when it picks a queue).
 
 import { useEffect, useRef, useState } from "react";
 import { canUseCups, canUseSerial } from "../nativeCall";
-import { loadPrintPrefs, setAutoConnect, type AutoConnectMode } from "../printPrefs";
+import { loadPrintPrefs, onAutoConnectSaved, setAutoConnect, type AutoConnectMode } from "../printPrefs";
 import { toError } from "../../components/error-message";
 
 const MODES: readonly string[] = ["bluetooth", "usb", "none"];
@@ -22,12 +23,19 @@ export function useDefaultPrinter() {
 
   useEffect(() => {
     alive.current = true;
+    // A save that lands before the first read answers is newer than that answer.
+    let savedMeanwhile = false;
+    const stop = onAutoConnectSaved((saved) => {
+      savedMeanwhile = true;
+      setMode(shown(saved));
+    });
     loadPrintPrefs()
-      .then((prefs) => alive.current && setMode(shown(prefs.autoConnect)))
+      .then((prefs) => alive.current && !savedMeanwhile && setMode(shown(prefs.autoConnect)))
       .catch(() => alive.current && setError("Falha ao carregar impressora padrão."))
       .finally(() => alive.current && setLoading(false));
     return () => {
       alive.current = false;
+      stop();
     };
   }, []);
 

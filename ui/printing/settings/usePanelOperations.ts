@@ -1,5 +1,6 @@
 // The common frame of a printer panel: read on opening, then operations that
 // mark what is busy, clear the notice, run, read again and show a failure.
+// One operation at a time: a second one asked for while another runs is dropped.
 // `read` and `apply` must be stable; answers of superseded reads are dropped.
 
 import { useCallback, useEffect, useRef, useState } from "react";
@@ -19,6 +20,8 @@ export function usePanelOperations<T>(
   const [tested, setTested] = useState<TestTicket | null>(null);
   const alive = useRef(true);
   const readSeq = useRef(0);
+  // Set at once, so that a second click before the panel re-rendered disabled finds it.
+  const running = useRef(false);
 
   useEffect(() => {
     alive.current = true;
@@ -40,6 +43,8 @@ export function usePanelOperations<T>(
   /** Runs one operation; the text it returns, if any, becomes the notice. */
   const run = useCallback(
     async (marker: string, fallback: string, work: () => Promise<string | null | void>) => {
+      if (running.current) return;
+      running.current = true;
       setBusy(marker);
       setNotice(null);
       setError(null);
@@ -56,11 +61,14 @@ export function usePanelOperations<T>(
           setFailure({ marker, message });
         }
       } finally {
+        running.current = false;
         if (alive.current) setBusy(null);
       }
     },
     [reload],
   );
+
+  const isRunning = useCallback(() => running.current, []);
 
   /** Sends the sample ticket at this width; its preview stays beside the result until the next operation. */
   const runTest = useCallback(
@@ -78,5 +86,5 @@ export function usePanelOperations<T>(
     [run],
   );
 
-  return { busy, notice, error, failure, tested, setError, run, runTest };
+  return { busy, notice, error, failure, tested, setError, run, runTest, isRunning };
 }

@@ -84,6 +84,7 @@ export function useSerialPanel() {
       }),
     testPrint,
     changeWidth: async (next: PaperWidth) => {
+      if (ops.isRunning()) return;
       setWidth(next);
       const preferred = lists.preferred;
       if (!preferred) return;

@@ -103,6 +103,7 @@ export function useSystemQueues() {
         return printTest(queue, bytes);
       }),
     changeWidth: async (next: PaperWidth) => {
+      if (ops.isRunning()) return;
       setWidth(next);
       const preferred = lists.preferred;
       if (preferred) await ops.run("paper", PAPER_FAILED, () => prefer(preferred, next).then(() => null));

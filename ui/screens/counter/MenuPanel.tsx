@@ -47,24 +47,26 @@ function Tiles({
   onPick(dish: Dish): void;
 }) {
   return (
-    <ul className="grid grid-cols-2 gap-2 overflow-y-auto sm:grid-cols-3">
+    <ul className="grid min-h-0 grid-cols-2 gap-2 overflow-y-auto p-0.5 sm:grid-cols-3">
       {shown.map((dish, index) => (
-        <li key={dish.id}>
+        <li key={dish.id} className="min-w-0">
           <button
             type="button"
             id={tileId(dish)}
             data-testid={`dish-${dish.id}`}
             onClick={() => onPick(dish)}
             className={cn(
-              "flex h-full w-full cursor-pointer flex-col items-start gap-1 rounded-md border border-slate-200 p-3 text-left hover:border-brand",
+              "flex h-full w-full min-w-0 cursor-pointer flex-col items-start gap-1 rounded-md border border-slate-200 p-3 text-left break-words hover:border-brand",
               index === highlighted && "border-brand ring-2 ring-brand/30",
             )}
           >
-            <span className="flex w-full items-center justify-between text-slate-500">
+            <span className="flex w-full items-center justify-between gap-2 text-slate-500">
               <CategoryIcon id={dish.category} />
-              <span className="text-sm font-semibold text-slate-900">{formatCurrency(dish.price)}</span>
+              <span className="text-sm font-semibold whitespace-nowrap text-slate-900">
+                {formatCurrency(dish.price)}
+              </span>
             </span>
-            <span className="text-sm font-medium text-slate-900">{dish.name}</span>
+            <span className="w-full text-sm font-medium text-slate-900">{dish.name}</span>
             <span className="text-xs text-slate-500">
               {needsComposer(dish) ? "Toque para montar" : "Toque para adicionar"}
             </span>
@@ -126,7 +128,7 @@ export function MenuPanel({ search, onSearch, category, onCategory, onPick }: Me
   else body = <Tiles shown={shown} highlighted={highlighted} onPick={onPick} />;
 
   return (
-    <div className="flex min-h-0 flex-col gap-3">
+    <div className="flex min-h-0 min-w-0 flex-col gap-3">
       <div className="relative">
         <Search className="absolute top-3 left-3 size-4 text-slate-400" aria-hidden />
         <Input
@@ -146,7 +148,8 @@ export function MenuPanel({ search, onSearch, category, onCategory, onPick }: Me
         />
       </div>
       {ready && offered.length > 0 && (
-        <div className="flex gap-2 overflow-x-auto pb-1" role="group" aria-label="Categorias">
+        // Wrapping: in one scrolling row the last chips hid past the dialog's edge.
+        <div className="flex flex-wrap gap-2" role="group" aria-label="Categorias">
           <Chip active={category === ALL} label="Todos" onClick={() => choose(ALL)} />
           {categoryChips(offered).map((entry) => (
             <Chip

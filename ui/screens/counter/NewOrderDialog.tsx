@@ -139,7 +139,9 @@ function OrderDialog({ open, onOpenChange, onLaunchNotice }: NewOrderDialogProps
   return (
     <Dialog open={open} onOpenChange={guard.onOpenChange}>
       <DialogContent
-        className="max-w-5xl"
+        // Within the window at every width: on wide windows the dialog keeps one height and the menu
+        // and the ticket scroll inside it; on narrow ones the columns stack and the dialog scrolls.
+        className="flex max-h-[calc(100vh-2rem)] max-w-5xl flex-col lg:h-[min(calc(100vh-2rem),56rem)]"
         data-testid="new-order-dialog"
         onEscapeKeyDown={guard.onEscapeKeyDown}
         onKeyDown={onShortcut(LAUNCH_SHORTCUT, () => {
@@ -150,7 +152,8 @@ function OrderDialog({ open, onOpenChange, onLaunchNotice }: NewOrderDialogProps
           <DialogTitle>PDV</DialogTitle>
           <DialogDescription>Novo pedido</DialogDescription>
         </DialogHeader>
-        <div className="grid min-h-0 grid-cols-1 gap-6 lg:grid-cols-[3fr_2fr]">
+        {/* Columns never wider than their share: a long chip row or dish name wraps instead. */}
+        <div className="grid min-w-0 grid-cols-1 gap-6 lg:min-h-0 lg:flex-1 lg:grid-cols-[minmax(0,3fr)_minmax(0,2fr)] lg:grid-rows-[minmax(0,1fr)]">
           {composing ? (
             <Composer
               key={composing.id}
@@ -168,7 +171,7 @@ function OrderDialog({ open, onOpenChange, onLaunchNotice }: NewOrderDialogProps
               onPick={pick}
             />
           )}
-          <div className="flex flex-col gap-4">
+          <div className="flex min-w-0 flex-col gap-4 lg:min-h-0 lg:overflow-y-auto lg:px-1">
             <CustomerField
               customers={customers.customers}
               loading={customers.loading}

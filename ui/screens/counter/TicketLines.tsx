@@ -24,7 +24,7 @@ export function TicketLines({ lines, dishes, onQuantity, onRemove }: TicketLines
         return (
           <li key={line.key} className="flex flex-col gap-1 py-2" data-testid="ticket-line">
             <div className="flex items-start justify-between gap-2">
-              <div className="min-w-0">
+              <div className="min-w-0 break-words">
                 <p className="text-sm font-medium text-slate-900">{dish?.name ?? "Prato"}</p>
                 {summary && <p className="text-xs text-slate-500">{summary}</p>}
               </div>

@@ -19,23 +19,41 @@ import { Spinner } from "../../components/spinner";
 import { useOrders } from "./OrdersProvider";
 import { CANCEL_REASONS, confirmationMatches } from "./status";
 
-export function CancelOrderDialog({ order }: { order: Order }) {
+const isClosed = (order: Order) => order.status === "delivered" || order.status === "canceled";
+
+/** The "Cancelar" button of a row or card; the dialog itself is the board's (`BoardDialogsHost`). */
+export function CancelOrderButton({ order, onOpen }: { order: Order; onOpen: () => void }) {
+  const closed = isClosed(order);
+  return (
+    <Button
+      variant={closed ? "ghost" : "outline"}
+      size="sm"
+      disabled={closed}
+      onClick={(event) => {
+        event.stopPropagation();
+        onOpen();
+      }}
+    >
+      Cancelar
+    </Button>
+  );
+}
+
+/** Opened empty every time: it is mounted while open. */
+export function CancelOrderDialog({
+  order,
+  onOpenChange,
+}: {
+  order: Order;
+  onOpenChange: (open: boolean) => void;
+}) {
   const { cancelOrder } = useOrders();
-  const [open, setOpen] = useState(false);
   const [reason, setReason] = useState("");
   const [note, setNote] = useState("");
   const [typed, setTyped] = useState("");
   const [busy, setBusy] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
-  const closed = order.status === "delivered" || order.status === "canceled";
   const code = order.code.trim();
-
-  const openDialog = () => {
-    setReason("");
-    setNote("");
-    setTyped("");
-    setOpen(true);
-  };
 
   const ready =
     confirmationMatches(order, typed) && reason !== "" && (reason !== "other" || note.trim() !== "");
@@ -45,7 +63,7 @@ export function CancelOrderDialog({ order }: { order: Order }) {
     setBusy(true);
     try {
       await cancelOrder(order.id, typed.trim(), reason, note.trim());
-      setOpen(false);
+      onOpenChange(false);
     } catch (error) {
       setFailure(errorMessage(error, "Falha ao cancelar o pedido."));
     } finally {
@@ -55,19 +73,8 @@ export function CancelOrderDialog({ order }: { order: Order }) {
 
   return (
     <>
-      <Button
-        variant={closed ? "ghost" : "outline"}
-        size="sm"
-        disabled={closed}
-        onClick={(event) => {
-          event.stopPropagation();
-          openDialog();
-        }}
-      >
-        Cancelar
-      </Button>
-      <Dialog open={open} onOpenChange={setOpen}>
-        <DialogContent onClick={(event) => event.stopPropagation()}>
+      <Dialog open onOpenChange={onOpenChange}>
+        <DialogContent>
           <DialogHeader>
             <DialogTitle>Cancelar pedido</DialogTitle>
             <DialogDescription>
@@ -121,7 +128,7 @@ export function CancelOrderDialog({ order }: { order: Order }) {
             />
           </div>
           <DialogFooter>
-            <Button variant="outline" onClick={() => setOpen(false)}>
+            <Button variant="outline" onClick={() => onOpenChange(false)}>
               Voltar
             </Button>
             <Button variant="destructive" disabled={!ready || busy} onClick={() => void submit()}>

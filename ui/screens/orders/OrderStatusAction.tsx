@@ -4,18 +4,16 @@ import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import type { Order } from "../../api/types";
 import { Button } from "../../components/button";
-import { ErrorAlert } from "../../components/error-alert";
 import { Spinner } from "../../components/spinner";
-import { DispatchOrderDialog } from "./DispatchOrderDialog";
+import { useBoardDialogs } from "./BoardDialogs";
 import { useOrders } from "./OrdersProvider";
 import { statusInfo } from "./status";
 import { UnprintedMarker } from "./UnprintedMarker";
 
 export function OrderStatusAction({ order }: { order: Order }) {
   const { advanceStatus, isOrderUnprinted } = useOrders();
+  const dialogs = useBoardDialogs();
   const [busy, setBusy] = useState(false);
-  const [dispatching, setDispatching] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
   const { action } = statusInfo(order.status);
   const marker = isOrderUnprinted(order.id) ? <UnprintedMarker order={order} /> : null;
 
@@ -23,14 +21,14 @@ export function OrderStatusAction({ order }: { order: Order }) {
 
   const run = async () => {
     if (order.status === "preparing") {
-      setDispatching(true);
+      dialogs.open("dispatch", order);
       return;
     }
     setBusy(true);
     try {
       await advanceStatus(order.id);
     } catch (error) {
-      setFailure(errorMessage(error, "Falha ao atualizar o status."));
+      dialogs.showFailure("Não foi possível atualizar", errorMessage(error, "Falha ao atualizar o status."));
     } finally {
       setBusy(false);
     }
@@ -50,17 +48,6 @@ export function OrderStatusAction({ order }: { order: Order }) {
         {busy && <Spinner />}
         {action}
       </Button>
-      {order.status === "preparing" && (
-        <DispatchOrderDialog order={order} open={dispatching} onOpenChange={setDispatching} />
-      )}
-      <ErrorAlert
-        open={failure !== null}
-        onOpenChange={(next) => {
-          if (!next) setFailure(null);
-        }}
-        title="Não foi possível atualizar"
-        description={failure}
-      />
     </span>
   );
 }

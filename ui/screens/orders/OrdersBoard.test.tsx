@@ -2,6 +2,9 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
+import type { Rider } from "../../api/types";
+import { BluetoothPrinterProvider } from "../../printing/BluetoothPrinterProvider";
+import { fakeWindowWidth } from "../shared/testing/windowWidth";
 import type { OrdersValue } from "./OrdersProvider";
 import { confirmationMatches } from "./status";
 import { fakeOrdersValue, makeOrder } from "./testing/orders";
@@ -11,6 +14,8 @@ vi.mock("./OrdersProvider", () => ({ useOrders: () => state.value }));
 vi.mock("../../session/RestaurantProfileProvider", () => ({
   useRestaurantProfile: () => ({ restaurantId: "r1" }),
 }));
+const riders = vi.hoisted(() => ({ listRiders: vi.fn<() => Promise<Rider[]>>() }));
+vi.mock("../../api/riders", () => riders);
 
 const { OrdersBoard } = await import("./OrdersBoard");
 const { pendingBadge } = await import("../frame/sections");
@@ -117,5 +122,113 @@ describe("cancel confirmation", () => {
     [{ number: 17, code: "" }, "7", false],
   ])("%j typed %j → %s", (order, typed, expected) => {
     expect(confirmationMatches(order, typed)).toBe(expected);
+  });
+});
+
+const rider = (id: string, name: string): Rider => ({
+  id,
+  restaurantId: "r1",
+  name,
+  phone: "11987654321",
+  active: true,
+  createdAt: "",
+  updatedAt: "",
+});
+
+type User = ReturnType<typeof userEvent.setup>;
+
+async function choose(user: User, label: string, option: string | RegExp) {
+  await user.click(screen.getByRole("combobox", { name: label }));
+  await user.click(await screen.findByRole("option", { name: option }));
+}
+
+const dialog = (name: string) => screen.getByRole("dialog", { name });
+const printWidth = () =>
+  within(dialog("Imprimir comanda")).getByRole("combobox", { name: "Largura do papel" });
+
+describe("a dialog opened on the wide board", () => {
+  // Each case opens its dialog at 1280 px, changes something in it, and the window narrows to 600 px.
+  it.each([
+    {
+      dialog: "the print dialog opened from the details",
+      status: "pending" as const,
+      open: async (user: User) => {
+        await user.click(
+          within(screen.getByTestId("order-row-o7")).getByRole("button", { name: "Detalhes do pedido" }),
+        );
+        await user.click(within(dialog("Pedido 7")).getByRole("button", { name: "Imprimir" }));
+      },
+      change: (user: User) => choose(user, "Largura do papel", "58 mm"),
+      kept: () => expect(printWidth()).toHaveTextContent("58 mm"),
+    },
+    {
+      dialog: "the print dialog opened from the not-printed mark",
+      status: "preparing" as const,
+      open: (user: User) =>
+        user.click(
+          within(screen.getByTestId("order-row-o7")).getByRole("button", { name: "Comanda não impressa" }),
+        ),
+      change: (user: User) => choose(user, "Largura do papel", "58 mm"),
+      kept: () => expect(printWidth()).toHaveTextContent("58 mm"),
+    },
+    {
+      dialog: "the details",
+      status: "pending" as const,
+      open: (user: User) => user.click(within(screen.getByTestId("order-row-o7")).getByText("Cliente o7")),
+      change: async () => undefined,
+      kept: () => expect(dialog("Pedido 7")).toHaveTextContent("X-Burger"),
+    },
+    {
+      dialog: "the cancel dialog",
+      status: "pending" as const,
+      open: (user: User) =>
+        user.click(within(screen.getByTestId("order-row-o7")).getByRole("button", { name: "Cancelar" })),
+      change: (user: User) =>
+        user.type(within(dialog("Cancelar pedido")).getByLabelText(/Digite o número da comanda 7/), "7"),
+      kept: () =>
+        expect(within(dialog("Cancelar pedido")).getByLabelText(/Digite o número da comanda 7/)).toHaveValue(
+          "7",
+        ),
+    },
+    {
+      dialog: "the dispatch dialog",
+      status: "preparing" as const,
+      open: (user: User) =>
+        user.click(within(screen.getByTestId("order-row-o7")).getByRole("button", { name: "Entregar" })),
+      change: (user: User) => choose(user, "Motoboy (opcional)", /^Bia/),
+      kept: () => {
+        expect(
+          within(dialog("Enviar pedido 7")).getByRole("combobox", { name: "Motoboy (opcional)" }),
+        ).toHaveTextContent("Bia");
+        expect(riders.listRiders).toHaveBeenCalledTimes(1);
+      },
+    },
+  ])("stays open with its state when the window narrows: $dialog", async ({ status, open, change, kept }) => {
+    riders.listRiders.mockResolvedValue([rider("m1", "Ana"), rider("m2", "Bia")]);
+    const window_ = fakeWindowWidth(1280);
+    try {
+      state.value = fakeOrdersValue({
+        orders: [makeOrder("o7", status, { number: 7 })],
+        unprintedOrderIds: new Set(["o7"]),
+      });
+      const user = userEvent.setup();
+      render(
+        <MemoryRouter>
+          <BluetoothPrinterProvider>
+            <OrdersBoard />
+          </BluetoothPrinterProvider>
+        </MemoryRouter>,
+      );
+      await open(user);
+      await change(user);
+      kept();
+
+      window_.resize(600);
+      expect(screen.queryByTestId("order-row-o7")).toBeNull();
+      expect(screen.getByTestId("order-card-o7")).toBeInTheDocument();
+      kept();
+    } finally {
+      window_.restore();
+    }
   });
 });

@@ -13,10 +13,11 @@ import { Spinner } from "../../components/spinner";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { NewOrderButton } from "../counter/NewOrderButton";
-import { CancelOrderDialog } from "./CancelOrderDialog";
+import { BoardDialogsHost, useBoardDialogs } from "./BoardDialogs";
+import { CancelOrderButton } from "./CancelOrderDialog";
 import { formatCurrency, formatDay, formatRelative } from "../shared/format";
 import { Pager } from "../shared/Pager";
-import { OrderDetailsDialog } from "./OrderDetailsDialog";
+import { OrderDetailsButton } from "./OrderDetailsDialog";
 import { useOrders } from "./OrdersProvider";
 import { OrderStatusAction } from "./OrderStatusAction";
 import { matchesFilter, ORDER_STATUSES, paymentLabel, statusInfo, type StatusFilter } from "./status";
@@ -49,6 +50,14 @@ function StatusLabel({ status }: { status: string }) {
 }
 
 export function OrdersBoard() {
+  return (
+    <BoardDialogsHost>
+      <Board />
+    </BoardDialogsHost>
+  );
+}
+
+function Board() {
   const { restaurantId } = useRestaurantProfile();
   const orders = useOrders();
   const wide = useMediaQuery(WIDE_QUERY);
@@ -222,17 +231,18 @@ function useFreshOrder(order: Order): boolean {
 const FRESH = "bg-amber-50 ring-2 ring-inset ring-amber-400";
 
 function OrderRow({ order }: { order: Order }) {
-  const [details, setDetails] = useState(false);
+  const dialogs = useBoardDialogs();
   const fresh = useFreshOrder(order);
+  const openDetails = () => dialogs.open("details", order);
   return (
     <TableRow
       data-testid={`order-row-${order.id}`}
       data-new={fresh || undefined}
       className={cn("cursor-pointer", fresh && FRESH)}
-      onClick={() => setDetails(true)}
+      onClick={openDetails}
     >
       <TableCell onClick={stop}>
-        <OrderDetailsDialog order={order} open={details} onOpenChange={setDetails} />
+        <OrderDetailsButton onOpen={openDetails} />
       </TableCell>
       <TableCell className="font-medium">{order.number}</TableCell>
       <TableCell>{formatRelative(order.releasedAt)}</TableCell>
@@ -246,7 +256,7 @@ function OrderRow({ order }: { order: Order }) {
         <OrderStatusAction order={order} />
       </TableCell>
       <TableCell onClick={stop}>
-        <CancelOrderDialog order={order} />
+        <CancelOrderButton order={order} onOpen={() => dialogs.open("cancel", order)} />
       </TableCell>
     </TableRow>
   );
@@ -254,13 +264,14 @@ function OrderRow({ order }: { order: Order }) {
 
 function OrderCard({ order }: { order: Order }) {
   const { isOrderUnprinted } = useOrders();
-  const [details, setDetails] = useState(false);
+  const dialogs = useBoardDialogs();
   const fresh = useFreshOrder(order);
+  const openDetails = () => dialogs.open("details", order);
   const onKey = (event: KeyboardEvent) => {
     if (event.target !== event.currentTarget) return;
     if (event.key === "Enter" || event.key === " ") {
       event.preventDefault();
-      setDetails(true);
+      openDetails();
     }
   };
   return (
@@ -273,7 +284,7 @@ function OrderCard({ order }: { order: Order }) {
         role="button"
         tabIndex={0}
         aria-label={`Comanda ${order.number}`}
-        onClick={() => setDetails(true)}
+        onClick={openDetails}
         onKeyDown={onKey}
         className="grid cursor-pointer gap-1 p-4 outline-none focus-visible:ring-2 focus-visible:ring-brand/40"
       >
@@ -297,10 +308,10 @@ function OrderCard({ order }: { order: Order }) {
         onClick={stop}
         onKeyDown={stop}
       >
-        <OrderDetailsDialog order={order} open={details} onOpenChange={setDetails} />
+        <OrderDetailsButton onOpen={openDetails} />
         <div className="flex items-center gap-2">
           <OrderStatusAction order={order} />
-          <CancelOrderDialog order={order} />
+          <CancelOrderButton order={order} onOpen={() => dialogs.open("cancel", order)} />
         </div>
       </div>
     </article>

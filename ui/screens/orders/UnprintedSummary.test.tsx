@@ -26,6 +26,7 @@ vi.mock("../../printing/PrintOrderDialog", () => ({
 
 const { UnprintedSummary, ticketsToPrint } = await import("./UnprintedSummary");
 const { UnprintedMarker } = await import("./UnprintedMarker");
+const { BoardDialogsHost } = await import("./BoardDialogs");
 
 const orders = [
   makeOrder("o7", "preparing"),
@@ -85,9 +86,11 @@ describe("printing them", () => {
     const openDetails = vi.fn();
     const user = userEvent.setup();
     render(
-      <div onClick={openDetails}>
-        <UnprintedMarker order={orders[0]} />
-      </div>,
+      <BoardDialogsHost>
+        <div onClick={openDetails}>
+          <UnprintedMarker order={orders[0]} />
+        </div>
+      </BoardDialogsHost>,
     );
     await user.click(screen.getByRole("button", { name: "Comanda não impressa" }));
     expect(screen.getByRole("dialog")).toHaveAccessibleName("Imprimir 7");

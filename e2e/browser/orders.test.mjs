@@ -283,16 +283,20 @@ describe("orders board in the browser", { skip }, () => {
 
       await page.getByRole("button", { name: "Novo pedido" }).click();
       const dialog = page.getByTestId("new-order-dialog");
-      const customers = dialog.getByLabel("Cliente");
-      await customers
-        .locator("option:not([value=''])")
+      const [customer] = await adminGet(
+        platform.url,
+        storefront.token,
+        `/restaurants/${storefront.restaurantId}/customers`,
+      );
+      assert.ok(customer, "the demo restaurant has customers");
+      await dialog
+        .getByRole("combobox", { name: "Cliente" })
+        .fill(customer.name);
+      await page
+        .getByRole("listbox", { name: "Clientes" })
+        .getByRole("option", { name: new RegExp(`^${customer.name}`) })
         .first()
-        .waitFor({ state: "attached" });
-      const phone = await customers
-        .locator("option:not([value=''])")
-        .first()
-        .getAttribute("value");
-      await customers.selectOption(phone);
+        .click();
       const dish = storefront.dishes.find(
         (entry) => !entry.choice_groups?.length && !entry.addon_groups?.length,
       );

@@ -16,7 +16,13 @@ namespace {
 
 using auth::AuthError;
 
+// Sign-in bodies are a few hundred bytes; anything much larger is refused before it is parsed.
+constexpr std::size_t kMaxAuthBody = 64 * 1024;
+// The longest address a mail system delivers to.
+constexpr std::size_t kMaxEmailBytes = 254;
+
 Json body_of(const httplib::Request& req) {
+  if (req.body.size() > kMaxAuthBody) throw AuthError(413, "request_too_large", "Request body too large");
   if (req.body.empty()) return Json::object();
   if (json_too_deep(req.body)) throw AuthError(400, "bad_json", "Could not parse request body as JSON");
   auto j = Json::parse(req.body, nullptr, false);
@@ -86,6 +92,8 @@ void register_auth_routes(Platform& p) {
       limit(req);
       auto email = auth::normalize_email(str(body, "email"));
       if (email.empty()) throw AuthError(400, "validation_failed", "missing email or phone");
+      // No account has a longer address: nothing to count, nothing to keep.
+      if (email.size() > kMaxEmailBytes) throw AuthError(400, "invalid_credentials", auth::kInvalidCredentials);
       by_account->check(email, p.now());
       try {
         Platform::reply(res, p.auth().password_grant(email, str(body, "password")));

@@ -13,7 +13,6 @@ namespace kuvari::local_platform::auth {
 
 namespace {
 
-constexpr const char* kInvalidCredentials = "Invalid login credentials";
 constexpr int kMaxCodeAttempts = 5;
 // A rotated refresh token used again this soon is the same client retrying, not a stolen copy.
 constexpr std::int64_t kRefreshReuseGraceMs = 10 * 1000;

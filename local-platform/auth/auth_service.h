@@ -13,6 +13,8 @@
 
 namespace kuvari::local_platform::auth {
 
+inline constexpr const char* kInvalidCredentials = "Invalid login credentials";
+
 // Answered in the hosted service's error shape.
 struct AuthError : std::runtime_error {
   int status;

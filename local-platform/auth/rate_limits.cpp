@@ -1,6 +1,7 @@
 #include "local-platform/auth/rate_limits.h"
 
 #include "local-platform/auth/auth_service.h"
+#include "local-platform/auth/tokens.h"
 
 namespace kuvari::local_platform::auth {
 
@@ -11,10 +12,13 @@ AuthError too_many() {
 }  // namespace
 
 RateLimits::Window& RateLimits::current(const std::string& key, std::int64_t now_ms) {
-  // Old windows go first, so the table holds only the callers of the last window.
-  if (windows_.size() > 10000)
+  // Windows that ended go once a window, so the table holds only the callers of the last one.
+  if (now_ms - last_sweep_ms_ >= window_ms_ || windows_.size() > 10000) {
     std::erase_if(windows_, [&](const auto& e) { return now_ms - e.second.start_ms >= window_ms_; });
-  auto& w = windows_[key];
+    last_sweep_ms_ = now_ms;
+  }
+  // Keyed by digest: what a caller sends as a key is never kept, whatever its length.
+  auto& w = windows_[sha256_hex(key)];
   if (now_ms - w.start_ms >= window_ms_) w = {now_ms, 0};
   return w;
 }

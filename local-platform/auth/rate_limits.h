@@ -28,6 +28,7 @@ class RateLimits {
   int max_;
   std::int64_t window_ms_;
   std::mutex mutex_;
+  std::int64_t last_sweep_ms_ = 0;
   std::map<std::string, Window> windows_;
 };
 

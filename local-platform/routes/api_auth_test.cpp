@@ -161,6 +161,19 @@ TEST(ApiAccess, CorsAllowsTheAppsOriginsOnly) {
   EXPECT_EQ(echoed->get_header_value("X-Correlation-ID"), "abc123");
 }
 
+TEST(ApiAccess, OversizedSignInsAreRefusedWithoutLockingOrKeepingAnything) {
+  TestPlatform t(sao_paulo(10, 12, 0));
+  const std::string long_address = std::string(300, 'a') + "@example.com";
+  for (int i = 0; i < 12; ++i) {
+    auto guess = t.auth_call("POST", "/token?grant_type=password", {{"email", long_address}, {"password", "x"}});
+    ASSERT_EQ(guess.status, 400) << i;  // no account can have it: never counted, so never 429
+    EXPECT_EQ(guess.body["error_code"], "invalid_credentials");
+  }
+  auto huge = t.auth_call("POST", "/token?grant_type=password",
+                          {{"email", std::string(100 * 1024, 'a') + "@example.com"}, {"password", "x"}});
+  EXPECT_EQ(huge.status, 413);
+}
+
 TEST(ApiAccess, ErrorsAreJsonWithAPortugueseMessage) {
   TestPlatform t(sao_paulo(10, 12, 0));
   auto [token, rid] = t.new_owner("ana@example.com", "loja-da-ana");

@@ -107,6 +107,18 @@ TEST(ApiRestaurant, ProfileSectionsAnswerTheWholeProfile) {
                  .body;
   EXPECT_EQ(seg["segments"][0]["periods"], Json({"night"}));
   EXPECT_EQ(seg["segments"][1]["periods"], Json({"morning", "afternoon", "night"}));
+  // More entries than categories exist are refused before any work (they pinned a worker for minutes).
+  Json many_codes = Json::array();
+  Json many_periods = Json::array();
+  for (int i = 0; i < 2000; ++i) {
+    many_codes.push_back("BURGER");
+    many_periods.push_back({{"code", "BURGER"}, {"periods", {"night"}}});
+  }
+  for (const Json& flood : {Json{{"codes", many_codes}}, Json{{"codes", {"BURGER"}}, {"periods", many_periods}}}) {
+    auto refused = t.call("PUT", base + "/segments", flood, token);
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_EQ(refused.body["error"], "Categorias demais.");
+  }
 
   auto delivery = t.call("PUT", base + "/delivery",
                          {{"delivery_radius_meters", 2500},

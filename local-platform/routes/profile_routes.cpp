@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "local-platform/domain/local_time.h"
@@ -126,20 +127,29 @@ void register_profile_routes(Platform& p) {
     p.require_restaurant(req, rid);
     auto body = parse_object(req.body);
     if (!body.contains("codes") || !body["codes"].is_array()) throw bad_request("Informe as categorias.");
+    // More entries than categories exist can only be noise; refusing them keeps the work small.
+    const Json no_periods = Json::array();
+    const Json& wanted = body.contains("periods") && body["periods"].is_array() ? body["periods"] : no_periods;
+    if (body["codes"].size() > kSegments.size() || wanted.size() > kSegments.size())
+      throw bad_request("Categorias demais.");
+    // The periods asked for each category; a later entry for the same category wins.
+    std::map<std::string, Json> periods_of;
+    for (const auto& e : wanted) {
+      if (!e.is_object() || !e.contains("code") || !e["code"].is_string()) continue;
+      if (!e.contains("periods") || !e["periods"].is_array()) continue;
+      Json periods = Json::array();
+      for (const auto& per : kPeriods)
+        if (std::find(e["periods"].begin(), e["periods"].end(), Json(per)) != e["periods"].end()) periods.push_back(per);
+      periods_of[e["code"].get<std::string>()] = std::move(periods);
+    }
     Json out = Json::array();
+    std::set<std::string> seen;
     for (const auto& c : body["codes"]) {
       if (!c.is_string() || !kSegments.count(c.get<std::string>())) throw bad_request("Categoria desconhecida.");
-      Json periods = Json(kPeriods);
-      if (body.contains("periods") && body["periods"].is_array())
-        for (const auto& e : body["periods"])
-          if (e.is_object() && e.value("code", "") == c && e.contains("periods") && e["periods"].is_array()) {
-            periods = Json::array();
-            for (const auto& per : kPeriods)
-              if (std::find(e["periods"].begin(), e["periods"].end(), Json(per)) != e["periods"].end())
-                periods.push_back(per);
-          }
-      bool dup = std::any_of(out.begin(), out.end(), [&](const Json& s) { return s["code"] == c; });
-      if (!dup) out.push_back({{"code", c}, {"periods", periods}});
+      const auto code = c.get<std::string>();
+      if (!seen.insert(code).second) continue;
+      auto found = periods_of.find(code);
+      out.push_back({{"code", code}, {"periods", found != periods_of.end() ? found->second : Json(kPeriods)}});
     }
     Platform::reply(res, profiles.save_segments(rid, out));
   });

@@ -316,11 +316,39 @@ describe("orders board in the browser", { skip }, () => {
       );
       assert.equal(creates, 1);
       assert.equal(made.length, 1, "one order on the platform");
-      assert.match(
-        await notice.textContent(),
-        new RegExp(`#${made[0].daily_number}\\b`),
-      );
+      await notice
+        .getByText(`Este pedido já foi lançado: #${made[0].daily_number}`, {
+          exact: true,
+        })
+        .waitFor();
       await notice.getByRole("button", { name: "Entendi" }).click();
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a counter ticket survives a stray Esc or click outside until the operator discards it", async () => {
+    const { context, page } = await openBoard();
+    try {
+      await page.getByRole("button", { name: "Novo pedido" }).click();
+      const dialog = page.getByTestId("new-order-dialog");
+      const dish = storefront.dishes.find(
+        (entry) => !entry.choice_groups?.length && !entry.addon_groups?.length,
+      );
+      await dialog.getByTestId(`dish-${dish.id}`).click();
+      await dialog.getByTestId("ticket-line").waitFor();
+
+      const confirm = page.getByRole("alertdialog", { name: "Descartar alterações?" });
+      await page.keyboard.press("Escape");
+      await confirm.getByRole("button", { name: "Continuar editando" }).click();
+      await confirm.waitFor({ state: "detached" });
+      await page.mouse.click(5, 5); // outside the dialog
+      await confirm.getByRole("button", { name: "Continuar editando" }).click();
+      assert.equal(await dialog.getByTestId("ticket-line").count(), 1);
+
+      await page.keyboard.press("Escape");
+      await confirm.getByRole("button", { name: "Descartar" }).click();
+      await dialog.waitFor({ state: "detached" });
     } finally {
       await context.close();
     }

@@ -19,7 +19,7 @@ function DishesScreen() {
   const { restaurantId } = useRestaurantProfile();
   const { dishes, isLoading, errorMessage, reload } = useDishes();
   return (
-    <section className="flex flex-col gap-4">
+    <section className="mx-auto flex max-w-7xl flex-col gap-4 p-4 sm:p-6">
       <div className="flex flex-wrap items-center justify-between gap-2">
         <h1 className="text-2xl font-semibold text-slate-900">Pratos</h1>
         {restaurantId && <CreateDishDrawer />}

@@ -261,4 +261,35 @@ describe("counter orders in the desktop app", { skip }, () => {
     await new Promise((resolve) => setTimeout(resolve, 3 * POLL_MS));
     assert.equal(await client().executeScript("return window.__tones", []), 0);
   });
+
+  it("keeps a counter ticket through a stray Esc until the operator discards it", async () => {
+    await click(byText("Novo pedido"));
+    const search = await find(client(), "#menu-search, [aria-label='Buscar no cardápio']");
+    const dish = storefront.dishes.find(
+      (entry) => !entry.choice_groups?.length && !entry.addon_groups?.length,
+    );
+    await click(`[data-testid="dish-${dish.id}"]`, "css selector");
+    await find(client(), '[data-testid="ticket-line"]');
+    const ESCAPE = "\uE00C";
+    await client().elementSendKeys(search, ESCAPE);
+    await click(byText("Continuar editando"));
+    await find(client(), '[data-testid="ticket-line"]');
+    assert.ok(
+      await client().executeScript(
+        "return !!document.querySelector('[data-testid=\"new-order-dialog\"]')",
+        [],
+      ),
+      "the dialog is still open",
+    );
+    await client().elementSendKeys(search, ESCAPE);
+    await click(byText("Descartar"));
+    await waitFor(
+      async () =>
+        await client().executeScript(
+          "return !document.querySelector('[data-testid=\"new-order-dialog\"]')",
+          [],
+        ),
+      "the dialog to close",
+    );
+  });
 });

@@ -139,7 +139,8 @@ void register_profile_routes(Platform& p) {
       if (!e.contains("periods") || !e["periods"].is_array()) continue;
       Json periods = Json::array();
       for (const auto& per : kPeriods)
-        if (std::find(e["periods"].begin(), e["periods"].end(), Json(per)) != e["periods"].end()) periods.push_back(per);
+        if (std::find(e["periods"].begin(), e["periods"].end(), Json(per)) != e["periods"].end())
+          periods.push_back(per);
       periods_of[e["code"].get<std::string>()] = std::move(periods);
     }
     Json out = Json::array();

@@ -153,8 +153,11 @@ Result<void> write_all_bounded(int fd, std::span<const std::uint8_t> bytes, std:
 
 Result<void> SerialLine::write_all(std::span<const std::uint8_t> bytes, std::chrono::milliseconds timeout,
                                    std::size_t* accepted) {
-  auto written = write_all_bounded(fd_.get(), bytes, timeout, accepted);
-  if (!written) discard_output_ = true;
+  std::size_t taken = 0;
+  auto written = write_all_bounded(fd_.get(), bytes, timeout, &taken);
+  if (accepted != nullptr) *accepted = taken;
+  // Only what this write queued is dropped: a line that took nothing holds nothing of ours.
+  if (!written && taken > 0) discard_output_ = true;
   return written;
 }
 

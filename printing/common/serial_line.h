@@ -53,8 +53,8 @@ class SerialLine {
 
   UniqueFd fd_;
   bool exclusive_ = false;
-  // Output that failed to go out is dropped on close: the port closes at once instead of
-  // waiting for it (up to 30 s on a serial port), and no half ticket trickles out later.
+  // Output of ours that failed to go out is dropped on close: the port closes at once instead
+  // of waiting for it (up to 30 s on a serial port), and no half ticket trickles out later.
   bool discard_output_ = false;
 };
 

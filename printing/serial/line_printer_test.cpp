@@ -76,8 +76,7 @@ TEST(LinePrinterDelivery, ClosesOnlyAfterTheDriverSentTheLastBytes) {
   for (std::size_t size : {100u, 4096u, 20'000u}) {
     SlowLinePrinter printer;
     const auto ticket = ticket_of(size);
-    ASSERT_EQ(deliver_to_line_printer(printer.writer(), "/dev/usb/lp0", ticket, 3000ms, kNoStatus),
-              Result<void>())
+    ASSERT_EQ(deliver_to_line_printer(printer.writer(), "/dev/usb/lp0", ticket, 3000ms, kNoStatus), Result<void>())
         << size;
     EXPECT_EQ(printer.received(), ticket) << size << " bytes";
   }
@@ -93,8 +92,8 @@ TEST(LinePrinterDelivery, APrinterThatNeverFinishesIsATimeOutNotAPrint) {
 }
 
 TEST(LinePrinterDelivery, PaperOutBeforeRefusesAndAfterFails) {
-  constexpr int kOk = 0x18;         // selected, no error
-  constexpr int kNoPaper = 0x38;    // paper out raised
+  constexpr int kOk = 0x18;       // selected, no error
+  constexpr int kNoPaper = 0x38;  // paper out raised
   struct Case {
     std::vector<std::optional<int>> readings;  // before, after
     std::string error;                         // empty: printed

@@ -107,6 +107,11 @@ describe("menu management", { skip }, () => {
     page.on("request", onRequest);
     const answered = page.waitForResponse((res) => res.request().method() === "DELETE" && /\/media$/.test(res.url()));
     await drawer().getByRole("button", { name: "Fechar", exact: true }).first().click();
+    // Unsaved work is kept until the operator agrees to drop it; only then do the photos go.
+    const confirm = page.getByRole("alertdialog", { name: "Descartar alterações?" });
+    await confirm.waitFor();
+    assert.equal(discards.length, 0);
+    await confirm.getByRole("button", { name: "Descartar", exact: true }).click();
     await answered;
     page.off("request", onRequest);
 

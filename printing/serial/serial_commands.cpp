@@ -58,8 +58,13 @@ Result<Json> connect(SerialPrinterState& state, const LineTiming& timing, const 
 
   const std::optional<std::uint8_t> width = args.get_opt<std::uint8_t>("paperWidth");
   auto record = state.preferred.update([&](const std::optional<UsbPreferred>& current) {
-    const std::optional<std::uint8_t> kept = width ? width : current ? current->paper_width : std::nullopt;
-    return UsbPreferred{path, args.get<std::string>("name"), normalise_width(kept.value_or(80))};
+    // The width asked for, else the one kept for this printer, else 80 mm.
+    std::uint8_t kept = 80;
+    if (width)
+      kept = *width;
+    else if (current && current->paper_width)
+      kept = *current->paper_width;
+    return UsbPreferred{path, args.get<std::string>("name"), normalise_width(kept)};
   });
   if (!record) return fail(record.error());
   state.connected.set(*record);

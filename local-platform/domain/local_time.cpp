@@ -40,6 +40,8 @@ std::optional<TimePoint> parse_iso(const std::string& text) {
     int sign = off[0] == '-' ? -1 : 1;
     off.erase(std::remove(off.begin(), off.end(), ':'), off.end());
     int oh = std::stoi(off.substr(1, 2)), om = std::stoi(off.substr(3, 2));
+    // Real offsets run from -12:00 to +14:00; anything else is not a time anyone wrote.
+    if (om > 59 || oh * 60 + om > 14 * 60) return std::nullopt;
     t -= sign * (hours{oh} + minutes{om});
   }
   static const auto latest = floor<milliseconds>(TimePoint::max()) - date::days{1};

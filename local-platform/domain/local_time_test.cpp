@@ -32,7 +32,10 @@ TEST(LocalTime, EndOfLocalDayIsTheNextLocalMidnightInUtc) {
 TEST(LocalTime, ParsesOffsetsAndRejectsNonsense) {
   EXPECT_EQ(iso_utc(utc("2026-05-01T10:00:00-03:00")), "2026-05-01T13:00:00.000Z");
   EXPECT_EQ(iso_utc(utc("2026-05-01T10:00:00.5Z")), "2026-05-01T10:00:00.500Z");
-  for (const char* bad : {"", "2026-02-30T10:00:00Z", "amanhã", "2026-05-01T25:00:00Z"})
+  EXPECT_EQ(iso_utc(utc("2026-05-01T10:00:00+14:00")), "2026-04-30T20:00:00.000Z");
+  EXPECT_EQ(iso_utc(utc("2026-05-01T10:00:00-1200")), "2026-05-01T22:00:00.000Z");
+  for (const char* bad : {"", "2026-02-30T10:00:00Z", "amanhã", "2026-05-01T25:00:00Z", "2026-05-01T10:00:00+99:00",
+                          "2026-05-01T10:00:00+03:60", "2026-05-01T10:00:00-14:01"})
     EXPECT_FALSE(parse_iso(bad).has_value()) << bad;
   auto lt = local_time(utc("2026-03-10T02:30:00Z"), zone_or_default("America/Sao_Paulo"));
   EXPECT_EQ(date_key(lt.date), "2026-03-09");

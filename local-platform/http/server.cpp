@@ -14,6 +14,7 @@
 #include "base/json_depth.h"
 #include "local-platform/auth/tokens.h"
 #include "local-platform/http/errors.h"
+#include "local-platform/http/log_text.h"
 #include "local-platform/routes/routes.h"
 #include "local-platform/store/migrations.h"
 
@@ -188,7 +189,7 @@ void Platform::stop() {
 void Platform::log(const std::string& line) {
   if (config_.quiet) return;
   std::lock_guard lock(log_mutex_);
-  std::cerr << line << std::endl;
+  std::cerr << log_text(line) << std::endl;
 }
 
 bool Platform::is_local(const httplib::Request& req) const {

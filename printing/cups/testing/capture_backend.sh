@@ -8,9 +8,12 @@ root="@ROOT@"
 if [ $# -eq 0 ]; then
   # Announced once, by the copy installed as "usb".
   [ "$(basename "$0")" = usb ] && [ -r "$root/announce" ] || exit 0
-  while read -r class uri; do
+  # All devices in one write: the scheduler drops lines that are still on their way when it
+  # sees a backend exit, and this one exits at once.
+  lines=$(while read -r class uri; do
     [ -n "$uri" ] && echo "$class $uri \"Test printer\" \"Test printer\" \"\" \"\""
-  done < "$root/announce"
+  done < "$root/announce")
+  [ -n "$lines" ] && printf '%s\n' "$lines"
   exit 0
 fi
 out="$root/captures/${PRINTER:-queue}-$1"

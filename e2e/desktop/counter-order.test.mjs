@@ -76,6 +76,11 @@ describe("counter orders in the desktop app", { skip }, () => {
         ),
       `${value} in ${selector}`,
     );
+  const counterOpen = () =>
+    client().executeScript(
+      "return !!document.querySelector('[data-testid=\"new-order-dialog\"]')",
+      [],
+    );
   const text = (selector) =>
     client().executeScript(
       "return document.querySelector(arguments[0])?.innerText ?? ''",
@@ -209,14 +214,7 @@ describe("counter orders in the desktop app", { skip }, () => {
         '//*[@data-testid="ticket-line"]//button[@aria-label="Aumentar"]',
       );
     await click(byText("Lançar pedido"));
-    await waitFor(
-      async () =>
-        await client().executeScript(
-          "return !document.querySelector('[data-testid=\"new-order-dialog\"]')",
-          [],
-        ),
-      "the dialog to close",
-    );
+    await waitFor(async () => !(await counterOpen()), "the dialog to close");
 
     const orders = await adminGet(platform.url, storefront.token, ordersPath);
     const created = orders.find((order) => order.customer_name === CUSTOMER);
@@ -274,22 +272,9 @@ describe("counter orders in the desktop app", { skip }, () => {
     await client().elementSendKeys(search, ESCAPE);
     await click(byText("Continuar editando"));
     await find(client(), '[data-testid="ticket-line"]');
-    assert.ok(
-      await client().executeScript(
-        "return !!document.querySelector('[data-testid=\"new-order-dialog\"]')",
-        [],
-      ),
-      "the dialog is still open",
-    );
+    assert.ok(await counterOpen(), "the dialog is still open");
     await client().elementSendKeys(search, ESCAPE);
     await click(byText("Descartar"));
-    await waitFor(
-      async () =>
-        await client().executeScript(
-          "return !document.querySelector('[data-testid=\"new-order-dialog\"]')",
-          [],
-        ),
-      "the dialog to close",
-    );
+    await waitFor(async () => !(await counterOpen()), "the dialog to close");
   });
 });

@@ -1,6 +1,9 @@
-// Killing the real app the hard way (as a crash or a power cut would): every process of it at once,
-// the web and network processes included, with no chance to write anything on the way out.
-import { execFileSync } from "node:child_process";
+// The real app's processes: killed the hard way (as a crash or a power cut would: every process at
+// once, with no chance to write anything on the way out), or started with no driver at all.
+import { execFileSync, spawn } from "node:child_process";
+import fs from "node:fs";
+import { startXvfb } from "./desktop.mjs";
+import { appBinary } from "./paths.mjs";
 
 function childrenOf(pid) {
   try {
@@ -24,4 +27,43 @@ export async function killDesktopApp(app) {
   for (const pid of tree) process.kill(pid, "SIGSTOP");
   for (const pid of tree) process.kill(pid, "SIGKILL");
   await app.stop();
+}
+
+/** The page processes (WebKitWebProcess) among the descendants of `pid`. */
+export function webProcessesOf(pid) {
+  return treeOf(pid).filter((child) => {
+    try {
+      return fs.readFileSync(`/proc/${child}/comm`, "utf8").startsWith("WebKitWebProces");
+    } catch {
+      return false;
+    }
+  });
+}
+
+/**
+ * Starts the app as an operator does, with no driver: a driven page's session ends with its web
+ * process, so what follows a crash can only be seen this way. The app finds the session and the
+ * settings that an earlier (driven) run left in `dataHome`.
+ * Returns { pid, stderr(), stop() }.
+ */
+export async function startUndrivenApp({ platformUrl, dataHome, env = {} }) {
+  const xvfb = await startXvfb();
+  const proc = spawn(appBinary, ["--platform-url", platformUrl], {
+    env: { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: dataHome, KUVARI_TEST_PSEUDO_TERMINAL_PRINTERS: "1", ...env },
+    stdio: ["ignore", "ignore", "pipe"],
+  });
+  let stderr = "";
+  proc.stderr.on("data", (chunk) => (stderr += chunk));
+  const exited = new Promise((resolve) => proc.once("exit", resolve));
+  return {
+    pid: proc.pid,
+    display: xvfb.display,
+    stderr: () => stderr,
+    async stop() {
+      proc.kill("SIGTERM");
+      await Promise.race([exited, new Promise((r) => setTimeout(r, 10_000))]);
+      proc.kill("SIGKILL");
+      xvfb.stop();
+    },
+  };
 }

@@ -14,6 +14,7 @@
 #include "shell/webview/brand_cover.h"
 #include "shell/webview/gobject_ptr.h"
 #include "shell/webview/memory_profile.h"
+#include "shell/webview/page_recovery.h"
 #include "shell/webview/script_bridge.h"
 
 namespace kuvari::shell {
@@ -50,6 +51,7 @@ struct Shell {
   const ShellOptions& options;
   const PagePatterns app_pages;
   ScriptBridge bridge;
+  PageRecovery recovery;
   GtkWidget* window = nullptr;  // owned by GTK until destroyed
   WebKitWebView* view = nullptr;
 };
@@ -139,6 +141,7 @@ void make_window(Shell& shell, WebKitWebContext* context, bool automation) {
   gtk_window_set_decorated(GTK_WINDOW(shell.window), TRUE);
   gtk_container_add(GTK_CONTAINER(shell.window), cover_until_loaded(shell.view));
   g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroyed), &shell);
+  shell.recovery.watch(shell.view, shell.window, entry_uri(shell.options));
   g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
   g_signal_connect_object(shell.view, "notify::title", G_CALLBACK(on_title_changed), shell.window, GConnectFlags(0));
   gtk_widget_show_all(shell.window);

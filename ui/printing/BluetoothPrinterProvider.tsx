@@ -5,7 +5,7 @@ import {
   createContext,
   useCallback,
   useContext,
-  useEffect,
+  useLayoutEffect,
   useMemo,
   useRef,
   useState,
@@ -20,6 +20,7 @@ import {
   type PreferredDevice,
 } from "./bluetooth";
 import { loadStartupPrintPrefs, resetStartupPrintPrefsForTests } from "./printPrefs";
+import { holdReadinessUntil } from "./startupGate";
 
 export type BluetoothPhase = "unsupported" | "idle" | "connecting" | "connected" | "error";
 
@@ -139,7 +140,8 @@ export function BluetoothPrinterProvider({ children }: { children: ReactNode }) 
     }));
   }, []);
 
-  useEffect(() => {
+  // A layout effect: the start-up connection holds the board's first printer check.
+  useLayoutEffect(() => {
     const startedAt = Date.now();
     let timer: ReturnType<typeof setInterval> | undefined;
     const stop = () => {
@@ -154,8 +156,8 @@ export function BluetoothPrinterProvider({ children }: { children: ReactNode }) 
         current.phase === "unsupported" ? { ...current, supported: true, phase: "idle" } : current,
       );
       // Not tied to this effect's lifetime: the flag above already claims the run.
-      void loadStartupPrintPrefs().then((prefs) =>
-        prefs.autoConnect === "bluetooth" ? connect() : refresh(),
+      void holdReadinessUntil(
+        loadStartupPrintPrefs().then((prefs) => (prefs.autoConnect === "bluetooth" ? connect() : refresh())),
       );
       return true;
     };

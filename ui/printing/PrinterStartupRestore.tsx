@@ -1,12 +1,13 @@
 // Once per page: bring the preferred CUPS queue in step with the installed
 // queues and reconnect the preferred serial port when USB is the default.
 
-import { useEffect } from "react";
+import { useLayoutEffect } from "react";
 import { hasNativeBridge } from "../native/bridge";
 import { restorePreferredCupsQueue } from "./cups";
 import { canUseCups, canUseSerial } from "./nativeCall";
 import { loadStartupPrintPrefs, resetStartupPrintPrefsForTests } from "./printPrefs";
 import { usbConnect, usbConnectionStatus, usbGetPreferred } from "./serial";
+import { holdReadiness } from "./startupGate";
 
 export const STARTUP_RESTORE_DELAY_MS = 350;
 
@@ -38,16 +39,20 @@ async function restore(alive: () => boolean): Promise<void> {
 }
 
 export function PrinterStartupRestore() {
-  useEffect(() => {
+  // A layout effect: the hold is in place before the board's first printer check.
+  useLayoutEffect(() => {
+    if (restoreRan || !hasNativeBridge()) return;
     let alive = true;
+    const release = holdReadiness();
     const timer = setTimeout(() => {
-      if (restoreRan || !hasNativeBridge()) return;
+      if (restoreRan) return release();
       restoreRan = true;
-      void restore(() => alive);
+      void restore(() => alive).finally(release);
     }, STARTUP_RESTORE_DELAY_MS);
     return () => {
       alive = false;
       clearTimeout(timer);
+      if (!restoreRan) release();
     };
   }, []);
   return null;

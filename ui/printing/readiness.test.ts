@@ -1,6 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { checkKitchenPrinterConfigured, usePrinterProblem } from "./readiness";
+import { holdReadiness } from "./startupGate";
 import { installFakeBridge, rejectWith, type FakeBridge, type Handler } from "./testing/fakeBridge";
 
 let bridge: FakeBridge | null = null;
@@ -118,5 +119,24 @@ describe("the printer's own state in the readiness check", () => {
     bridge = installFakeBridge(serialOn(reply("paper-end"), "/dev/ttyUSB1"));
     await expect(checkKitchenPrinterConfigured()).resolves.toBe(false);
     expect(bridge.callsOf("usb_printer_status")).toEqual([]);
+  });
+});
+
+describe("at start-up", () => {
+  it("answers once the preferred printer is connected again, not before", async () => {
+    let connected = false;
+    bridge = installFakeBridge({
+      ...serialOn(reply("ok")),
+      usb_connection_status: () =>
+        connected
+          ? { connected: true, path: "/dev/ttyUSB0", name: "Cozinha" }
+          : { connected: false, path: null, name: null },
+    });
+    const release = holdReadiness();
+    const answer = checkKitchenPrinterConfigured();
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    connected = true;
+    release();
+    await expect(answer).resolves.toBe(true);
   });
 });

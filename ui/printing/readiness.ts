@@ -8,6 +8,7 @@ import { hasNativeBridge } from "../native/bridge";
 import { btConnectionStatus, btGetPreferred, btPrinterStatus, type BtConnectionStatus } from "./bluetooth";
 import { cupsGetPreferred, cupsListPrinters, type CupsPrinter } from "./cups";
 import { canUseBluetooth, canUseCups, canUseSerial, sameId } from "./nativeCall";
+import { startupReconnectsSettled } from "./startupGate";
 import {
   usbConnectionStatus,
   usbGetPreferred,
@@ -98,6 +99,7 @@ export async function checkKitchenPrinterConfigured({ askPrinter = true } = {}):
     publishProblem(null);
     return false;
   }
+  await startupReconnectsSettled();
   const checks: Promise<Readiness>[] = [];
   if (canUseBluetooth()) checks.push(bluetoothReady(askPrinter));
   if (canUseSerial()) checks.push(serialReady(askPrinter));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/app/app_context.h"
+#include "shell/app/app_pages.h"
 #include "shell/app/process_setup.h"
 #include "shell/bridge/dispatcher.h"
 #include "shell/build_settings.h"
@@ -29,6 +30,10 @@ bool parse_options(int argc, char** argv, kuvari::shell::ShellOptions& options) 
       options.dev_server = true;
     } else if (arg == "--platform-url" && i + 1 < argc) {
       options.platform_url = argv[++i];
+      if (!kuvari::shell::is_platform_address(options.platform_url)) {
+        std::fprintf(stderr, "kuvari-adm: --platform-url takes an http(s) address\n");
+        return false;
+      }
     } else {
       std::fprintf(stderr, "kuvari-adm: unknown argument %s\n", arg.c_str());
       return false;

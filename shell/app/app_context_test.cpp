@@ -73,5 +73,22 @@ TEST(ContentSecurityPolicy, DirectivesInOrderWithServiceDomain) {
   EXPECT_TRUE(policy.ends_with("worker-src 'self' blob:; base-uri 'none'; form-action 'self'; object-src 'none'"));
 }
 
+// The address goes into a script of the page: bytes that are not text would end the app there.
+TEST(AppPages, PlatformAddressIsPrintableHttp) {
+  struct Case {
+    std::string_view url;
+    bool accepted;
+  };
+  for (auto [url, accepted] : std::initializer_list<Case>{{"http://127.0.0.1:8787", true},
+                                                          {"https://api.kuvari.example", true},
+                                                          {"ftp://127.0.0.1", false},
+                                                          {"127.0.0.1:8787", false},
+                                                          {"http://a\xff\xfe", false},
+                                                          {"http://a b", false},
+                                                          {"http://a\nb", false},
+                                                          {"", false}})
+    EXPECT_EQ(is_platform_address(url), accepted) << url;
+}
+
 }  // namespace
 }  // namespace kuvari::shell

@@ -14,4 +14,8 @@ bool is_app_page(std::string_view uri, bool dev_server);
 // and the page's own blob: documents (downloads). Everything else is refused.
 bool may_navigate_to(std::string_view uri, bool dev_server);
 
+// A platform address given on the command line: http(s) and printable ASCII only, as it goes into
+// the page's configuration and its content security policy.
+bool is_platform_address(std::string_view url);
+
 }  // namespace kuvari::shell

@@ -23,9 +23,11 @@ describe("counter orders in the desktop app", { skip }, () => {
   let app;
   let storefront;
   let profile;
+  let proxy;
 
   before(async () => {
     board = await startPrinterBoard("kuvari-counter-e2e-", {
+      faults: true,
       beforeAutoAccept: async ({ app: started, platform: own, storefront: shop }) => {
         profile = await adminGet(own.url, shop.token, `/restaurants/${shop.restaurantId}/profile`);
         // Every tone the board would play is counted instead of sounded.
@@ -36,7 +38,7 @@ describe("counter orders in the desktop app", { skip }, () => {
         );
       },
     });
-    ({ platform, printer, app, storefront } = board);
+    ({ platform, printer, app, storefront, proxy } = board);
   });
 
   after(() => board?.stop());
@@ -276,5 +278,70 @@ describe("counter orders in the desktop app", { skip }, () => {
     await client().elementSendKeys(search, ESCAPE);
     await click(byText("Descartar"));
     await waitFor(async () => !(await counterOpen()), "the dialog to close");
+  });
+
+  // The create reaches the platform, but its answer is lost on the way back: the counter looks the
+  // order up instead of offering a retry that would send it to the kitchen twice.
+  it("finds a counter order whose answer was lost on the list instead of sending it twice", async () => {
+    const ordersPath = `/restaurants/${storefront.restaurantId}/orders`;
+    const creates = /\/restaurants\/[^/]+\/orders$/;
+    const before = await adminGet(platform.url, storefront.token, ordersPath);
+    proxy.failNext("POST", creates, "lose-answer");
+    const sent = proxy.seen("POST", creates);
+
+    await click(byText("Novo pedido"));
+    await type("#order-customer", CUSTOMER);
+    await click(`//*[@role="listbox"]//*[@role="option" and starts-with(normalize-space(), "${CUSTOMER}")]`);
+    const dish = storefront.dishes.find((entry) => !entry.choice_groups?.length && !entry.addon_groups?.length);
+    // Above the restaurant's minimum order.
+    const times = Math.ceil((profile.min_order_cents ?? 2000) / dish.price_cents) + 1;
+    for (let i = 0; i < times; i++) await click(`[data-testid="dish-${dish.id}"]`, "css selector");
+    await click(byText("Lançar pedido"));
+
+    await explained(() =>
+      waitFor(
+        async () => /Este pedido já foi lançado: #\d+/.test(await text('[role="alertdialog"]')),
+        "the notice of the order found",
+        20_000,
+      ),
+    );
+    assert.equal(await counterOpen(), false);
+    const made = (await adminGet(platform.url, storefront.token, ordersPath)).filter(
+      (order) => !before.some((old) => old.id === order.id),
+    );
+    assert.equal(made.length, 1, "one order on the platform");
+    assert.equal(proxy.seen("POST", creates) - sent, 1, "one create sent");
+    assert.match(await text('[role="alertdialog"]'), new RegExp(`Este pedido já foi lançado: #${made[0].daily_number}\\b`));
+    await click(byText("Entendi"));
+  });
+
+  // A store switch the platform never hears of says so, and the switch stays as it was.
+  it("shows a failed store switch and keeps its state, then switches on the next try", async () => {
+    const statusPath = /\/restaurants\/[^/]+\/status$/;
+    const switchState = () =>
+      client().executeScript(
+        "return document.querySelector('[data-testid=\"store-status-switch\"]')?.getAttribute('aria-checked')",
+        [],
+      );
+    const before = await switchState();
+    proxy.failNext("POST", statusPath, "refuse");
+    await click('[data-testid="store-status-switch"]', "css selector");
+    await explained(() =>
+      waitFor(
+        async () => (await text('[role="alertdialog"]')).includes("Não foi possível mudar o status da loja"),
+        "the failure shown",
+      ),
+    );
+    assert.match(await text('[role="alertdialog"]'), /Não foi possível conectar ao servidor/);
+    await click(byText("Entendi"));
+    await waitFor(async () => (await switchState()) === before, "the switch back as it was");
+
+    // Twice more, with nothing in the way: away and back, as the platform records.
+    for (const expected of [before === "true" ? "false" : "true", before]) {
+      await click('[data-testid="store-status-switch"]', "css selector");
+      await waitFor(async () => (await switchState()) === expected, `the switch at ${expected}`);
+      const saved = await adminGet(platform.url, storefront.token, `/restaurants/${storefront.restaurantId}/profile`);
+      assert.equal(String(saved.is_open), expected);
+    }
   });
 });

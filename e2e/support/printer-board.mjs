@@ -9,6 +9,7 @@ import os from "node:os";
 import path from "node:path";
 import { cupsWithoutQueues, enableAutoAccept, signInToBoard } from "./desktop-board.mjs";
 import { startDesktopApp } from "./desktop.mjs";
+import { startFaultProxy } from "./fault-proxy.mjs";
 import { loadTicketModule } from "./kitchen-ticket.mjs";
 import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "./platform.mjs";
 import { preferBluetoothPrinter, startBluetoothPrinter } from "./bluetooth-printer.mjs";
@@ -17,14 +18,19 @@ import { adminGet, demoStorefront } from "./storefront-orders.mjs";
 
 /**
  * `beforeAutoAccept(board)` runs once signed in, before the switch goes on. `board.platform` may be
- * replaced by a test that restarts it; `stop()` stops whichever is current.
+ * replaced by a test that restarts it; `stop()` stops whichever is current. With `faults`, the app
+ * reaches the platform through `board.proxy` (support/fault-proxy.mjs).
  */
-export async function startPrinterBoard(prefix, { transport = "serial", pollMs = 1000, beforeAutoAccept } = {}) {
+export async function startPrinterBoard(
+  prefix,
+  { transport = "serial", pollMs = 1000, beforeAutoAccept, faults = false } = {},
+) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   const board = {
     dir,
     dataHome: path.join(dir, "data"),
     platform: null,
+    proxy: null,
     printer: null,
     app: null,
     storefront: null,
@@ -32,6 +38,7 @@ export async function startPrinterBoard(prefix, { transport = "serial", pollMs =
       adminGet(board.platform.url, board.storefront.token, `/restaurants/${board.storefront.restaurantId}/orders`),
     async stop() {
       await board.app?.stop();
+      await board.proxy?.stop();
       board.printer?.stop();
       await board.platform?.stop();
       fs.rmSync(dir, { recursive: true, force: true });
@@ -47,8 +54,9 @@ export async function startPrinterBoard(prefix, { transport = "serial", pollMs =
     }
     board.platform = await startPlatform({ demo: true });
     board.storefront = await demoStorefront(board.platform.url);
+    if (faults) board.proxy = await startFaultProxy(board.platform.url);
     board.app = await startDesktopApp({
-      platformUrl: board.platform.url,
+      platformUrl: board.proxy?.url ?? board.platform.url,
       dataHome: board.dataHome,
       // A print server without queues: the wired destination falls through to the serial port.
       env: cupsWithoutQueues(dir),

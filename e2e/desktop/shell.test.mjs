@@ -160,6 +160,22 @@ describe("desktop shell", () => {
     }
   });
 
+  // A blank document is allowed in frames (the HTML ticket print writes into one); the window that
+  // is sent to one comes back to the app by itself.
+  it("brings the window back to the app when a script blanks it", async () => {
+    await app.client.executeScript("window.__before = true; setTimeout(() => (location.href = 'about:blank'), 10)", []);
+    const deadline = Date.now() + 15_000;
+    let url = "";
+    while (Date.now() < deadline) {
+      await new Promise((r) => setTimeout(r, 200));
+      url = await app.client.getUrl().catch(() => "");
+      const reloaded = await app.client.executeScript("return window.__before !== true", []).catch(() => false);
+      if (url.startsWith("kuvari://app/") && reloaded) break;
+    }
+    assert.ok(url.startsWith("kuvari://app/"), url);
+    assert.equal(await app.client.executeScript("return window.__before !== true", []), true, "a new document");
+  });
+
   it("refuses an injected inline script", async () => {
     const ran = await app.client.executeAsyncScript(
       `const done = arguments[0];

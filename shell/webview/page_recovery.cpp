@@ -8,30 +8,40 @@ namespace {
 
 constexpr int kReloadResponse = 1;
 
-const char* reason_text(WebKitWebProcessTerminationReason reason) {
-  return reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit" : "crash";
-}
-
 }  // namespace
 
-void PageRecovery::watch(WebKitWebView* view, GtkWidget* window, std::string entry_uri) {
+void PageRecovery::watch(WebKitWebView* view, GtkWidget* window, std::string entry_uri, AppPageTest is_app_page) {
   view_ = view;
   g_object_add_weak_pointer(G_OBJECT(view), reinterpret_cast<gpointer*>(&view_));  // gone with the window
   window_ = window;
   entry_uri_ = std::move(entry_uri);
+  is_app_page_ = std::move(is_app_page);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_terminated), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), this);
 }
 
 void PageRecovery::on_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
-  auto* recovery = static_cast<PageRecovery*>(self);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;  // ended on purpose
-  const bool again = recovery->budget_.take(ReloadBudget::Clock::now());
-  std::fprintf(stderr, "kuvari-adm: the page's process ended (%s); %s\n", reason_text(reason),
-               again ? "reloading" : "asking the operator to reload");
+  static_cast<PageRecovery*>(self)->recover(reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                                ? "the page's process ended (memory limit)"
+                                                : "the page's process ended (crash)");
+}
+
+// Only the window's own loads reach this signal; a committed one has already replaced the page.
+void PageRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* recovery = static_cast<PageRecovery*>(self);
+  const char* uri = webkit_web_view_get_uri(view);
+  if (event != WEBKIT_LOAD_COMMITTED || uri == nullptr || recovery->is_app_page_(uri)) return;
+  recovery->recover("the window left the app's pages");
+}
+
+void PageRecovery::recover(const char* what) {
+  const bool again = budget_.take(ReloadBudget::Clock::now());
+  std::fprintf(stderr, "kuvari-adm: %s; %s\n", what, again ? "reloading" : "asking the operator to reload");
   if (again)
-    recovery->load_entry_later();
+    load_entry_later();
   else
-    recovery->ask_to_reload();
+    ask_to_reload();
 }
 
 // Once its process died the view has forgotten its address (a reload shows a blank page), and the

@@ -1,10 +1,14 @@
 #pragma once
-// When the page's web process dies (a crash, the system's memory limit), the
-// board would sit dead while orders arrive. The view reloads its page a few
-// times a minute by itself; past that, a message asks the operator to reload.
+// When the page's web process dies (a crash, the system's memory limit), or a
+// script replaces the window's document with one that is not the app's (frames
+// may show blank documents, and the navigation policy cannot tell a frame from
+// the window), the board would sit dead while orders arrive. The view loads its
+// entry page again a few times a minute by itself; past that, a message asks
+// the operator to reload.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <string>
 
 #include "shell/app/reload_budget.h"
@@ -13,12 +17,16 @@ namespace kuvari::shell {
 
 class PageRecovery {
  public:
-  // Watches `view` for the rest of its life, loading `entry_uri` again after a
-  // crash; `window` parents the message.
-  void watch(WebKitWebView* view, GtkWidget* window, std::string entry_uri);
+  using AppPageTest = std::function<bool(const char* uri)>;
+
+  // Watches `view` for the rest of its life, loading `entry_uri` again when
+  // needed; `window` parents the message.
+  void watch(WebKitWebView* view, GtkWidget* window, std::string entry_uri, AppPageTest is_app_page);
 
  private:
   static void on_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer self);
+  static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  void recover(const char* what);
   static void on_answer(GtkDialog* dialog, gint response, gpointer self);
   void load_entry_later();
   void ask_to_reload();
@@ -27,6 +35,7 @@ class PageRecovery {
   GtkWidget* window_ = nullptr;
   GtkWidget* question_ = nullptr;  // the open message, if any
   std::string entry_uri_;
+  AppPageTest is_app_page_;
   ReloadBudget budget_;
 };
 

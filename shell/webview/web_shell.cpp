@@ -141,7 +141,8 @@ void make_window(Shell& shell, WebKitWebContext* context, bool automation) {
   gtk_window_set_decorated(GTK_WINDOW(shell.window), TRUE);
   gtk_container_add(GTK_CONTAINER(shell.window), cover_until_loaded(shell.view));
   g_signal_connect(shell.window, "destroy", G_CALLBACK(on_window_destroyed), &shell);
-  shell.recovery.watch(shell.view, shell.window, entry_uri(shell.options));
+  shell.recovery.watch(shell.view, shell.window, entry_uri(shell.options),
+                       [&shell](const char* uri) { return is_app_page(uri, shell.options.dev_server); });
   g_signal_connect_swapped(shell.view, "close", G_CALLBACK(gtk_widget_destroy), shell.window);
   g_signal_connect_object(shell.view, "notify::title", G_CALLBACK(on_title_changed), shell.window, GConnectFlags(0));
   gtk_widget_show_all(shell.window);

@@ -41,14 +41,17 @@ std::string media_extension(const std::string& type) {
 
 std::int64_t MediaStore::used_bytes(const std::string& rid) {
   auto r = db_.read();
-  auto s = r.prepare("SELECT COALESCE(SUM(size), 0) FROM media WHERE restaurant_id = ? AND uploaded <> 0");
+  // The owner pays for the images of every restaurant they have: opening more restaurants adds no room.
+  auto s = r.prepare(
+      "SELECT COALESCE(SUM(m.size), 0) FROM media m JOIN restaurants r ON r.id = m.restaurant_id "
+      "WHERE r.owner_id = (SELECT owner_id FROM restaurants WHERE id = ?) AND m.uploaded <> 0");
   s.bind_all(rid);
   s.step();
   return s.integer(0);
 }
 
 std::string MediaStore::quota_message() const {
-  return fmt::format("A loja atingiu o limite de {} MB de imagens. Remova fotos que não usa mais e tente novamente.",
+  return fmt::format("A conta atingiu o limite de {} MB de imagens. Remova fotos que não usa mais e tente novamente.",
                      quota_bytes_ / (1024 * 1024));
 }
 

@@ -1,5 +1,5 @@
 // The real kuvari-local-platform under clients that misbehave at the connection level: slow heads, thousands of
-// idle sockets and header floods, each from loopback addresses of its own. Meanwhile the
+// idle sockets, header floods and password guessers, each from loopback addresses of its own. Meanwhile the
 // owner's sign-in and the board's poll must be answered, and SIGTERM must stop the platform.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -111,6 +111,36 @@ test("eight parallel floods of a million headers are refused with 431 while they
   const texts = await Promise.all(answers);
   await Promise.all(writing);
   for (const text of texts) assert.match(text, /^HTTP\/1\.1 431 /);
+});
+
+test("48 password guessers on distinct loopback addresses neither stall the board nor guess freely", async () => {
+  const token = await signIn();
+  const url = `${platform.url}/auth/v1/token?grant_type=password`;
+  const guesses = [];
+  let guessing = true;
+  const guessers = Array.from({ length: 48 }, async (_, i) => {
+    while (guessing) {
+      const answer = await requestFrom(url, {
+        localAddress: `127.0.6.${i + 1}`,
+        method: "POST",
+        headers: { "Content-Type": "application/json", apikey: DEV_ANON_KEY },
+        body: JSON.stringify({ email: DEMO_EMAIL, password: `palpite-${i}-${guesses.length}` }),
+      });
+      guesses.push(answer);
+    }
+  });
+  try {
+    await new Promise((r) => setTimeout(r, 1_000));
+    await pollBoard(token);
+    await pollBoard(token);
+  } finally {
+    guessing = false;
+    await Promise.all(guessers);
+  }
+  for (const g of guesses) assert.ok([400, 429, 503].includes(g.status), `guess answered ${g.status}`);
+  const refused = guesses.filter((g) => g.status === 429);
+  assert.ok(refused.length > 0, "the guessers were never slowed down");
+  for (const g of refused) assert.match(g.headers["retry-after"] ?? "", /^[1-9]\d*$/);
 });
 
 test("SIGTERM stops the platform while clients still drip their heads", { timeout: 30_000 }, async () => {

@@ -254,7 +254,15 @@ Platform::Handler Platform::wrap(Handler h) {
       reply(res, {{"error", e.what()}}, e.status);
     } catch (const store::Busy& e) {
       busy(req, res, e.what());
+    } catch (const store::DiskFull& e) {
+      // Even a sign-in writes (its session): the owner is told what to do about it.
+      log(fmt::format("[disco cheio] {} {}: {}", req.method, req.path, e.what()));
+      if (starts_with(req.path, "/auth/"))
+        auth_error_body(res, 507, "disk_full", http::kDiskFull);
+      else
+        reply(res, {{"error", http::kDiskFull}}, 507);
     } catch (const auth::AuthError& e) {
+      if (e.retry_after > 0) res.set_header("Retry-After", std::to_string(e.retry_after));
       auth_error_body(res, e.status, e.code, e.what());
     } catch (const std::exception& e) {
       log(fmt::format("[erro] {} {}: {}", req.method, req.path, e.what()));

@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
 #include "local-platform/http/errors.h"
@@ -178,11 +180,16 @@ void MediaStore::write_file(const std::string& key, const std::string& bytes) {
   tmp += ".part";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   bool ok = fd >= 0 && write_all(fd, bytes);
-  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  int error = ok ? 0 : errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   std::error_code ec;
   if (ok) fs::rename(tmp, path, ec);
   if (!ok || ec) {
     fs::remove(tmp, ec);
+    if (error == ENOSPC || error == EDQUOT) throw DiskFull("could not write " + path.string());
     throw std::runtime_error("could not write " + path.string());
   }
 }

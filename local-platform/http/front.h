@@ -18,13 +18,13 @@ namespace kuvari::local_platform::http {
 
 struct FrontLimits {
   HeadLimits head;
-  std::chrono::milliseconds idle{5000};        // a kept-alive connection with no request yet
-  std::chrono::milliseconds head_time{10000};  // from a request's first byte to the end of its head
-  std::chrono::milliseconds body_time{30000};  // from the end of the head to the end of the body
+  std::chrono::milliseconds idle{5000};         // a kept-alive connection with no request yet
+  std::chrono::milliseconds head_time{10000};   // from a request's first byte to the end of its head
+  std::chrono::milliseconds body_time{30000};   // from the end of the head to the end of the body
   std::chrono::milliseconds write_time{30000};  // for the client to take an answer
-  std::chrono::milliseconds linger{2000};      // reading what a refused client still sends, before closing
-  std::chrono::milliseconds stop_grace{5000};  // for running handlers when the platform stops
-  std::size_t per_peer = 16;                   // connections of one address
+  std::chrono::milliseconds linger{2000};       // reading what a refused client still sends, before closing
+  std::chrono::milliseconds stop_grace{5000};   // for running handlers when the platform stops
+  std::size_t per_peer = 16;                    // connections of one address
   std::size_t max_connections = 4096;
   std::size_t workers = 16;
   std::size_t max_queued = 256;  // whole requests waiting for a worker; more answer 503
@@ -46,8 +46,8 @@ class Front {
   // Runs on a worker: one whole request in, its whole answer out.
   using Dispatch = std::function<Answer(std::string_view request, const Peer& peer)>;
   // The answer the front gives by itself (status, message, Retry-After seconds or 0, the head when it was read).
-  using Refuse = std::function<std::string(int status, const std::string& message, int retry_after,
-                                           const RequestHead* head)>;
+  using Refuse =
+      std::function<std::string(int status, const std::string& message, int retry_after, const RequestHead* head)>;
 
   Front(FrontLimits limits, Dispatch dispatch, Refuse refuse);
   ~Front();

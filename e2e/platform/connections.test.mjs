@@ -106,11 +106,15 @@ test("eight parallel floods of a million headers are refused with 431 while they
   const chunks = [Buffer.from(headFor("/auth/v1/health")), ...Array.from({ length: 123 }, () => line)];
   const answers = floods.map(readUntilClosed);
   const writing = floods.map((s) => writeUntilRefused(s, chunks));
-  const token = await signIn();
-  await pollBoard(token);
-  const texts = await Promise.all(answers);
-  await Promise.all(writing);
-  for (const text of texts) assert.match(text, /^HTTP\/1\.1 431 /);
+  try {
+    const token = await signIn();
+    await pollBoard(token);
+    const texts = await Promise.all(answers);
+    await Promise.all(writing);
+    for (const text of texts) assert.match(text, /^HTTP\/1\.1 431 /);
+  } finally {
+    for (const s of floods) s.destroy();
+  }
 });
 
 test("48 password guessers on distinct loopback addresses neither stall the board nor guess freely", async () => {
@@ -159,11 +163,21 @@ test("SIGTERM stops the platform while clients still drip their heads", { timeou
     const port = Number(new URL(url).port);
     const drippers = [];
     for (let i = 0; i < 48; i++) drippers.push(await connectFrom(port, `127.0.7.${1 + (i % 3)}`));
-    for (const s of drippers) s.write("GET /auth/v1/health HTTP/1.1\r\n");
-    await new Promise((r) => setTimeout(r, 300));
-    child.kill("SIGTERM");
-    assert.deepEqual(await exited, { code: 0, signal: null });
-    for (const s of drippers) s.destroy();
+    const head = `GET /auth/v1/health HTTP/1.1\r\nHost: 127.0.0.1:${port}\r\nX-Slow: ${"s".repeat(400)}\r\n`;
+    let sent = 0;
+    // They go on dripping while the platform stops: a worker that waited on them would never be free.
+    const drip = setInterval(() => {
+      for (const s of drippers) if (s.writable) s.write(head[sent % head.length]);
+      sent += 1;
+    }, 200);
+    try {
+      await new Promise((r) => setTimeout(r, 600));
+      child.kill("SIGTERM");
+      assert.deepEqual(await exited, { code: 0, signal: null });
+    } finally {
+      clearInterval(drip);
+      for (const s of drippers) s.destroy();
+    }
   } finally {
     if (child.exitCode === null && child.signalCode === null) child.kill("SIGKILL");
     fs.rmSync(dataDir, { recursive: true, force: true });

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -98,7 +99,12 @@ int main(int argc, char** argv) {
     StopOnSignal stop_on_signal(platform);
     std::cout << fmt::format("listening on {}", platform.base_url()) << std::endl;
     (void)port;
-    platform.run();
+    if (!platform.run()) {
+      // A handler still holds the database: leave without tearing down what it uses (SQLite's journal keeps
+      // the data whole).
+      platform.log("[parada] requisições ainda em andamento no prazo de parada; encerrando sem esperar por elas");
+      std::_Exit(0);
+    }
     orders.reset();
   } catch (const std::exception& e) {
     std::cerr << "kuvari-local-platform: " << e.what() << std::endl;

@@ -17,7 +17,7 @@ std::string usage() {
       "  --allow-origin ORIGEM      origem extra para CORS (repetível)\n"
       "  --token-ttl SEGUNDOS       validade do token de acesso (padrão 3600)\n"
       "  --email-min-interval S     intervalo mínimo entre e-mails ao mesmo destinatário (padrão 60)\n"
-      "  --media-quota-mb MB        espaço de imagens de cada restaurante (padrão {})\n"
+      "  --media-quota-mb MB        espaço de imagens de cada conta, todas as lojas juntas (padrão {})\n"
       "  --demo                     cria dados de demonstração numa pasta vazia\n"
       "  --demo-email E-MAIL        conta de demonstração (padrão demo@kuvari.local)\n"
       "  --demo-password SENHA      senha da conta de demonstração (padrão kuvari-demo)\n"

@@ -5,6 +5,7 @@
 
 #include "base/json_depth.h"
 #include "local-platform/auth/auth_service.h"
+#include "local-platform/auth/guess_delay.h"
 #include "local-platform/auth/rate_limits.h"
 #include "local-platform/auth/tokens.h"
 #include "local-platform/http/server.h"
@@ -20,6 +21,8 @@ using auth::AuthError;
 constexpr std::size_t kMaxAuthBody = 64 * 1024;
 // The longest address a mail system delivers to.
 constexpr std::size_t kMaxEmailBytes = 254;
+// Sign-ins by password per second, all callers together: about what two argon2 slots get through.
+constexpr int kPasswordGrantsPerSecond = 10;
 
 Json body_of(const httplib::Request& req) {
   if (req.body.size() > kMaxAuthBody) throw AuthError(413, "request_too_large", "Request body too large");
@@ -61,6 +64,18 @@ std::string safe_redirect(Platform& p, const std::string& requested) {
   return fallback;
 }
 
+// Header values go out byte for byte: an address with accents or spaces must be percent-encoded to be one.
+std::string location_of(const std::string& url) {
+  std::string out;
+  for (unsigned char c : url) {
+    if (c >= 0x80 || c == ' ')
+      out += fmt::format("%{:02X}", c);
+    else
+      out += static_cast<char>(c);
+  }
+  return out;
+}
+
 std::string fragment_of(const Json& session, const std::string& type) {
   using httplib::detail::encode_query_param;
   return fmt::format("access_token={}&expires_at={}&expires_in={}&refresh_token={}&token_type=bearer&type={}",
@@ -72,10 +87,15 @@ std::string fragment_of(const Json& session, const std::string& type) {
 }  // namespace
 
 void register_auth_routes(Platform& p) {
-  // Guessing limits: requests that send mail or test a secret, per caller address; failed sign-ins per account.
+  // Guessing limits: requests that send mail or test a secret, per caller address (all local callers as one);
+  // password grants overall, so argon2 never has more work than it can do; failed sign-ins per account and
+  // address, with a growing delay instead of a lock a local guesser could keep the owner in.
   auto by_address = std::make_shared<auth::RateLimits>(100, 60 * 1000);
-  auto by_account = std::make_shared<auth::RateLimits>(10, 15 * 60 * 1000);
-  auto limit = [&p, by_address](const httplib::Request& req) { by_address->count(req.remote_addr, p.now()); };
+  auto all_grants = std::make_shared<auth::RateLimits>(kPasswordGrantsPerSecond, 1000);
+  auto delays = std::make_shared<auth::GuessDelay>();
+  auto limit = [&p, by_address](const httplib::Request& req) {
+    by_address->count(http::guessing_address(req.remote_addr), p.now());
+  };
   p.get("/auth/v1/health", [](const httplib::Request&, httplib::Response& res) {
     Platform::reply(res, {{"name", "kuvari-local-platform"}, {"description", "Local sign-in service"}});
   });
@@ -85,7 +105,7 @@ void register_auth_routes(Platform& p) {
         {{"external", {{"email", true}, {"phone", false}}}, {"disable_signup", false}, {"mailer_autoconfirm", false}});
   });
 
-  p.post("/auth/v1/token", [&p, limit, by_account](const httplib::Request& req, httplib::Response& res) {
+  p.post("/auth/v1/token", [&p, limit, all_grants, delays](const httplib::Request& req, httplib::Response& res) {
     auto grant = req.get_param_value("grant_type");
     auto body = body_of(req);
     if (grant == "password") {
@@ -94,11 +114,14 @@ void register_auth_routes(Platform& p) {
       if (email.empty()) throw AuthError(400, "validation_failed", "missing email or phone");
       // No account has a longer address: nothing to count, nothing to keep.
       if (email.size() > kMaxEmailBytes) throw AuthError(400, "invalid_credentials", auth::kInvalidCredentials);
-      by_account->check(email, p.now());
+      auto address = http::guessing_address(req.remote_addr);
+      delays->check(email, address, p.now());
+      all_grants->count("password", p.now());
       try {
         Platform::reply(res, p.auth().password_grant(email, str(body, "password")));
+        delays->succeeded(email, address);
       } catch (const AuthError& e) {
-        if (e.code == "invalid_credentials") by_account->count(email, p.now());
+        if (e.code == "invalid_credentials") delays->failed(email, address, p.now());
         throw;
       }
     } else if (grant == "refresh_token") {
@@ -136,9 +159,9 @@ void register_auth_routes(Platform& p) {
       std::string stored;
       auto session = p.auth().verify_link(type, req.get_param_value("token"), stored);
       if (!stored.empty()) redirect = stored;
-      res.set_redirect(redirect + "#" + fragment_of(session, type), 303);
+      res.set_redirect(location_of(redirect) + "#" + fragment_of(session, type), 303);
     } catch (const AuthError& e) {
-      res.set_redirect(redirect + "#error=access_denied&error_code=otp_expired&error_description=" +
+      res.set_redirect(location_of(redirect) + "#error=access_denied&error_code=otp_expired&error_description=" +
                            httplib::detail::encode_query_param("Email link is invalid or has expired"),
                        303);
     }

@@ -19,7 +19,9 @@ inline constexpr const char* kInvalidCredentials = "Invalid login credentials";
 struct AuthError : std::runtime_error {
   int status;
   std::string code;
-  AuthError(int s, std::string c, const std::string& msg) : std::runtime_error(msg), status(s), code(std::move(c)) {}
+  int retry_after = 0;  // seconds, sent as Retry-After when set
+  AuthError(int s, std::string c, const std::string& msg, int retry = 0)
+      : std::runtime_error(msg), status(s), code(std::move(c)), retry_after(retry) {}
 };
 
 struct AuthSettings {

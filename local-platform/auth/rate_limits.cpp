@@ -6,8 +6,8 @@
 namespace kuvari::local_platform::auth {
 
 namespace {
-AuthError too_many() {
-  return {429, "over_request_rate_limit", "Request rate limit reached"};
+AuthError too_many(std::int64_t wait_ms) {
+  return {429, "over_request_rate_limit", "Request rate limit reached", static_cast<int>((wait_ms + 999) / 1000)};
 }
 }  // namespace
 
@@ -25,14 +25,17 @@ RateLimits::Window& RateLimits::current(const std::string& key, std::int64_t now
 
 void RateLimits::count(const std::string& key, domain::TimePoint now) {
   std::lock_guard lock(mutex_);
-  auto& w = current(key, domain::epoch_ms(now));
-  if (w.count >= max_) throw too_many();
+  auto now_ms = domain::epoch_ms(now);
+  auto& w = current(key, now_ms);
+  if (w.count >= max_) throw too_many(w.start_ms + window_ms_ - now_ms);
   ++w.count;
 }
 
 void RateLimits::check(const std::string& key, domain::TimePoint now) {
   std::lock_guard lock(mutex_);
-  if (current(key, domain::epoch_ms(now)).count >= max_) throw too_many();
+  auto now_ms = domain::epoch_ms(now);
+  auto& w = current(key, now_ms);
+  if (w.count >= max_) throw too_many(w.start_ms + window_ms_ - now_ms);
 }
 
 }  // namespace kuvari::local_platform::auth

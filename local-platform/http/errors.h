@@ -26,6 +26,7 @@ inline const char* kForbiddenRestaurant = "Você não tem permissão para acessa
 inline const char* kInternal = "Erro interno do servidor. Tente novamente.";
 inline const char* kTooLarge = "O conteúdo enviado é grande demais.";
 inline const char* kBusy = "O banco de dados está ocupado por outro programa. Tente novamente em instantes.";
+inline const char* kDiskFull = "Disco cheio: libere espaço";
 inline const char* kTooDeep = "Corpo da requisição inválido: JSON aninhado demais.";
 
 }  // namespace kuvari::local_platform::http

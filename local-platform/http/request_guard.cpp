@@ -51,4 +51,10 @@ bool is_json_media_type(const std::string& content_type) {
   return slash != std::string::npos && type.size() > 5 && type.compare(type.size() - 5, 5, "+json") == 0;
 }
 
+std::string guessing_address(const std::string& remote_addr) {
+  const auto& a = remote_addr;
+  if (a == "::1" || a.rfind("127.", 0) == 0 || a.rfind("::ffff:127.", 0) == 0) return "loopback";
+  return a;
+}
+
 }  // namespace kuvari::local_platform::http

@@ -17,6 +17,10 @@ class HostPolicy {
   std::vector<std::string> hosts_, loopback_;
 };
 
+// The address that guessing limits count a caller under: every loopback address is one caller, since any local
+// program can pick among them.
+std::string guessing_address(const std::string& remote_addr);
+
 // application/json or any +json type, parameters ignored.
 bool is_json_media_type(const std::string& content_type);
 

@@ -25,8 +25,6 @@ using http::ApiError;
 
 namespace {
 
-constexpr std::size_t kMaxPayload = 8 * 1024 * 1024 + 64 * 1024;
-
 // The signing secret lives only in the data folder, readable by its owner alone. It appears whole or not at
 // all: a start cut short never leaves a truncated secret behind.
 std::string load_or_create_secret(const fs::path& path) {
@@ -153,10 +151,15 @@ Platform::Platform(Config config)
   };
   auth_ = std::make_unique<auth::AuthService>(*db_, *outbox_, config_.clock, settings, links);
   for (const auto& o : config_.extra_origins) cors_.add(o);
-  server_.new_task_queue = [] { return new httplib::ThreadPool(48); };
   server_.set_keep_alive_max_count(10000);
-  server_.set_tcp_nodelay(true);
-  server_.set_payload_max_length(kMaxPayload);
+  server_.set_keep_alive_timeout(std::chrono::duration_cast<std::chrono::seconds>(config_.limits.idle).count());
+  server_.set_payload_max_length(config_.limits.head.max_body_bytes);
+  front_ = std::make_unique<http::Front>(
+      config_.limits,
+      [this](std::string_view request, const http::Peer& peer) { return server_.answer(request, peer); },
+      [this](int status, const std::string& message, int retry_after, const http::RequestHead* head) {
+        return refusal(status, message, retry_after, head);
+      });
   install_hooks();
   install_routes();
   stores_->media.reap_unused();
@@ -167,9 +170,7 @@ Platform::~Platform() {
 }
 
 int Platform::bind() {
-  int port = config_.port == 0 ? server_.bind_to_any_port(config_.host)
-                               : (server_.bind_to_port(config_.host, config_.port) ? config_.port : -1);
-  if (port <= 0) throw std::runtime_error(fmt::format("could not listen on {}:{}", config_.host, config_.port));
+  int port = front_->listen(config_.host, config_.port);
   bool v6 = config_.host.find(':') != std::string::npos;
   base_url_ = v6 ? fmt::format("http://[{}]:{}", config_.host, port) : fmt::format("http://{}:{}", config_.host, port);
   cors_.add(base_url_);
@@ -179,11 +180,34 @@ int Platform::bind() {
   return port;
 }
 
-void Platform::run() {
-  server_.listen_after_bind();
+bool Platform::run() {
+  return front_->run();
 }
 void Platform::stop() {
-  if (server_.is_running()) server_.stop();
+  front_->stop();
+}
+
+// What the front answers by itself, in the shape the caller's side of the server uses.
+std::string Platform::refusal(int status, const std::string& message, int retry_after,
+                              const http::RequestHead* head) const {
+  httplib::Headers headers;
+  if (retry_after > 0) headers.emplace("Retry-After", std::to_string(retry_after));
+  if (head && cors_.allows(head->origin)) {
+    headers.emplace("Access-Control-Allow-Origin", head->origin);
+    headers.emplace("Access-Control-Expose-Headers", http::kExposedHeaders);
+  }
+  headers.emplace("Vary", "Origin");
+  Json body;
+  if (head && starts_with(head->path, "/auth/")) {
+    auto code = status == 408   ? "request_timeout"
+                : status == 413 ? "request_too_large"
+                : status == 503 ? "service_unavailable"
+                                : "bad_request";
+    body = {{"code", code}, {"error_code", code}, {"msg", message}};
+  } else {
+    body = {{"error", message}};
+  }
+  return http::plain_answer(status, "application/json; charset=utf-8", body.dump(), headers);
 }
 
 void Platform::log(const std::string& line) {
@@ -230,7 +254,15 @@ Platform::Handler Platform::wrap(Handler h) {
       reply(res, {{"error", e.what()}}, e.status);
     } catch (const store::Busy& e) {
       busy(req, res, e.what());
+    } catch (const store::DiskFull& e) {
+      // Even a sign-in writes (its session): the owner is told what to do about it.
+      log(fmt::format("[disco cheio] {} {}: {}", req.method, req.path, e.what()));
+      if (starts_with(req.path, "/auth/"))
+        auth_error_body(res, 507, "disk_full", http::kDiskFull);
+      else
+        reply(res, {{"error", http::kDiskFull}}, 507);
     } catch (const auth::AuthError& e) {
+      if (e.retry_after > 0) res.set_header("Retry-After", std::to_string(e.retry_after));
       auth_error_body(res, e.status, e.code, e.what());
     } catch (const std::exception& e) {
       log(fmt::format("[erro] {} {}: {}", req.method, req.path, e.what()));

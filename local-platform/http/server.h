@@ -15,7 +15,9 @@
 #include "local-platform/auth/outbox.h"
 #include "local-platform/domain/clock.h"
 #include "local-platform/http/cors.h"
+#include "local-platform/http/front.h"
 #include "local-platform/http/request_guard.h"
+#include "local-platform/http/router.h"
 #include "local-platform/store/sqlite.h"
 #include "local-platform/store/stores.h"
 
@@ -35,6 +37,7 @@ struct Config {
   auth::HashCost hash_cost = auth::HashCost::interactive;
   domain::Clock clock = domain::system_clock();
   std::int64_t media_quota_bytes = store::kDefaultMediaQuotaBytes;
+  http::FrontLimits limits;
   bool quiet = false;
 };
 
@@ -60,8 +63,9 @@ class Platform {
 
   // Binds the socket; returns the port.
   int bind();
-  // Serves until stop(); blocks.
-  void run();
+  // Serves until stop(); blocks. False when handlers were still running at the stop's deadline: the process
+  // should then exit without destroying the platform they use.
+  bool run();
   void stop();
   std::string base_url() const { return base_url_; }
 
@@ -91,6 +95,7 @@ class Platform {
  private:
   static constexpr int kRetryAfterSeconds = 2;
   void busy(const httplib::Request& req, httplib::Response& res, const std::string& detail);
+  std::string refusal(int status, const std::string& message, int retry_after, const http::RequestHead* head) const;
   void install_hooks();
   void install_routes();
   Handler wrap(Handler h);
@@ -103,7 +108,8 @@ class Platform {
   std::unique_ptr<auth::AuthService> auth_;
   http::CorsPolicy cors_;
   http::HostPolicy hosts_;
-  httplib::Server server_;
+  http::Router server_;
+  std::unique_ptr<http::Front> front_;
   std::string base_url_;
   std::string jwt_secret_;
   std::mutex log_mutex_;

@@ -1,4 +1,5 @@
 // Uploaded images over HTTP: who owns a stored file, one use per upload address, and the storage quota.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <latch>
@@ -132,6 +133,32 @@ TEST(ApiMedia, EachRestaurantHasAStorageQuota) {
   EXPECT_EQ(other.put(other.presign(), big), 200);
   t.call("DELETE", u.base + "/media", {{"storage_keys", {first["storage_key"]}}}, token);
   EXPECT_EQ(u.put(u.presign(), big), 200);
+}
+
+TEST(ApiMedia, TheQuotaIsTheOwnersAcrossTheirRestaurantsAndRestaurantsAreCapped) {
+  TestPlatform t(sao_paulo(10, 12, 0), [](Config& c) { c.media_quota_bytes = 1024 * 1024; });
+  auto [token, rid] = t.new_owner("ana@example.com", "loja-da-ana");
+  auto second = t.call("POST", "/v1/admin/restaurants", {{"trade_name", "Segunda Loja"}}, token);
+  ASSERT_EQ(second.status, 201);
+  Uploads first_shop{t, token, "/v1/admin/restaurants/" + rid};
+  Uploads second_shop{t, token, "/v1/admin/restaurants/" + second.body["id"].get<std::string>()};
+  const std::string big = kPng + std::string(600 * 1024, 'x');
+  ASSERT_EQ(first_shop.put(first_shop.presign(), big), 200);
+  // A new restaurant brings no new room: the owner's images already fill most of it.
+  auto over = second_shop.c.Put(second_shop.path_of(second_shop.presign()["upload_url"]), big, "image/png");
+  ASSERT_EQ(over->status, 413);
+  EXPECT_NE(Json::parse(over->body)["error"].get<std::string>().find("A conta atingiu o limite de 1 MB"),
+            std::string::npos);
+
+  // Nor can restaurants be made without end.
+  for (int n = 3; n <= store::kMaxRestaurantsPerOwner; ++n)
+    ASSERT_EQ(t.call("POST", "/v1/admin/restaurants", {{"trade_name", fmt::format("Loja {}", n)}}, token).status, 201)
+        << n;
+  auto refused = t.call("POST", "/v1/admin/restaurants", {{"trade_name", "Mais Uma"}}, token);
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_EQ(refused.body["error"], "Esta conta já tem 10 restaurantes, o máximo permitido.");
+  EXPECT_EQ(t.call("GET", "/v1/admin/me/restaurants", nullptr, token).body.size(),
+            static_cast<std::size_t>(store::kMaxRestaurantsPerOwner));
 }
 
 }  // namespace

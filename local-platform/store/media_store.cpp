@@ -4,6 +4,8 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
 #include "local-platform/http/errors.h"
@@ -41,14 +43,17 @@ std::string media_extension(const std::string& type) {
 
 std::int64_t MediaStore::used_bytes(const std::string& rid) {
   auto r = db_.read();
-  auto s = r.prepare("SELECT COALESCE(SUM(size), 0) FROM media WHERE restaurant_id = ? AND uploaded <> 0");
+  // The owner pays for the images of every restaurant they have: opening more restaurants adds no room.
+  auto s = r.prepare(
+      "SELECT COALESCE(SUM(m.size), 0) FROM media m JOIN restaurants r ON r.id = m.restaurant_id "
+      "WHERE r.owner_id = (SELECT owner_id FROM restaurants WHERE id = ?) AND m.uploaded <> 0");
   s.bind_all(rid);
   s.step();
   return s.integer(0);
 }
 
 std::string MediaStore::quota_message() const {
-  return fmt::format("A loja atingiu o limite de {} MB de imagens. Remova fotos que não usa mais e tente novamente.",
+  return fmt::format("A conta atingiu o limite de {} MB de imagens. Remova fotos que não usa mais e tente novamente.",
                      quota_bytes_ / (1024 * 1024));
 }
 
@@ -175,11 +180,16 @@ void MediaStore::write_file(const std::string& key, const std::string& bytes) {
   tmp += ".part";
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   bool ok = fd >= 0 && write_all(fd, bytes);
-  if (fd >= 0) ok = ::close(fd) == 0 && ok;
+  int error = ok ? 0 : errno;
+  if (fd >= 0 && ::close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
   std::error_code ec;
   if (ok) fs::rename(tmp, path, ec);
   if (!ok || ec) {
     fs::remove(tmp, ec);
+    if (error == ENOSPC || error == EDQUOT) throw DiskFull("could not write " + path.string());
     throw std::runtime_error("could not write " + path.string());
   }
 }

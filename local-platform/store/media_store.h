@@ -58,6 +58,7 @@ class MediaStore {
 
  private:
   void write_file(const std::string& storage_key, const std::string& bytes);
+  // Image bytes of every restaurant of this restaurant's owner.
   std::int64_t used_bytes(const std::string& restaurant_id);
   std::string quota_message() const;
 

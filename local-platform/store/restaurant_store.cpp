@@ -51,6 +51,14 @@ void RestaurantStore::check_slug(const std::string& slug, const std::string& res
 
 std::string RestaurantStore::create(const NewRestaurant& r) {
   std::lock_guard lock(db_.mutex());
+  {
+    auto count = db_.prepare("SELECT COUNT(*) FROM restaurants WHERE owner_id = ?");
+    count.bind_all(r.owner_id);
+    count.step();
+    if (count.integer(0) >= kMaxRestaurantsPerOwner)
+      throw http::conflict(
+          fmt::format("Esta conta já tem {} restaurantes, o máximo permitido.", kMaxRestaurantsPerOwner));
+  }
   auto id = auth::new_uuid();
   auto ts = domain::iso_utc(clock_());
   auto slug = r.slug ? *r.slug : free_slug_for(r.trade_name);

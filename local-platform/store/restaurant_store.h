@@ -25,6 +25,9 @@ struct Registration {
   bool created = false;  // false when a repeated call found the restaurant it had made
 };
 
+// How many restaurants one account may have.
+inline constexpr int kMaxRestaurantsPerOwner = 10;
+
 class RestaurantStore {
  public:
   RestaurantStore(Db& db, domain::Clock clock, StatusStore& status)

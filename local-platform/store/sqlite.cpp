@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace kuvari::local_platform::store {
 
 namespace {
@@ -13,9 +15,16 @@ bool is_busy(int rc) {
   return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+bool is_full(sqlite3* db, int rc) {
+  int primary = rc & 0xff;
+  int os_error = primary == SQLITE_IOERR ? sqlite3_system_errno(db) : 0;
+  return primary == SQLITE_FULL || os_error == ENOSPC || os_error == EDQUOT;
+}
+
 [[noreturn]] void throw_db(sqlite3* db, int rc, std::string_view what) {
   std::string msg = std::string(what) + ": " + sqlite3_errmsg(db);
   if (is_busy(rc)) throw Busy(msg);
+  if (is_full(db, rc)) throw DiskFull(msg);
   throw std::runtime_error(msg);
 }
 
@@ -109,6 +118,7 @@ void Connection::exec(std::string_view sql) {
     std::string msg = "exec: " + std::string(err ? err : "unknown");
     sqlite3_free(err);
     if (is_busy(rc)) throw Busy(msg);
+    if (is_full(db_, rc)) throw DiskFull(msg);
     throw std::runtime_error(msg);
   }
 }

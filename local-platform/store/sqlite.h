@@ -26,6 +26,11 @@ struct Busy : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The disk (or the user's quota on it) has no room for a write.
+struct DiskFull : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // How long a write waits for the database before giving up with Busy.
 inline constexpr std::chrono::milliseconds kBusyWait{2000};
 

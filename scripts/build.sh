@@ -20,7 +20,7 @@ if [[ -f ui/dist/index.html && -f "$ui_stamp" && "$(cat "$ui_stamp")" == "$diges
   echo "== A interface já está pronta"
 else
   echo "== Construindo a interface (cerca de um minuto)"
-  (cd ui && npx tsc -b && npx vite build --logLevel warn)
+  (cd ui && npx tsc -b && npx vite build --logLevel error)
   echo "$digest" >"$ui_stamp"
 fi
 
@@ -42,7 +42,7 @@ compile() {
       else if (tenth != last) { printf "%s: %d/%d\n", label, step[1], step[2]; fflush(); last = tenth }
       next
     }
-    /^ninja: no work to do/ { next }
+    /^ninja: (no work to do|Entering directory)/ { next }
     { if (shown) { printf "\n"; shown = 0 } print; fflush() }
     END { if (shown) printf "\n" }'
 }

@@ -1,6 +1,8 @@
 // Orders over HTTP: pricing, the storefront, status changes, cancellation, riders and customers.
 #include <gtest/gtest.h>
+#include <httplib.h>
 
+#include "local-platform/http/entity_tag.h"
 #include "local-platform/testing/test_platform.h"
 
 namespace kuvari::local_platform {
@@ -252,6 +254,44 @@ TEST(ApiOrders, CustomersAreUniquePerWhatsApp) {
   body["whatsapp"] = "123";
   EXPECT_EQ(t.call("POST", base, body, s.token).status, 400);
   EXPECT_EQ(t.call("GET", base, nullptr, s.token).body.size(), 1u);
+}
+
+// The board polls the list every few seconds: an unchanged list is answered 304 without a body.
+TEST(ApiOrders, AnUnchangedListIsRevalidatedNotSentAgain) {
+  TestPlatform t(sao_paulo(10, 12, 0));
+  auto s = open_shop(t);
+  const std::string path = "/v1/admin/restaurants/" + s.rid + "/orders";
+  ASSERT_EQ(t.call("POST", path, order_body(s), s.token).status, 201);
+  httplib::Client client(t.url());
+  const auto get = [&](const std::string& if_none_match) {
+    httplib::Headers headers{{"Authorization", "Bearer " + s.token}};
+    if (!if_none_match.empty()) headers.emplace("If-None-Match", if_none_match);
+    auto answer = client.Get(path, headers);
+    EXPECT_TRUE(answer);
+    return answer;
+  };
+  const auto first = get("");
+  const auto tag = first->get_header_value("ETag");
+  EXPECT_EQ(first->status, 200);
+  EXPECT_EQ(first->get_header_value("Cache-Control"), "no-cache");
+  EXPECT_FALSE(tag.empty());
+
+  const struct {
+    std::string if_none_match;
+    int status;
+  } cases[] = {{tag, 304}, {"W/" + tag, 304}, {"\"other\", " + tag, 304}, {"*", 304}, {"\"other\"", 200}};
+  for (const auto& c : cases) {
+    const auto again = get(c.if_none_match);
+    EXPECT_EQ(again->status, c.status) << c.if_none_match;
+    EXPECT_EQ(again->body.empty(), c.status == 304) << c.if_none_match;
+  }
+
+  // A new order changes the list: the old tag no longer matches.
+  ASSERT_EQ(t.call("POST", path, order_body(s), s.token).status, 201);
+  const auto changed = get(tag);
+  EXPECT_EQ(changed->status, 200);
+  EXPECT_NE(changed->get_header_value("ETag"), tag);
+  EXPECT_EQ(Json::parse(changed->body).size(), 2u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // Orders of a restaurant: the day's list, counter orders, status changes and cancellation.
+#include "local-platform/http/entity_tag.h"
 #include "local-platform/http/json_fields.h"
 #include "local-platform/http/server.h"
 #include "local-platform/routes/routes.h"
@@ -13,7 +14,16 @@ void register_order_routes(Platform& p) {
   p.get(base, [&p, &orders](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();
     p.require_restaurant(req, rid);
-    res.set_content(orders.list_text(rid, req.get_param_value("status")), "application/json; charset=utf-8");
+    auto text = orders.list_text(rid, req.get_param_value("status"));
+    // Polled every few seconds: an unchanged list is revalidated by the client's cache, not sent again.
+    const auto tag = entity_tag(text);
+    res.set_header("Cache-Control", "no-cache");
+    res.set_header("ETag", tag);
+    if (none_match_names(req.get_header_value("If-None-Match"), tag)) {
+      res.status = 304;
+      return;
+    }
+    res.set_content(std::move(text), "application/json; charset=utf-8");
   });
   p.post(base, [&p, &orders](const httplib::Request& req, httplib::Response& res) {
     auto rid = req.matches[1].str();

@@ -13,7 +13,8 @@ export async function startFaultProxy(targetUrl) {
   const matches = (rule, req) => rule.method === req.method && rule.path.test(req.url.split("?")[0]);
 
   const server = http.createServer((req, res) => {
-    requests.push({ method: req.method, url: req.url });
+    const seen = { method: req.method, url: req.url, headers: req.headers, status: null };
+    requests.push(seen);
     const index = faults.findIndex((rule) => matches(rule, req));
     const fault = index < 0 ? null : faults.splice(index, 1)[0].kind;
     if (fault === "refuse") return req.socket.destroy();
@@ -28,6 +29,7 @@ export async function startFaultProxy(targetUrl) {
         agent: false,
       },
       (answer) => {
+        seen.status = answer.statusCode;
         if (fault !== "lose-answer") {
           res.writeHead(answer.statusCode, answer.headers);
           return answer.pipe(res);
@@ -53,6 +55,8 @@ export async function startFaultProxy(targetUrl) {
       faults.push({ method, path, kind });
     },
     seen: (method, path) => requests.filter((req) => matches({ method, path }, req)).length,
+    /** What reached the proxy: method, url, headers and the platform's status (null if none). */
+    requests: (method, path) => requests.filter((req) => matches({ method, path }, req)),
     stop() {
       for (const socket of sockets) socket.destroy();
       return new Promise((resolve) => server.close(resolve));

@@ -17,6 +17,7 @@
 #include "printing/common/tool_runner.h"
 #include "printing/cups/bt_serial_fallback.h"
 #include "printing/cups/cups_printer.h"
+#include "printing/cups/cups_tools.h"
 #include "printing/cups/job_outcome.h"
 #include "printing/cups/queue_admin.h"
 #include "printing/cups/queue_jobs.h"
@@ -100,9 +101,9 @@ Result<void> print_through_lp(const std::string& queue, const std::optional<Queu
     return fail(fmt::format("Falha ao criar arquivo temporário: {}", created.error()));
   if (auto written = file.write_all(bytes); !written)
     return fail(fmt::format("Falha ao gravar bytes: {}", written.error()));
-  auto run = common::run_tool(
+  auto run = run_cups_tool(
       "lp", {"-d", queue, "-o", "raw", "-o", "document-format=application/vnd.cups-raw", file.path().string()});
-  if (!run) return fail(fmt::format("Falha ao executar lp: {}", run.error()));
+  if (!run) return fail(is_cups_busy(run.error()) ? run.error() : fmt::format("Falha ao executar lp: {}", run.error()));
   if (!run->success())
     return fail(fmt::format(
         "Falha ao enviar para a fila CUPS '{}': {}. Se a fila usar XP-420B/TSPL (etiqueta), corrija para XP-80 na aba "
@@ -117,12 +118,12 @@ Result<void> print_through_lp(const std::string& queue, const std::optional<Queu
 // Re-enables the queue however the write ends, an exception included.
 class QueuePause {
  public:
-  explicit QueuePause(const std::string& queue) : queue_(queue) { (void)common::run_tool("cupsdisable", {queue_}); }
+  explicit QueuePause(const std::string& queue) : queue_(queue) { (void)run_cups_tool("cupsdisable", {queue_}); }
   QueuePause(const QueuePause&) = delete;
   QueuePause& operator=(const QueuePause&) = delete;
   ~QueuePause() {
     try {
-      (void)common::run_tool("cupsenable", {queue_});
+      (void)run_cups_tool("cupsenable", {queue_});
     } catch (...) {  // nothing may leave a destructor
     }
   }

@@ -163,8 +163,7 @@ TEST_F(ToolsTest, AHungToolIsRefusedAtOnceBeyondTwoRuns) {
   tools_.add("lpstat", "exit 0");
   const fs::path hold = tools_.dir() / "hold";
   std::ofstream(hold) << "";
-  tools_.add("lp",
-             "while [ -e '" + hold.string() + "' ]; do sleep 0.05; done; echo 'request id is Cozinha-1 (1 file(s))'");
+  tools_.add("lp", "while [ -e '" + hold.string() + "' ]; do sleep 0.05; done");
   auto print = [&] { return print_raw_cups(RawPrintRoads{paths_, {}}, "Cozinha", std::vector<std::uint8_t>{1, 2}); };
   auto first = std::async(std::launch::async, print);
   auto second = std::async(std::launch::async, print);

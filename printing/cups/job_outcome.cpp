@@ -71,6 +71,40 @@ void cancel_within_grace(ipp::Scheduler& scheduler, const std::string& queue, in
   cancel_job(scheduler, queue, job_id);
 }
 
+// `limit` only names the span in the time-out message.
+Result<void> wait_for_job(ipp::Scheduler& scheduler, const std::string& queue, int job_id,
+                          std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds limit) {
+  // No request outlives the deadline.
+  scheduler.answer_by(deadline);
+  while (true) {
+    const auto state = job_state(scheduler, queue, job_id);
+    if (!state) return fail(unconfirmed_message(queue));
+    if (!*state || **state == IPP_JSTATE_COMPLETED) {
+      const auto device = lookup_queue_device(scheduler, queue);
+      if (!device) return fail(unconfirmed_message(queue));
+      if (auto fault = fault_of(queue, *device)) return fail(*fault);
+      return {};
+    }
+    if (auto message = unfinished_job_message(queue, **state)) {
+      cancel_within_grace(scheduler, queue, job_id);
+      return fail(*message);
+    }
+    const auto device = lookup_queue_device(scheduler, queue);
+    if (!device) return fail(unconfirmed_message(queue));
+    if (*device && (*device)->stopped) {
+      cancel_within_grace(scheduler, queue, job_id);
+      return fail(*fault_of(queue, *device));
+    }
+    if (std::chrono::steady_clock::now() + kPollEvery >= deadline) {
+      cancel_within_grace(scheduler, queue, job_id);
+      if (*device && trouble_in((*device)->state_reasons)) return fail(*fault_of(queue, *device));
+      return fail(fmt::format("A fila CUPS '{}' não imprimiu em {} s; o trabalho foi cancelado para não sair depois.",
+                              queue, std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
+    }
+    std::this_thread::sleep_for(kPollEvery);
+  }
+}
+
 }  // namespace
 
 std::optional<int> job_id_from_lp_output(std::string_view out) {
@@ -93,37 +127,14 @@ Result<void> check_queue_takes_jobs(const std::string& queue, const QueueDevice&
 
 Result<void> await_printed(const std::string& queue, int job_id, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  // One connection for the whole wait; no request outlives the deadline.
   auto scheduler = ipp::Scheduler::connect(std::min(limit, ipp::kConnectLimit));
   if (!scheduler) return fail(unconfirmed_message(queue));
-  scheduler->answer_by(deadline);
-  while (true) {
-    const auto state = job_state(*scheduler, queue, job_id);
-    if (!state) return fail(unconfirmed_message(queue));
-    if (!*state || **state == IPP_JSTATE_COMPLETED) {
-      const auto device = lookup_queue_device(*scheduler, queue);
-      if (!device) return fail(unconfirmed_message(queue));
-      if (auto fault = fault_of(queue, *device)) return fail(*fault);
-      return {};
-    }
-    if (auto message = unfinished_job_message(queue, **state)) {
-      cancel_within_grace(*scheduler, queue, job_id);
-      return fail(*message);
-    }
-    const auto device = lookup_queue_device(*scheduler, queue);
-    if (!device) return fail(unconfirmed_message(queue));
-    if (*device && (*device)->stopped) {
-      cancel_within_grace(*scheduler, queue, job_id);
-      return fail(*fault_of(queue, *device));
-    }
-    if (std::chrono::steady_clock::now() + kPollEvery >= deadline) {
-      cancel_within_grace(*scheduler, queue, job_id);
-      if (*device && trouble_in((*device)->state_reasons)) return fail(*fault_of(queue, *device));
-      return fail(fmt::format("A fila CUPS '{}' não imprimiu em {} s; o trabalho foi cancelado para não sair depois.",
-                              queue, std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
-    }
-    std::this_thread::sleep_for(kPollEvery);
-  }
+  return wait_for_job(*scheduler, queue, job_id, deadline, limit);
+}
+
+Result<void> await_printed(ipp::Scheduler& scheduler, const std::string& queue, int job_id,
+                           std::chrono::milliseconds limit) {
+  return wait_for_job(scheduler, queue, job_id, std::chrono::steady_clock::now() + limit, limit);
 }
 
 }  // namespace kuvari::printing::cups

@@ -22,10 +22,14 @@
 #include "printing/cups/queue_admin.h"
 #include "printing/cups/queue_jobs.h"
 #include "printing/cups/queue_names.h"
+#include "printing/cups/scheduler_ipp.h"
 #include "printing/cups/usb_direct/status_exchange.h"
 
 namespace kuvari::printing::cups {
 namespace {
+
+// How long the scheduler may take to describe the queue before the print.
+constexpr std::chrono::milliseconds kQueueLookupLimit{5'000};
 
 std::string errno_text() {
   return std::strerror(errno);
@@ -89,8 +93,8 @@ class JobFile {
   std::filesystem::path path_;
 };
 
-Result<void> print_through_lp(const std::string& queue, const std::optional<QueueDevice>& device,
-                              std::span<const std::uint8_t> bytes) {
+Result<void> print_through_lp(std::optional<ipp::Scheduler>& scheduler, const std::string& queue,
+                              const std::optional<QueueDevice>& device, std::span<const std::uint8_t> bytes) {
   if (device) {
     if (auto takes = check_queue_takes_jobs(queue, *device); !takes) return takes;
   }
@@ -109,9 +113,12 @@ Result<void> print_through_lp(const std::string& queue, const std::optional<Queu
         "Falha ao enviar para a fila CUPS '{}': {}. Se a fila usar XP-420B/TSPL (etiqueta), corrija para XP-80 na aba "
         "Sistema.",
         queue, run->err));
-  // Without the scheduler's answer the queue cannot be watched: queued counts.
+  // Without a job number there is nothing to watch: queued counts. With one, the job is watched
+  // even when the scheduler did not describe the queue before: it may answer now, and if it
+  // does not, the print cannot count as done.
   const auto job = job_id_from_lp_output(run->out);
-  if (!device || !job) return {};
+  if (!job) return {};
+  if (scheduler) return await_printed(*scheduler, queue, *job);
   return await_printed(queue, *job);
 }
 
@@ -179,12 +186,15 @@ Result<void> print_raw_cups(const RawPrintRoads& roads, const std::string& queue
   // must be a name CUPS can hold, and nothing may read as an option.
   if (queue.front() == '-') return check_queue_name(queue);
   if (auto checked = check_queue_name(trimmed); !checked) return checked;
-  const auto device = lookup_queue_device(queue);
+  // One connection for the print: the queue's state now, the job's end later.
+  auto scheduler = ipp::Scheduler::connect();
+  if (scheduler) scheduler->answer_by(std::chrono::steady_clock::now() + kQueueLookupLimit);
+  const auto device = scheduler ? lookup_queue_device(*scheduler, queue).value_or(std::nullopt) : std::nullopt;
   const auto found = device ? std::optional(queue_for_print(roads.paths, queue, *device)) : std::nullopt;
   if (found && found->needs_ppd_repair) (void)apply_receipt_ppd(roads.paths, queue, std::uint8_t{80});
   if (found && found->device_uri && found->device_uri->starts_with("usb://"))
     return print_through_usb(roads, queue, *found->device_uri, bytes);
-  return print_through_lp(queue, device, bytes);
+  return print_through_lp(scheduler, queue, device, bytes);
 }
 
 }  // namespace kuvari::printing::cups

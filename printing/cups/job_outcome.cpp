@@ -63,19 +63,20 @@ std::string unconfirmed_message(const std::string& queue) {
       queue);
 }
 
-// A cancel once the wait is over still gets this long.
-constexpr std::chrono::milliseconds kCancelGrace{1'000};
+// A question asked just before the deadline may take this long past it (a loaded machine
+// answers a local request in far less); a cancel once the wait is over gets as long.
+constexpr std::chrono::milliseconds kAnswerGrace{2'000};
 
 void cancel_within_grace(ipp::Scheduler& scheduler, const std::string& queue, int job_id) {
-  scheduler.answer_by(std::chrono::steady_clock::now() + kCancelGrace);
+  scheduler.answer_by(std::chrono::steady_clock::now() + kAnswerGrace);
   cancel_job(scheduler, queue, job_id);
 }
 
 // `limit` only names the span in the time-out message.
 Result<void> wait_for_job(ipp::Scheduler& scheduler, const std::string& queue, int job_id,
                           std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds limit) {
-  // No request outlives the deadline.
-  scheduler.answer_by(deadline);
+  // No question outlives the deadline by more than its grace.
+  scheduler.answer_by(deadline + kAnswerGrace);
   while (true) {
     const auto state = job_state(scheduler, queue, job_id);
     if (!state) return fail(unconfirmed_message(queue));

@@ -25,7 +25,8 @@ Result<void> check_queue_takes_jobs(const std::string& queue, const QueueDevice&
 // Waits until the job ends. A job that ends other than completed, a queue
 // that stops, or a job still unfinished after `limit` fails, and the job is
 // cancelled so that it cannot come out later.
-// Every question to the scheduler is bounded by what is left of `limit`; a job
+// Every question to the scheduler is bounded by what is left of `limit` (and a
+// short grace for the last one and for the cancel); a job
 // whose end the scheduler cannot tell fails with a message that says the
 // ticket may not have printed. The first form connects on its own.
 Result<void> await_printed(const std::string& queue, int job_id, std::chrono::milliseconds limit = kJobTimeLimit);

@@ -62,7 +62,7 @@ void sync_folder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::optional<std::string> read_text_file(const std::filesystem::path& path) {
+std::optional<std::string> read_text_file(const std::filesystem::path& path, std::size_t max_bytes) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!fd) return std::nullopt;
   std::string text;
@@ -72,8 +72,17 @@ std::optional<std::string> read_text_file(const std::filesystem::path& path) {
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return std::nullopt;
     if (n == 0) return text;
+    if (static_cast<std::size_t>(n) > max_bytes - text.size()) return std::nullopt;
     text.append(buffer, static_cast<std::size_t>(n));
   }
+}
+
+Result<void> append_file(const std::filesystem::path& path, std::string_view bytes) {
+  UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
+  if (!fd) return fail(errno_text(errno));
+  if (auto written = write_all(fd.get(), bytes); !written) return written;
+  if (fd.close() != 0) return fail(errno_text(errno));
+  return {};
 }
 
 Result<void> replace_file(const std::filesystem::path& path, std::string_view text) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "printing/common/records.h"
 #include "printing/common/settings_file.h"
 
 namespace kuvari::common {
@@ -34,9 +35,12 @@ class PreferredRecordStore {
     return value_;
   }
 
-  // nullopt clears the preference and removes the file. On failure the file
-  // and the copy keep the previous record.
+  // nullopt clears the preference and removes the file. On failure (a name or
+  // path over its length cap included) the file and the copy keep the previous record.
   Result<void> set(const std::optional<Record>& record) {
+    if (record) {
+      if (auto checked = check_lengths(*record); !checked) return checked;
+    }
     std::lock_guard lock(mutex_);
     if (auto saved = file_.save(record); !saved) return saved;
     value_ = record;
@@ -51,6 +55,7 @@ class PreferredRecordStore {
     std::lock_guard lock(mutex_);
     if (!value_) value_ = file_.load();
     Record next = std::forward<Change>(change)(std::as_const(value_));
+    if (auto checked = check_lengths(next); !checked) return fail(checked.error());
     if (auto saved = file_.save(next); !saved) return fail(saved.error());
     value_ = next;
     return next;

@@ -1,5 +1,7 @@
 #include "printing/common/records.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <string_view>
 
@@ -43,7 +45,32 @@ Result<Record> decode_pair_with_width(const Json& value, std::string_view type_n
   return Record{std::move(*a), std::move(*b), *width};
 }
 
+Result<void> check_name(const std::string& name) {
+  if (name.size() > kMaxNameBytes)
+    return fail(
+        fmt::format("O nome da impressora é longo demais ({} bytes; o máximo é {}).", name.size(), kMaxNameBytes));
+  return {};
+}
+
 }  // namespace
+
+Result<void> check_lengths(const UsbPreferred& preferred) {
+  if (preferred.path.size() > kMaxPathBytes)
+    return fail(fmt::format("O caminho da porta é longo demais ({} bytes; o máximo é {}).", preferred.path.size(),
+                            kMaxPathBytes));
+  return check_name(preferred.name);
+}
+
+Result<void> check_lengths(const CupsPreferred& preferred) {
+  if (auto name = check_name(preferred.name); !name) return name;
+  return check_name(preferred.display_name);
+}
+
+Result<void> check_lengths(const PreferredDevice& preferred) {
+  // The id is the device's address: never longer than a name.
+  if (auto id = check_name(preferred.id); !id) return id;
+  return check_name(preferred.name);
+}
 
 Json to_json(const PrintPrefs& prefs) {
   return Json{{"autoConnect", prefs.auto_connect}};

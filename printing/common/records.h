@@ -1,5 +1,6 @@
 #pragma once
 // Settings records shared by the bridge (arguments) and the settings files.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +35,17 @@ struct PreferredDevice {
   std::optional<std::uint8_t> paper_width;
   bool operator==(const PreferredDevice&) const = default;
 };
+
+// A record is stored whole and read at every start: a name longer than a
+// printer name can be, or a path longer than a system path, is refused.
+inline constexpr std::size_t kMaxNameBytes = 255;
+inline constexpr std::size_t kMaxPathBytes = 4096;
+inline Result<void> check_lengths(const PrintPrefs&) {
+  return {};
+}
+Result<void> check_lengths(const UsbPreferred& preferred);
+Result<void> check_lengths(const CupsPreferred& preferred);
+Result<void> check_lengths(const PreferredDevice& preferred);
 
 Json to_json(const PrintPrefs& prefs);
 Json to_json(const UsbPreferred& preferred);

@@ -11,7 +11,7 @@ std::string pretty_json(const Json& value) {
 }
 
 std::optional<Json> read_settings_json(const std::filesystem::path& path) {
-  auto text = read_text_file(path);
+  auto text = read_text_file(path, kMaxSettingsFileBytes);
   if (!text) return std::nullopt;
   auto json = parse_strict(*text);
   if (!json) return std::nullopt;

@@ -9,12 +9,17 @@
 #include "base/result.h"
 #include "printing/common/data_dir.h"
 #include "printing/common/file_io.h"
+#include "printing/common/records.h"
 
 namespace kuvari::common {
 
 std::string pretty_json(const Json& value);
 
-// The file's strict JSON document; nullopt when it cannot be read or parsed.
+// Far above any record: a bigger file is not read at all.
+inline constexpr std::size_t kMaxSettingsFileBytes = 64 * 1024;
+
+// The file's strict JSON document; nullopt when it cannot be read or parsed,
+// or is bigger than kMaxSettingsFileBytes.
 std::optional<Json> read_settings_json(const std::filesystem::path& path);
 
 // Reads and strictly decodes a record; any failure gives nullopt.
@@ -23,7 +28,7 @@ std::optional<Record> read_settings(const std::filesystem::path& path, Result<Re
   auto json = read_settings_json(path);
   if (!json) return std::nullopt;
   auto record = decode(*json);
-  if (!record) return std::nullopt;
+  if (!record || !check_lengths(*record)) return std::nullopt;
   return std::move(*record);
 }
 

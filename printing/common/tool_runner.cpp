@@ -13,7 +13,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "base/unique_fd.h"
 #include "printing/common/text.h"
@@ -60,9 +63,44 @@ int exit_code_of(int status) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-void reap_in_background(pid_t pid) {
-  std::thread([pid] { (void)reap(pid, true); }).detach();
+ReaperStarter g_reaper_starter;  // set by tests only, before any launcher runs
+
+void start_std_thread(std::function<void()> body) {
+  std::thread(std::move(body)).detach();
 }
+
+// A thread that reaps the launcher whose pid it is handed later. It starts
+// before the launcher does: when no thread can be had, nothing is started.
+class Reaper {
+ public:
+  static Result<Reaper> start() {
+    Reaper reaper;
+    std::shared_future<pid_t> pid = reaper.pid_.get_future().share();
+    try {
+      (g_reaper_starter ? g_reaper_starter : ReaperStarter(start_std_thread))([pid] {
+        if (const pid_t child = pid.get(); child > 0) (void)reap(child, true);
+      });
+    } catch (const std::system_error& error) {
+      return fail(error.code().message());
+    }
+    return reaper;
+  }
+  Reaper(Reaper&& other) noexcept : pid_(std::move(other.pid_)), handed_(std::exchange(other.handed_, true)) {}
+  Reaper& operator=(Reaper&&) = delete;
+  // Without a launcher to watch, the thread ends at once.
+  ~Reaper() {
+    if (!handed_) pid_.set_value(-1);
+  }
+  void watch(pid_t pid) {
+    handed_ = true;
+    pid_.set_value(pid);
+  }
+
+ private:
+  Reaper() = default;
+  std::promise<pid_t> pid_;
+  bool handed_ = false;
+};
 
 class Capture {
  public:
@@ -165,6 +203,10 @@ std::string tool_timed_out_message(std::string_view program, milliseconds limit)
 }
 
 Result<ToolOutput> run_tool(const std::string& program, const std::vector<std::string>& args) {
+  return run_tool(program, args, tool_time_limit());
+}
+
+Result<ToolOutput> run_tool(const std::string& program, const std::vector<std::string>& args, milliseconds limit) {
   int out_fds[2] = {-1, -1};
   int err_fds[2] = {-1, -1};
   if (::pipe2(out_fds, O_CLOEXEC) != 0) return fail(std::strerror(errno));
@@ -182,7 +224,6 @@ Result<ToolOutput> run_tool(const std::string& program, const std::vector<std::s
   out_write.reset();
   err_write.reset();
 
-  const milliseconds limit = tool_time_limit();
   Capture capture(out_read.get(), err_read.get());
   auto status = collect(*pid, capture, Clock::now() + limit);
   if (!status || !*status) {
@@ -198,8 +239,14 @@ Result<ToolOutput> run_tool(const std::string& program, const std::vector<std::s
   return result;
 }
 
+void set_reaper_starter(ReaperStarter start) {
+  g_reaper_starter = std::move(start);
+}
+
 Result<std::optional<int>> run_launcher(const std::string& program, const std::vector<std::string>& args,
                                         milliseconds wait) {
+  auto reaper = Reaper::start();
+  if (!reaper) return fail(reaper.error());
   auto pid = spawn_launcher(program, args);
   if (!pid) return fail(pid.error());
   const auto deadline = Clock::now() + wait;
@@ -212,14 +259,16 @@ Result<std::optional<int>> run_launcher(const std::string& program, const std::v
     std::this_thread::sleep_for(std::min(pause, milliseconds{20}));
     pause *= 2;
   }
-  reap_in_background(*pid);
+  reaper->watch(*pid);
   return std::optional<int>();
 }
 
 Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args) {
+  auto reaper = Reaper::start();
+  if (!reaper) return fail(reaper.error());
   auto pid = spawn_launcher(program, args);
   if (!pid) return fail(pid.error());
-  reap_in_background(*pid);
+  reaper->watch(*pid);
   return {};
 }
 

@@ -2,6 +2,7 @@
 // Runs an external tool by name (PATH lookup), without a shell, capturing its
 // output. Arguments are passed as they are: nothing is interpreted.
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ std::chrono::milliseconds tool_time_limit();
 // Output still held open by the tool's own children after it exits is not
 // waited for.
 Result<ToolOutput> run_tool(const std::string& program, const std::vector<std::string>& args);
+// The same with its own limit instead of tool_time_limit().
+Result<ToolOutput> run_tool(const std::string& program, const std::vector<std::string>& args,
+                            std::chrono::milliseconds limit);
 std::string tool_timed_out_message(std::string_view program, std::chrono::milliseconds limit);
 
 // Launchers (xdg-open, open) may stay in the foreground of what they start.
@@ -39,5 +43,12 @@ Result<std::optional<int>> run_launcher(const std::string& program, const std::v
 
 // Starts a launcher and does not wait for it. Error: the operating system's text.
 Result<void> spawn_detached(const std::string& program, const std::vector<std::string>& args);
+
+// A launcher left running is reaped by a thread of its own, started before the
+// launcher: when none can be started (std::system_error), the launcher is not
+// started either and the call fails. Tests replace the starter; empty restores
+// a detached std::thread.
+using ReaperStarter = std::function<void(std::function<void()>)>;
+void set_reaper_starter(ReaperStarter start);
 
 }  // namespace kuvari::common

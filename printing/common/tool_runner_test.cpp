@@ -4,8 +4,11 @@
 #include <signal.h>
 
 #include <csignal>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
+#include "printing/common/testing/temp_home.h"
 #include "printing/common/text.h"
 
 namespace kuvari::common {
@@ -85,6 +88,25 @@ TEST(Launcher, OneThatStaysInTheForegroundIsLeftRunning) {
   ASSERT_TRUE(status);
   EXPECT_EQ(*status, std::nullopt);
   EXPECT_EQ(run_launcher("kuvari-no-such-tool", {}).error(), "No such file or directory");
+}
+
+TEST(Launcher, NoThreadForItsReaperIsAFailureAndStartsNothing) {
+  // Before, the thread error escaped from the link-click handler after the launcher had started.
+  testing_support::TempHome home;
+  const auto started = home.root() / "started";
+  const std::string script = "touch '" + started.string() + "'";
+  set_reaper_starter([](std::function<void()>) {
+    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+  });
+  const auto detached = spawn_detached("sh", {"-c", script});
+  const auto waited = run_launcher("sh", {"-c", script});
+  set_reaper_starter({});
+  const std::string refusal = std::make_error_code(std::errc::resource_unavailable_try_again).message();
+  ASSERT_FALSE(detached);
+  EXPECT_EQ(detached.error(), refusal);
+  ASSERT_FALSE(waited);
+  EXPECT_EQ(waited.error(), refusal);
+  EXPECT_FALSE(std::filesystem::exists(started));
 }
 
 }  // namespace

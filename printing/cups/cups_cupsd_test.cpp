@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -15,6 +16,7 @@
 
 #include "printing/common/testing/temp_home.h"
 #include "printing/cups/cups_commands.h"
+#include "printing/cups/job_outcome.h"
 #include "printing/cups/preferred_store.h"
 #include "printing/cups/queue_admin.h"
 #include "printing/cups/queue_device.h"
@@ -560,6 +562,73 @@ TEST_F(CupsdTest, AWriterThatThrowsLeavesTheQueueEnabled) {
   EXPECT_EQ(printed.error(),
             "Falha na USB direta: libusb gone Recomendado: Loja > Impressão > Bluetooth (conectar) e imprimir por lá.");
   EXPECT_TRUE(queue_enabled("GEZHI_USB"));
+}
+
+TEST_F(CupsdTest, AJobTheSchedulerCannotConfirmIsNotPrinted) {
+  // Before, a job whose state could not be asked counted as printed, and each
+  // question could wait 10 s whatever was left of the limit.
+  struct Case {
+    const char* label;
+    void (*lose)(PrivateCupsd&);
+    void (*recover)(PrivateCupsd&);
+  };
+  const Case cases[] = {
+      {"stops answering", [](PrivateCupsd& d) { d.pause(); }, [](PrivateCupsd& d) { d.resume(); }},
+      {"goes away", [](PrivateCupsd& d) { d.stop(); }, [](PrivateCupsd& d) { d.restart(); }},
+  };
+  const auto file = home_.root() / "ticket.bin";
+  std::ofstream(file, std::ios::binary) << "ticket";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    cupsd_->reset();
+    add_queue("Cozinha", "capture:/kitchen", "receipt-XP-80.ppd");
+    cupsd_->hold_jobs("Cozinha");
+    auto queued = run("lp", {"-d", "Cozinha", "-o", "raw", file.string()});
+    ASSERT_EQ(queued.exit_code, 0) << queued.err;
+    const auto job = job_id_from_lp_output(queued.out);
+    ASSERT_TRUE(job) << queued.out;
+    ASSERT_TRUE(cupsd_->held("Cozinha"));
+
+    c.lose(*cupsd_);
+    auto printed = await_printed("Cozinha", *job, std::chrono::seconds(2));
+    c.recover(*cupsd_);
+    ASSERT_TRUE(cupsd_->start_error().empty()) << cupsd_->start_error();
+    ASSERT_FALSE(printed);
+    EXPECT_EQ(printed.error(),
+              "O CUPS não respondeu se o ticket saiu na fila 'Cozinha': ele pode não ter sido impresso. Confira a "
+              "impressora antes de imprimir de novo.");
+  }
+}
+
+TEST_F(CupsdTest, ListingsWithTheSchedulerGoneSayItInPortuguese) {
+  // Before, lpinfo's "Bad file descriptor" followed our Portuguese on the printing tab.
+  cupsd_->stop();
+  auto devices = list_usb_devices_sync(paths_);
+  auto queues = list_cups_printers_sync(paths_);
+  cupsd_->restart();
+  ASSERT_TRUE(cupsd_->start_error().empty()) << cupsd_->start_error();
+  const std::string down =
+      "o serviço de impressão (CUPS) não está respondendo. Verifique se ele está ativo e tente de novo.";
+  ASSERT_FALSE(devices);
+  EXPECT_EQ(devices.error(), "Falha ao descobrir dispositivos USB: " + down);
+  ASSERT_FALSE(queues);
+  EXPECT_EQ(queues.error(), "Falha ao listar impressoras CUPS: " + down);
+}
+
+TEST_F(CupsdTest, AJobStillUnfinishedAtTheLimitIsCancelled) {
+  add_queue("Cozinha", "capture:/kitchen", "receipt-XP-80.ppd");
+  cupsd_->hold_jobs("Cozinha");
+  const auto file = home_.root() / "ticket.bin";
+  std::ofstream(file, std::ios::binary) << "ticket";
+  auto queued = run("lp", {"-d", "Cozinha", "-o", "raw", file.string()});
+  ASSERT_EQ(queued.exit_code, 0) << queued.err;
+  const auto job = job_id_from_lp_output(queued.out);
+  ASSERT_TRUE(job) << queued.out;
+  auto printed = await_printed("Cozinha", *job, std::chrono::seconds(1));
+  ASSERT_FALSE(printed);
+  EXPECT_EQ(printed.error(),
+            "A fila CUPS 'Cozinha' não imprimiu em 1 s; o trabalho foi cancelado para não sair depois.");
+  EXPECT_EQ(run("lpstat", {"-o", "Cozinha"}).out, "");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "printing/common/settings_file.h"
 #include "printing/common/text.h"
 #include "printing/common/tool_runner.h"
+#include "printing/cups/cups_tools.h"
 #include "printing/cups/text_lines.h"
 
 namespace kuvari::printing::cups {
@@ -38,7 +39,8 @@ std::optional<std::string> ppd_model_of(std::string_view text) {
 }
 
 Result<common::ToolOutput> run_lpstat_a() {
-  auto run = common::run_tool("lpstat", {"-a"});
+  auto run = run_cups_listing("lpstat", {"-a"});
+  if (!run && is_cups_busy(run.error())) return run;
   if (!run)
     return fail(fmt::format("CUPS/lpstat indisponível ({}). No macOS, o serviço de impressão precisa estar ativo.",
                             run.error()));
@@ -46,7 +48,7 @@ Result<common::ToolOutput> run_lpstat_a() {
 }
 
 std::map<std::string, std::string> device_map_from_cups() {
-  auto run = common::run_tool("lpstat", {"-v"});
+  auto run = run_cups_listing("lpstat", {"-v"});
   if (!run) return {};
   return parse_device_map(common::trim(run->out).empty() ? run->err : run->out);
 }
@@ -164,6 +166,8 @@ Result<std::vector<CupsPrinter>> list_cups_printers_sync(const CupsPaths& paths)
     if (common::contains_any(common::to_lower(combined),
                              {"no destinations", "nenhum destino", "no default destination"}))
       return std::vector<CupsPrinter>{};
+    if (says_scheduler_unreachable(combined))
+      return fail(fmt::format("Falha ao listar impressoras CUPS: {}", kSchedulerUnreachable));
     if (!common::trim(combined).empty()) return fail(fmt::format("Falha ao listar impressoras CUPS: {}", run->err));
     return std::vector<CupsPrinter>{};
   }

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "printing/common/testing/temp_home.h"
 #include "printing/common/tool_runner.h"
@@ -65,8 +68,14 @@ TEST_F(ToolsTest, FailingLpstatReadings) {
       {"echo 'lpstat: Nenhum destino adicionado.' >&2; exit 1", true, ""},
       {"echo 'lpstat: no default destination' ; exit 1", true, ""},
       {"echo '   ' ; exit 1", true, ""},
+      // The scheduler is down: its English texts are not shown after our Portuguese.
       {"echo 'stdout part'; echo 'lpstat: Bad file descriptor' >&2; exit 1", false,
-       "Falha ao listar impressoras CUPS: lpstat: Bad file descriptor\n"},
+       "Falha ao listar impressoras CUPS: o serviço de impressão (CUPS) não está respondendo. Verifique se ele está "
+       "ativo e tente de novo."},
+      {"echo 'lpstat: Scheduler is not running.' >&2; exit 1", false,
+       "Falha ao listar impressoras CUPS: o serviço de impressão (CUPS) não está respondendo. Verifique se ele está "
+       "ativo e tente de novo."},
+      {"echo 'lpstat: Forbidden' >&2; exit 1", false, "Falha ao listar impressoras CUPS: lpstat: Forbidden\n"},
   };
   for (const auto& c : cases) {
     tools_.add("lpstat", c.script);
@@ -109,6 +118,11 @@ TEST_F(ToolsTest, LpinfoFailures) {
   EXPECT_EQ(list_usb_devices_sync(paths_).error(), "lpinfo indisponível (No such file or directory).");
   tools_.add("lpinfo", "echo 'lpinfo: Forbidden' >&2; exit 2");
   EXPECT_EQ(list_usb_devices_sync(paths_).error(), "Falha ao descobrir dispositivos USB: lpinfo: Forbidden\n");
+  // What lpinfo says when the scheduler is down.
+  tools_.add("lpinfo", "echo 'lpinfo: Bad file descriptor' >&2; exit 1");
+  EXPECT_EQ(list_usb_devices_sync(paths_).error(),
+            "Falha ao descobrir dispositivos USB: o serviço de impressão (CUPS) não está respondendo. Verifique se ele "
+            "está ativo e tente de novo.");
   // A failed queue listing leaves every device unqueued.
   tools_.add("lpinfo", "echo 'direct usb://GEZHI/micro-printer?serial=1'");
   auto devices = list_usb_devices_sync(paths_);
@@ -142,6 +156,32 @@ echo 'lp: The printer or class does not exist.' >&2; exit 1)");
   std::ifstream seen(tools_.dir() / "job.txt");
   std::string content((std::istreambuf_iterator<char>(seen)), std::istreambuf_iterator<char>());
   EXPECT_EQ(content, " 1 2 3\n-rw-------\n");
+}
+
+TEST_F(ToolsTest, AHungToolIsRefusedAtOnceBeyondTwoRuns) {
+  quiet_tools();
+  tools_.add("lpstat", "exit 0");
+  const fs::path hold = tools_.dir() / "hold";
+  std::ofstream(hold) << "";
+  tools_.add("lp", "while [ -e '" + hold.string() + "' ]; do sleep 0.05; done");
+  auto print = [&] { return print_raw_cups(RawPrintRoads{paths_, {}}, "Cozinha", std::vector<std::uint8_t>{1, 2}); };
+  auto first = std::async(std::launch::async, print);
+  auto second = std::async(std::launch::async, print);
+  auto lp_runs = [&] {
+    const auto calls = tools_.calls();
+    return std::count_if(calls.begin(), calls.end(), [](const std::string& c) { return c.starts_with("lp "); });
+  };
+  while (lp_runs() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+  auto third = print();
+  fs::remove(hold);
+  EXPECT_TRUE(first.get());
+  EXPECT_TRUE(second.get());
+  ASSERT_FALSE(third);
+  EXPECT_EQ(third.error(),
+            "CUPS não responde: lp ainda não terminou os pedidos anteriores. Tente de novo em instantes.");
+  EXPECT_EQ(lp_runs(), 2);
+  EXPECT_TRUE(print());  // the runs are free again
 }
 
 TEST_F(ToolsTest, PrivateJobDirRefusesAFolderOthersCanReach) {

@@ -3,6 +3,7 @@
 #include <cups/ipp.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <regex>
 #include <thread>
 
@@ -53,9 +54,56 @@ std::optional<std::string> fault_of(const std::string& queue, const std::optiona
   return std::nullopt;
 }
 
-Result<void> check_after_job(const std::string& queue) {
-  if (auto fault = fault_of(queue, lookup_queue_device(queue))) return fail(*fault);
-  return {};
+// Said whenever the scheduler could not tell how the job ended: it may still
+// come out, or never.
+std::string unconfirmed_message(const std::string& queue) {
+  return fmt::format(
+      "O CUPS não respondeu se o ticket saiu na fila '{}': ele pode não ter sido impresso. Confira a impressora "
+      "antes de imprimir de novo.",
+      queue);
+}
+
+// A question asked just before the deadline may take this long past it (a loaded machine
+// answers a local request in far less); a cancel once the wait is over gets as long.
+constexpr std::chrono::milliseconds kAnswerGrace{2'000};
+
+void cancel_within_grace(ipp::Scheduler& scheduler, const std::string& queue, int job_id) {
+  scheduler.answer_by(std::chrono::steady_clock::now() + kAnswerGrace);
+  cancel_job(scheduler, queue, job_id);
+}
+
+// `limit` only names the span in the time-out message.
+Result<void> wait_for_job(ipp::Scheduler& scheduler, const std::string& queue, int job_id,
+                          std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds limit) {
+  // No question outlives the deadline by more than its grace.
+  scheduler.answer_by(deadline + kAnswerGrace);
+  while (true) {
+    const auto state = job_state(scheduler, queue, job_id);
+    if (!state) return fail(unconfirmed_message(queue));
+    if (!*state || **state == IPP_JSTATE_COMPLETED) {
+      const auto device = lookup_queue_device(scheduler, queue);
+      if (!device) return fail(unconfirmed_message(queue));
+      if (auto fault = fault_of(queue, *device)) return fail(*fault);
+      return {};
+    }
+    if (auto message = unfinished_job_message(queue, **state)) {
+      cancel_within_grace(scheduler, queue, job_id);
+      return fail(*message);
+    }
+    const auto device = lookup_queue_device(scheduler, queue);
+    if (!device) return fail(unconfirmed_message(queue));
+    if (*device && (*device)->stopped) {
+      cancel_within_grace(scheduler, queue, job_id);
+      return fail(*fault_of(queue, *device));
+    }
+    if (std::chrono::steady_clock::now() + kPollEvery >= deadline) {
+      cancel_within_grace(scheduler, queue, job_id);
+      if (*device && trouble_in((*device)->state_reasons)) return fail(*fault_of(queue, *device));
+      return fail(fmt::format("A fila CUPS '{}' não imprimiu em {} s; o trabalho foi cancelado para não sair depois.",
+                              queue, std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
+    }
+    std::this_thread::sleep_for(kPollEvery);
+  }
 }
 
 }  // namespace
@@ -80,27 +128,14 @@ Result<void> check_queue_takes_jobs(const std::string& queue, const QueueDevice&
 
 Result<void> await_printed(const std::string& queue, int job_id, std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (true) {
-    const auto state = job_state(queue, job_id);
-    // A scheduler that keeps no job history forgets a job once it has ended.
-    if (!state || *state == IPP_JSTATE_COMPLETED) return check_after_job(queue);
-    if (auto message = unfinished_job_message(queue, *state)) {
-      cancel_job(queue, job_id);
-      return fail(*message);
-    }
-    const auto device = lookup_queue_device(queue);
-    if (device && device->stopped) {
-      cancel_job(queue, job_id);
-      return fail(*fault_of(queue, device));
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      cancel_job(queue, job_id);
-      if (device && trouble_in(device->state_reasons)) return fail(*fault_of(queue, device));
-      return fail(fmt::format("A fila CUPS '{}' não imprimiu em {} s; o trabalho foi cancelado para não sair depois.",
-                              queue, std::chrono::duration_cast<std::chrono::seconds>(limit).count()));
-    }
-    std::this_thread::sleep_for(kPollEvery);
-  }
+  auto scheduler = ipp::Scheduler::connect(std::min(limit, ipp::kConnectLimit));
+  if (!scheduler) return fail(unconfirmed_message(queue));
+  return wait_for_job(*scheduler, queue, job_id, deadline, limit);
+}
+
+Result<void> await_printed(ipp::Scheduler& scheduler, const std::string& queue, int job_id,
+                           std::chrono::milliseconds limit) {
+  return wait_for_job(scheduler, queue, job_id, std::chrono::steady_clock::now() + limit, limit);
 }
 
 }  // namespace kuvari::printing::cups

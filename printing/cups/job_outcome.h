@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "printing/cups/queue_device.h"
+#include "printing/cups/scheduler_ipp.h"
 
 namespace kuvari::printing::cups {
 
@@ -24,6 +25,12 @@ Result<void> check_queue_takes_jobs(const std::string& queue, const QueueDevice&
 // Waits until the job ends. A job that ends other than completed, a queue
 // that stops, or a job still unfinished after `limit` fails, and the job is
 // cancelled so that it cannot come out later.
+// Every question to the scheduler is bounded by what is left of `limit` (and a
+// short grace for the last one and for the cancel); a job
+// whose end the scheduler cannot tell fails with a message that says the
+// ticket may not have printed. The first form connects on its own.
 Result<void> await_printed(const std::string& queue, int job_id, std::chrono::milliseconds limit = kJobTimeLimit);
+Result<void> await_printed(ipp::Scheduler& scheduler, const std::string& queue, int job_id,
+                           std::chrono::milliseconds limit = kJobTimeLimit);
 
 }  // namespace kuvari::printing::cups

@@ -8,6 +8,7 @@
 #include "printing/common/directory_listing.h"
 #include "printing/common/text.h"
 #include "printing/common/tool_runner.h"
+#include "printing/cups/cups_tools.h"
 #include "printing/cups/queue_names.h"
 #include "printing/cups/usb_devices.h"
 
@@ -21,7 +22,7 @@ bool entry_exists(const std::filesystem::path& path) {
 
 // Only ever called with names that passed check_queue_name.
 void run_ignored(const std::string& program, const std::string& queue) {
-  (void)common::run_tool(program, {queue});
+  (void)run_cups_tool(program, {queue});
 }
 
 CupsPrinter made_here(const std::string& name, const std::string& display_name, std::string model,
@@ -107,8 +108,9 @@ Result<void> apply_receipt_ppd(const CupsPaths& paths, const std::string& queue,
   if (auto checked = check_queue_name(queue); !checked) return checked;
   auto ppd = resolve_xprinter_ppd(paths, width);
   if (!ppd) return fail(ppd.error());
-  auto run = common::run_tool("lpadmin", {"-p", queue, "-P", ppd->string(), "-E"});
-  if (!run) return fail(fmt::format("Falha ao executar lpadmin: {}", run.error()));
+  auto run = run_cups_tool("lpadmin", {"-p", queue, "-P", ppd->string(), "-E"});
+  if (!run)
+    return fail(is_cups_busy(run.error()) ? run.error() : fmt::format("Falha ao executar lpadmin: {}", run.error()));
   if (!run->success())
     return fail(fmt::format("Não foi possível aplicar PPD de recibo (XP-80/58) em '{}': {}", queue, run->err));
   return {};
@@ -116,7 +118,7 @@ Result<void> apply_receipt_ppd(const CupsPaths& paths, const std::string& queue,
 
 void cancel_queue_jobs(const std::string& queue) {
   if (!check_queue_name(queue)) return;
-  (void)common::run_tool("cancel", {"-a", queue});
+  (void)run_cups_tool("cancel", {"-a", queue});
 }
 
 Result<CupsPrinter> add_usb_printer(const CupsPaths& paths, std::string_view raw_uri,
@@ -135,9 +137,10 @@ Result<CupsPrinter> add_usb_printer(const CupsPaths& paths, std::string_view raw
       return reuse_queue(paths, *it, shown, uri, width);
     }
   }
-  auto run = common::run_tool(
+  auto run = run_cups_tool(
       "lpadmin", {"-p", name, "-E", "-v", uri, "-P", ppd->string(), "-D", shown, "-o", "printer-is-shared=false"});
-  if (!run) return fail(fmt::format("Falha ao executar lpadmin: {}", run.error()));
+  if (!run)
+    return fail(is_cups_busy(run.error()) ? run.error() : fmt::format("Falha ao executar lpadmin: {}", run.error()));
   if (!run->success())
     return fail(fmt::format(
         "Não foi possível criar a fila CUPS '{}': {}. Tente em Ajustes > Impressoras (Use → Select Software → Xprinter "
@@ -168,14 +171,14 @@ bool xprinter_driver_detected(const CupsPaths& paths) {
   for (const auto& location : paths.driver_locations) {
     if (location_counts(location)) return true;
   }
-  auto run = common::run_tool("lpinfo", {"-m"});
+  auto run = run_cups_listing("lpinfo", {"-m"});
   return run && run->success() && looks_like_thermal(run->out);
 }
 
 CupsDriverStatus driver_status(const CupsPaths& paths) {
   CupsDriverStatus status;
   status.platform = paths.platform;
-  auto lpstat = common::run_tool("lpstat", {"-r"});
+  auto lpstat = run_cups_listing("lpstat", {"-r"});
   // lpstat -r exits 0 even when it reports the scheduler as stopped.
   status.cups_available =
       lpstat && lpstat->success() &&

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "printing/cups/scheduler_ipp.h"
+
 namespace kuvari::printing::cups {
 
 struct QueueDevice {
@@ -18,5 +20,8 @@ struct QueueDevice {
 // nullopt when the scheduler cannot be reached or has no queue of exactly
 // this name (CUPS matches names without regard to case; the print does not).
 std::optional<QueueDevice> lookup_queue_device(const std::string& name);
+
+// The same over an open connection; NoAnswer when the scheduler did not answer.
+ipp::Asked<std::optional<QueueDevice>> lookup_queue_device(const ipp::Scheduler& scheduler, const std::string& name);
 
 }  // namespace kuvari::printing::cups

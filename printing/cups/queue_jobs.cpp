@@ -62,19 +62,24 @@ void cancel_own_jobs(const std::string& queue) {
     (void)scheduler->send(job_request(IPP_OP_CANCEL_JOB, queue, id));
 }
 
-std::optional<int> job_state(const std::string& queue, int job_id) {
-  auto scheduler = ipp::Scheduler::connect();
-  if (!scheduler) return std::nullopt;
+ipp::Asked<std::optional<int>> job_state(const ipp::Scheduler& scheduler, const std::string& queue, int job_id) {
   ipp_t* request = job_request(IPP_OP_GET_JOB_ATTRIBUTES, queue, job_id);
-  if (request != nullptr)
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
-  auto response = scheduler->send(request);
-  if (!response) return std::nullopt;
-  return ipp::integer_of(response.get(), "job-state", IPP_TAG_ENUM);
+  if (request == nullptr) return std::unexpected(ipp::NoAnswer{});
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+  ipp_status_t status = IPP_STATUS_OK;
+  auto response = scheduler.ask(request, &status);
+  if (!response) return std::unexpected(response.error());
+  // A scheduler that keeps no job history forgets a job once it has ended.
+  if (status == IPP_STATUS_ERROR_NOT_FOUND) return std::nullopt;
+  // Any other refusal says nothing about the job.
+  if (!*response) return std::unexpected(ipp::NoAnswer{});
+  auto state = ipp::integer_of(response->get(), "job-state", IPP_TAG_ENUM);
+  if (!state) return std::unexpected(ipp::NoAnswer{});
+  return state;
 }
 
-void cancel_job(const std::string& queue, int job_id) {
-  if (auto scheduler = ipp::Scheduler::connect()) (void)scheduler->send(job_request(IPP_OP_CANCEL_JOB, queue, job_id));
+void cancel_job(const ipp::Scheduler& scheduler, const std::string& queue, int job_id) {
+  (void)scheduler.ask(job_request(IPP_OP_CANCEL_JOB, queue, job_id));
 }
 
 }  // namespace kuvari::printing::cups

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "printing/cups/scheduler_ipp.h"
+
 namespace kuvari::printing::cups {
 
 // Whether a job name is one of the raw print's job files.
@@ -14,9 +16,11 @@ bool is_own_job_name(std::string_view job_name);
 // programs and users stay. Failures are not reported.
 void cancel_own_jobs(const std::string& queue);
 
-// The IPP job-state (3 pending … 9 completed); nullopt when unknown.
-std::optional<int> job_state(const std::string& queue, int job_id);
+// The IPP job-state (3 pending … 9 completed); nullopt when the scheduler
+// keeps no record of the job; NoAnswer when it did not answer.
+ipp::Asked<std::optional<int>> job_state(const ipp::Scheduler& scheduler, const std::string& queue, int job_id);
 
-void cancel_job(const std::string& queue, int job_id);
+// Failures are not reported.
+void cancel_job(const ipp::Scheduler& scheduler, const std::string& queue, int job_id);
 
 }  // namespace kuvari::printing::cups

@@ -17,14 +17,19 @@
 #include "printing/common/tool_runner.h"
 #include "printing/cups/bt_serial_fallback.h"
 #include "printing/cups/cups_printer.h"
+#include "printing/cups/cups_tools.h"
 #include "printing/cups/job_outcome.h"
 #include "printing/cups/queue_admin.h"
 #include "printing/cups/queue_jobs.h"
 #include "printing/cups/queue_names.h"
+#include "printing/cups/scheduler_ipp.h"
 #include "printing/cups/usb_direct/status_exchange.h"
 
 namespace kuvari::printing::cups {
 namespace {
+
+// How long the scheduler may take to describe the queue before the print.
+constexpr std::chrono::milliseconds kQueueLookupLimit{5'000};
 
 std::string errno_text() {
   return std::strerror(errno);
@@ -88,8 +93,8 @@ class JobFile {
   std::filesystem::path path_;
 };
 
-Result<void> print_through_lp(const std::string& queue, const std::optional<QueueDevice>& device,
-                              std::span<const std::uint8_t> bytes) {
+Result<void> print_through_lp(std::optional<ipp::Scheduler>& scheduler, const std::string& queue,
+                              const std::optional<QueueDevice>& device, std::span<const std::uint8_t> bytes) {
   if (device) {
     if (auto takes = check_queue_takes_jobs(queue, *device); !takes) return takes;
   }
@@ -100,29 +105,32 @@ Result<void> print_through_lp(const std::string& queue, const std::optional<Queu
     return fail(fmt::format("Falha ao criar arquivo temporário: {}", created.error()));
   if (auto written = file.write_all(bytes); !written)
     return fail(fmt::format("Falha ao gravar bytes: {}", written.error()));
-  auto run = common::run_tool(
+  auto run = run_cups_tool(
       "lp", {"-d", queue, "-o", "raw", "-o", "document-format=application/vnd.cups-raw", file.path().string()});
-  if (!run) return fail(fmt::format("Falha ao executar lp: {}", run.error()));
+  if (!run) return fail(is_cups_busy(run.error()) ? run.error() : fmt::format("Falha ao executar lp: {}", run.error()));
   if (!run->success())
     return fail(fmt::format(
         "Falha ao enviar para a fila CUPS '{}': {}. Se a fila usar XP-420B/TSPL (etiqueta), corrija para XP-80 na aba "
         "Sistema.",
         queue, run->err));
-  // Without the scheduler's answer the queue cannot be watched: queued counts.
+  // Without a job number there is nothing to watch: queued counts. With one, the job is watched
+  // even when the scheduler did not describe the queue before: it may answer now, and if it
+  // does not, the print cannot count as done.
   const auto job = job_id_from_lp_output(run->out);
-  if (!device || !job) return {};
+  if (!job) return {};
+  if (scheduler) return await_printed(*scheduler, queue, *job);
   return await_printed(queue, *job);
 }
 
 // Re-enables the queue however the write ends, an exception included.
 class QueuePause {
  public:
-  explicit QueuePause(const std::string& queue) : queue_(queue) { (void)common::run_tool("cupsdisable", {queue_}); }
+  explicit QueuePause(const std::string& queue) : queue_(queue) { (void)run_cups_tool("cupsdisable", {queue_}); }
   QueuePause(const QueuePause&) = delete;
   QueuePause& operator=(const QueuePause&) = delete;
   ~QueuePause() {
     try {
-      (void)common::run_tool("cupsenable", {queue_});
+      (void)run_cups_tool("cupsenable", {queue_});
     } catch (...) {  // nothing may leave a destructor
     }
   }
@@ -178,12 +186,15 @@ Result<void> print_raw_cups(const RawPrintRoads& roads, const std::string& queue
   // must be a name CUPS can hold, and nothing may read as an option.
   if (queue.front() == '-') return check_queue_name(queue);
   if (auto checked = check_queue_name(trimmed); !checked) return checked;
-  const auto device = lookup_queue_device(queue);
+  // One connection for the print: the queue's state now, the job's end later.
+  auto scheduler = ipp::Scheduler::connect();
+  if (scheduler) scheduler->answer_by(std::chrono::steady_clock::now() + kQueueLookupLimit);
+  const auto device = scheduler ? lookup_queue_device(*scheduler, queue).value_or(std::nullopt) : std::nullopt;
   const auto found = device ? std::optional(queue_for_print(roads.paths, queue, *device)) : std::nullopt;
   if (found && found->needs_ppd_repair) (void)apply_receipt_ppd(roads.paths, queue, std::uint8_t{80});
   if (found && found->device_uri && found->device_uri->starts_with("usb://"))
     return print_through_usb(roads, queue, *found->device_uri, bytes);
-  return print_through_lp(queue, device, bytes);
+  return print_through_lp(scheduler, queue, device, bytes);
 }
 
 }  // namespace kuvari::printing::cups

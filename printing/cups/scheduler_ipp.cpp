@@ -2,12 +2,15 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+
 namespace kuvari::printing::cups::ipp {
 
-std::optional<Scheduler> Scheduler::connect() {
+std::optional<Scheduler> Scheduler::connect(std::chrono::milliseconds limit) {
   // Forget this thread's cached server so CUPS_SERVER and client.conf are read now.
   cupsSetServer(nullptr);
-  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+  const int msec = static_cast<int>(std::max<std::chrono::milliseconds::rep>(limit.count(), 1));
+  http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, msec, nullptr);
   if (http == nullptr) return std::nullopt;
   return Scheduler(http);
 }
@@ -23,12 +26,29 @@ ipp_t* Scheduler::request_for_queue(ipp_op_t operation, const std::string& queue
   return request;
 }
 
-Response Scheduler::send(ipp_t* request) const {
+Asked<Response> Scheduler::ask(ipp_t* request, ipp_status_t* status) const {
   if (request == nullptr) return nullptr;
-  // cupsDoRequest takes the request and frees it.
+  if (deadline_) {
+    const auto left = std::chrono::duration<double>(*deadline_ - Clock::now()).count();
+    if (left <= 0) {
+      ippDelete(request);
+      return std::unexpected(NoAnswer{});
+    }
+    // Bounds each wait for the scheduler's bytes; without it CUPS waits 10 s a read.
+    httpSetTimeout(http_.get(), left, nullptr, nullptr);
+  }
+  // cupsDoRequest takes the request and frees it; no response means no answer.
   Response response(cupsDoRequest(http_.get(), request, "/"));
-  if (!response || ippGetStatusCode(response.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) return nullptr;
+  if (!response) return std::unexpected(NoAnswer{});
+  const ipp_status_t code = ippGetStatusCode(response.get());
+  if (status != nullptr) *status = code;
+  if (code > IPP_STATUS_OK_EVENTS_COMPLETE) return nullptr;
   return response;
+}
+
+Response Scheduler::send(ipp_t* request) const {
+  auto answer = ask(request);
+  return answer ? std::move(*answer) : nullptr;
 }
 
 std::optional<std::string> string_of(ipp_t* response, const char* name, ipp_tag_t tag) {

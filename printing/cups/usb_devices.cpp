@@ -6,6 +6,7 @@
 
 #include "printing/common/text.h"
 #include "printing/common/tool_runner.h"
+#include "printing/cups/cups_tools.h"
 #include "printing/cups/text_lines.h"
 
 namespace kuvari::printing::cups {
@@ -121,9 +122,12 @@ std::vector<CupsUsbDevice> usb_devices_from(const std::vector<std::string>& uris
 }
 
 Result<std::vector<CupsUsbDevice>> list_usb_devices_sync(const CupsPaths& paths) {
-  auto run = common::run_tool("lpinfo", {"-v"});
-  if (!run) return fail(fmt::format("lpinfo indisponível ({}).", run.error()));
-  if (!run->success()) return fail(fmt::format("Falha ao descobrir dispositivos USB: {}", run->err));
+  auto run = run_cups_listing("lpinfo", {"-v"});
+  if (!run)
+    return fail(is_cups_busy(run.error()) ? run.error() : fmt::format("lpinfo indisponível ({}).", run.error()));
+  if (!run->success())
+    return fail(fmt::format("Falha ao descobrir dispositivos USB: {}",
+                            says_scheduler_unreachable(run->err) ? std::string(kSchedulerUnreachable) : run->err));
   return usb_devices_from(usb_uris_from_lpinfo(run->out), list_cups_printers_or_empty(paths));
 }
 

@@ -54,16 +54,15 @@ Attempt send_bytes(common::SerialLine& line, int rate, std::span<const std::uint
   std::size_t accepted = 0;
   if (auto written = line.write_all(bytes, timing.io_timeout, &accepted); !written) {
     // Once part of a ticket went out, sending it again would print garbage.
-    return std::unexpected(AttemptFailure{
-        .text = fmt::format("Falha ao enviar bytes @ {} baud: {}", rate, written.error()), .next_rate = accepted == 0});
+    return std::unexpected(
+        AttemptFailure{.text = fmt::format("Falha ao enviar bytes @ {} baud: {}", rate,
+                                           send_failure_reason(SendStage::write, written.error(), timing.io_timeout)),
+                       .next_rate = accepted == 0});
   }
   if (auto drained = line.drain(timing.io_timeout); !drained) {
-    const std::string reason =
-        drained.error() == common::kTimedOut
-            ? fmt::format("a impressora não terminou de receber em {} ms (desligada, sem papel ou travada?)",
-                          timing.io_timeout.count())
-            : drained.error();
-    return std::unexpected(AttemptFailure{.text = fmt::format("Falha ao finalizar envio @ {} baud: {}", rate, reason)});
+    return std::unexpected(
+        AttemptFailure{.text = fmt::format("Falha ao finalizar envio @ {} baud: {}", rate,
+                                           send_failure_reason(SendStage::drain, drained.error(), timing.io_timeout))});
   }
   return {};
 }
@@ -129,6 +128,13 @@ Result<void> check_target(const std::string& path) {
 }
 
 }  // namespace
+
+std::string send_failure_reason(SendStage stage, const std::string& error, std::chrono::milliseconds limit) {
+  if (error != common::kTimedOut) return error;
+  if (stage == SendStage::write)
+    return fmt::format("a impressora não aceitou dados por {} ms (desligada, sem papel ou travada?)", limit.count());
+  return fmt::format("a impressora não terminou de receber em {} ms (desligada, sem papel ou travada?)", limit.count());
+}
 
 std::string bluetooth_port_message(std::string_view path) {
   return fmt::format(

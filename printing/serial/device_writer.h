@@ -21,6 +21,12 @@ struct LineTiming {
   std::chrono::milliseconds status_answer{common::kStatusAnswerTimeout};
 };
 
+// Why sending a ticket failed, as the operator reads it: a line that took
+// nothing for `limit` while writing, or did not finish sending within it.
+// Other errors keep the system's text.
+enum class SendStage { write, drain };
+std::string send_failure_reason(SendStage stage, const std::string& error, std::chrono::milliseconds limit);
+
 // The message for a Bluetooth serial port chosen on the wired tab.
 std::string bluetooth_port_message(std::string_view path);
 

@@ -11,6 +11,7 @@
 #include <numeric>
 #include <thread>
 
+#include "printing/common/serial_line.h"
 #include "printing/common/settings_file.h"
 #include "printing/serial/printer_device.h"
 #include "printing/serial/testing/pseudo_terminal.h"
@@ -78,7 +79,26 @@ const LineTiming kQuick{.io_timeout = std::chrono::milliseconds(100),
                         .settle_after_flush = std::chrono::milliseconds(0)};
 
 std::string timed_out_at(int rate) {
-  return "Falha ao enviar bytes @ " + std::to_string(rate) + " baud: Operation timed out";
+  return "Falha ao enviar bytes @ " + std::to_string(rate) +
+         " baud: a impressora não aceitou dados por 100 ms (desligada, sem papel ou travada?)";
+}
+
+TEST(SerialWrite, TimeOutsAreToldInPortugueseOtherErrorsAsTheSystemSaysThem) {
+  // Before, a write that timed out ended its message in the system's English "Operation timed out".
+  const std::chrono::milliseconds limit(4000);
+  const struct {
+    SendStage stage;
+    std::string error;
+    std::string reason;
+  } cases[] = {
+      {SendStage::write, std::string(common::kTimedOut),
+       "a impressora não aceitou dados por 4000 ms (desligada, sem papel ou travada?)"},
+      {SendStage::drain, std::string(common::kTimedOut),
+       "a impressora não terminou de receber em 4000 ms (desligada, sem papel ou travada?)"},
+      {SendStage::write, "Input/output error", "Input/output error"},
+      {SendStage::drain, "Input/output error", "Input/output error"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(send_failure_reason(c.stage, c.error, limit), c.reason) << c.error;
 }
 
 TEST(SerialWrite, LineThatAcceptsNothingTriesEveryRateInOrder) {

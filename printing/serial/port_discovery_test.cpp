@@ -113,6 +113,8 @@ TEST(RealEnumeration, ListsThisMachinesPorts) {
   const LibserialportEnumerator enumerator;
   auto enumerated = enumerator.list_ports();
   ASSERT_TRUE(enumerated) << enumerated.error();
+  // An empty list proves nothing of the reading of a port: say so instead of passing.
+  if (enumerated->empty()) GTEST_SKIP() << "this machine has no serial port; EmulatedUsbAdapter covers one";
   for (const auto& port : *enumerated) EXPECT_TRUE(port.path.starts_with("/")) << port.path;
   auto ports = list_ports(SerialPaths{}, enumerator);
   ASSERT_TRUE(ports) << ports.error();

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "printing/common/json_decode.h"
+#include "shell/bridge/bridge_call.h"
 
 namespace kuvari::shell {
 namespace {
@@ -59,11 +60,13 @@ Result<CommandArgs> extract_arguments(const CommandSpec& spec, const InvokePaylo
     return args;
   }
   const Json& object = std::get<Json>(payload);
+  // A text or a list where the fields should be would read as "no value" for
+  // every field: *_set_preferred("x") would clear the saved printer. Null is no arguments.
+  if (!object.is_object() && !object.is_null()) return fail(kInvalidCall);
   for (const auto& arg : spec.args) {
     const Json* value = nullptr;
     if (object.is_object()) {
-      auto it = object.find(arg.key);
-      if (it != object.end()) value = &*it;
+      if (auto it = object.find(arg.key); it != object.end()) value = &*it;
     }
     const bool optional = is_optional(arg.type);
     if (value == nullptr || (optional && value->is_null())) {

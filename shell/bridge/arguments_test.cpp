@@ -38,6 +38,12 @@ INSTANTIATE_TEST_SUITE_P(
         ArgCase{"prefs_missing", "print_set_prefs", R"({})", "command print_set_prefs missing required key prefs"},
         ArgCase{"prefs_null", "print_set_prefs", R"({"prefs":null})",
                 "invalid args `prefs` for command `print_set_prefs`: invalid type: null, expected struct PrintPrefs"},
+        // Before, these read as "no device" and cleared the saved printer.
+        ArgCase{"set_preferred_args_a_text", "cups_set_preferred", R"("x")", "Chamada inválida."},
+        ArgCase{"set_preferred_args_a_list", "usb_set_preferred", R"([{"path":"/dev/ttyUSB0","name":"P"}])",
+                "Chamada inválida."},
+        ArgCase{"set_preferred_args_a_number", "bt_set_preferred", "5", "Chamada inválida."},
+        ArgCase{"no_args_null", "print_get_prefs", "null", ""},
         ArgCase{"prefs_extra_key_ignored", "print_set_prefs", R"({"prefs":{"autoConnect":"usb","x":1}})", ""},
         ArgCase{"connect_without_name", "usb_connect", R"({"path":"/dev/ttyUSB0"})",
                 "command usb_connect missing required key name"},

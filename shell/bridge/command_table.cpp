@@ -12,6 +12,7 @@ constexpr std::string_view kPrefs = "allow-print-prefs";
 constexpr std::string_view kUsb = "allow-usb-printer";
 constexpr std::string_view kBt = "allow-bluetooth-printer";
 constexpr std::string_view kBtPrefix = "bluetooth worker: ";
+constexpr bool kRunsTools = true;
 
 constexpr std::array<ArgSpec, 0> kNone{};
 constexpr std::array kCupsAdd{ArgSpec{"uri", String}, ArgSpec{"displayName", OptionalString},
@@ -29,16 +30,16 @@ constexpr std::array kBtPrint{ArgSpec{"bytes", Bytes}};
 constexpr std::array kBtSetPreferred{ArgSpec{"device", OptionalPreferredDevice}};
 
 constexpr std::array<CommandSpec, 32> kCommands{{
-    {"cups_driver_status", kCups, kNone, ""},
-    {"cups_list_printers", kCups, kNone, ""},
-    {"cups_list_usb_devices", kCups, kNone, ""},
-    {"cups_add_usb_printer", kCups, kCupsAdd, ""},
-    {"cups_repair_printer", kCups, kCupsRepair, ""},
+    {"cups_driver_status", kCups, kNone, "", kRunsTools},
+    {"cups_list_printers", kCups, kNone, "", kRunsTools},
+    {"cups_list_usb_devices", kCups, kNone, "", kRunsTools},
+    {"cups_add_usb_printer", kCups, kCupsAdd, "", kRunsTools},
+    {"cups_repair_printer", kCups, kCupsRepair, "", kRunsTools},
     {"cups_get_preferred", kCups, kNone, ""},
     {"cups_set_preferred", kCups, kCupsSetPreferred, ""},
-    {"cups_print_raw", kCups, kCupsPrint, ""},
-    {"cups_open_system_printers", kCups, kNone, ""},
-    {"cups_open_xprinter_driver_page", kCups, kNone, ""},
+    {"cups_print_raw", kCups, kCupsPrint, "", kRunsTools},
+    {"cups_open_system_printers", kCups, kNone, "", kRunsTools},
+    {"cups_open_xprinter_driver_page", kCups, kNone, "", kRunsTools},
     {"print_get_prefs", kPrefs, kNone, ""},
     {"print_set_prefs", kPrefs, kPrefsSet, ""},
     {"usb_list_ports", kUsb, kNone, ""},

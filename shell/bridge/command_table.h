@@ -27,6 +27,9 @@ struct CommandSpec {
   std::string_view permission_set;
   std::span<const ArgSpec> args;
   std::string_view worker_failure_prefix;
+  // Runs external tools (or waits on the CUPS scheduler): kept off the threads
+  // every other command needs, so a hung tool cannot stall them.
+  bool runs_tools = false;
 };
 
 std::span<const CommandSpec> command_table();

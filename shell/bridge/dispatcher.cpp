@@ -91,10 +91,11 @@ void Dispatcher::invoke(std::string_view window_label, std::string_view command,
   const CommandBody* body = registry_.find(command);
   if (body == nullptr) return reply(fail(fmt::format("Command {} not found", command)));
 
-  if (spec == nullptr) return run_on_pool(body, shell_command_args(payload), "", std::move(reply));
+  if (spec == nullptr) return run_on_pool(pool_, body, shell_command_args(payload), "", std::move(reply));
   auto args = extract_arguments(*spec, payload);
   if (!args) return reply(fail(args.error()));
-  run_on_pool(body, std::move(*args), spec->worker_failure_prefix, std::move(reply));
+  run_on_pool(spec->runs_tools ? tool_pool_ : pool_, body, std::move(*args), spec->worker_failure_prefix,
+              std::move(reply));
 }
 
 bool Dispatcher::allowed(std::string_view window_label, std::string_view permission) const {
@@ -102,8 +103,8 @@ bool Dispatcher::allowed(std::string_view window_label, std::string_view permiss
   return window != grants_.end() && window->second.contains(permission);
 }
 
-void Dispatcher::run_on_pool(const CommandBody* body, CommandArgs args, std::string_view failure_prefix,
-                             Reply reply) const {
+void Dispatcher::run_on_pool(WorkerPool& pool, const CommandBody* body, CommandArgs args,
+                             std::string_view failure_prefix, Reply reply) const {
   {
     std::lock_guard lock(in_flight_->mutex);
     ++in_flight_->count;
@@ -113,7 +114,7 @@ void Dispatcher::run_on_pool(const CommandBody* body, CommandArgs args, std::str
     if (--in_flight->count == 0) in_flight->idle.notify_all();
   };
   auto shared_reply = std::make_shared<Reply>(std::move(reply));
-  auto submitted = pool_.submit([body, args = std::move(args), failure_prefix, shared_reply, finished] {
+  auto submitted = pool.submit([body, args = std::move(args), failure_prefix, shared_reply, finished] {
     (*shared_reply)(encode(run_guarded(*body, args, failure_prefix)));
     finished();
   });

@@ -28,6 +28,10 @@ using WindowGrants = std::map<std::string, std::set<std::string, std::less<>>, s
 // The main window holds the four printer sets and the opener's permission.
 WindowGrants main_window_grants();
 
+// Threads of the commands that run external tools (see CommandSpec::runs_tools);
+// the pool handed to the dispatcher serves the rest.
+inline constexpr std::size_t kToolThreads = 8;
+
 class Dispatcher {
  public:
   Dispatcher(CommandRegistry registry, WorkerPool& pool, WindowGrants grants = main_window_grants());
@@ -49,10 +53,13 @@ class Dispatcher {
   struct InFlight;
 
   bool allowed(std::string_view window_label, std::string_view permission) const;
-  void run_on_pool(const CommandBody* body, CommandArgs args, std::string_view failure_prefix, Reply reply) const;
+  void run_on_pool(WorkerPool& pool, const CommandBody* body, CommandArgs args, std::string_view failure_prefix,
+                   Reply reply) const;
 
   CommandRegistry registry_;
   WorkerPool& pool_;
+  // Declared before in_flight_ and destroyed after the destructor's wait.
+  mutable WorkerPool tool_pool_{kToolThreads};
   WindowGrants grants_;
   std::shared_ptr<InFlight> in_flight_;
 };

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "shell/bridge/command_table.h"
 
@@ -186,6 +187,42 @@ TEST(DispatcherThreads, ThreadStartFailureBecomesTheCommandsError) {
   auto scan = dispatcher.invoke_sync("main", "bt_scan_start", Json::object());
   ASSERT_FALSE(scan);
   EXPECT_TRUE(scan.error().starts_with("bluetooth worker: task failed: could not start")) << scan.error();
+}
+
+TEST(DispatcherThreads, HungToolsDoNotHoldTheOtherCommands) {
+  // Before, every hung lpstat held a thread of the one pool, and print_get_prefs waited behind them.
+  std::promise<void> tools_answer;
+  std::shared_future<void> answered = tools_answer.get_future().share();
+  CommandRegistry registry;
+  registry.add("print_get_prefs", [](const CommandArgs&) -> Result<Json> { return Json{{"autoConnect", "usb"}}; });
+  registry.add("cups_list_printers", [answered](const CommandArgs&) -> Result<Json> {
+    answered.wait();
+    return Json::array();
+  });
+  WorkerPool pool(4);
+  Dispatcher dispatcher(std::move(registry), pool);
+  std::vector<std::future<Result<std::string>>> listings;
+  for (int i = 0; i < 3 * static_cast<int>(kToolThreads); ++i) {
+    auto reply = std::make_shared<std::promise<Result<std::string>>>();
+    listings.push_back(reply->get_future());
+    dispatcher.invoke("main", "cups_list_printers", Json::object(),
+                      [reply](Result<std::string> result) { reply->set_value(std::move(result)); });
+  }
+  auto prefs =
+      std::async(std::launch::async, [&] { return dispatcher.invoke_sync("main", "print_get_prefs", Json::object()); });
+  // Generous: it only has to prove the answer did not wait for the tools.
+  const auto status = prefs.wait_for(std::chrono::seconds(20));
+  tools_answer.set_value();
+  ASSERT_EQ(status, std::future_status::ready);
+  EXPECT_EQ(prefs.get()->dump(), R"({"autoConnect":"usb"})");
+  for (auto& listing : listings) EXPECT_EQ(listing.get().value(), "[]");
+}
+
+TEST(CommandTable, CommandsThatRunToolsAreTheCupsOnesBesideThePreferredQueue) {
+  for (const auto& spec : command_table()) {
+    const bool cups_tools = spec.name.starts_with("cups_") && !spec.name.ends_with("_preferred");
+    EXPECT_EQ(spec.runs_tools, cups_tools) << spec.name;
+  }
 }
 
 TEST(CommandTable, CommandsInFourPermissionSets) {

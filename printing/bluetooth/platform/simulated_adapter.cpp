@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <fstream>
 #include <mutex>
 #include <set>
 
 #include "printing/bluetooth/platform/address.h"
 #include "printing/bluetooth/platform/simulation_config.h"
+#include "printing/common/file_io.h"
 #include "printing/common/settings_file.h"
 
 namespace kuvari::printing::bluetooth::platform {
@@ -125,11 +125,9 @@ class SimulatedChannel final : public RfcommChannel, public std::enable_shared_f
     device->printed += exchange.printed.size();
     if (!device->config.output || exchange.printed.empty())
       return IoStatus::success;  // nobody listens, or nothing to print
-    std::ofstream out(*device->config.output, std::ios::binary | std::ios::app);
-    out.write(reinterpret_cast<const char*>(exchange.printed.data()),
-              static_cast<std::streamsize>(exchange.printed.size()));
-    out.flush();
-    return out ? IoStatus::success : IoStatus::error;
+    // Close-on-exec: a tool started meanwhile must not keep the printer file open.
+    const std::string_view printed(reinterpret_cast<const char*>(exchange.printed.data()), exchange.printed.size());
+    return common::append_file(*device->config.output, printed) ? IoStatus::success : IoStatus::error;
   }
 
   void close_channel() override {

@@ -3,7 +3,8 @@
 # devices listed in @ROOT@/announce (one "class uri" pair a line); with a job
 # it copies the job's bytes to @ROOT@/captures/<queue>-<job>.bin, then says
 # what @ROOT@/says-<queue> holds on stderr ("STATE: +media-empty") and exits
-# with the status in @ROOT@/exit-<queue> (0 without one).
+# with the status in @ROOT@/exit-<queue> (0 without one). While @ROOT@/hold-<queue>
+# exists it keeps each job unfinished, after leaving <queue>-<job>.held beside the captures.
 root="@ROOT@"
 if [ $# -eq 0 ]; then
   # Announced once, by the copy installed as "usb".
@@ -17,6 +18,10 @@ if [ $# -eq 0 ]; then
   exit 0
 fi
 out="$root/captures/${PRINTER:-queue}-$1"
+if [ -e "$root/hold-${PRINTER:-queue}" ]; then
+  : > "$out.held"
+  while [ -e "$root/hold-${PRINTER:-queue}" ]; do sleep 0.05; done
+fi
 if [ -n "$6" ]; then cat "$6" > "$out.part"; else cat > "$out.part"; fi || exit 1
 mv "$out.part" "$out.bin"
 said="$root/says-${PRINTER:-queue}"

@@ -80,7 +80,18 @@ PrivateCupsd::PrivateCupsd() {
 }
 
 PrivateCupsd::~PrivateCupsd() {
+  stop();
+  if (had_previous_server_)
+    ::setenv("CUPS_SERVER", previous_server_.c_str(), 1);
+  else
+    ::unsetenv("CUPS_SERVER");
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+void PrivateCupsd::stop() {
   if (pid_ > 0) {
+    ::kill(pid_, SIGCONT);
     ::kill(pid_, SIGTERM);
     int status = 0;
     for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
@@ -90,12 +101,44 @@ PrivateCupsd::~PrivateCupsd() {
       ::waitpid(pid_, &status, 0);
     }
   }
-  if (had_previous_server_)
-    ::setenv("CUPS_SERVER", previous_server_.c_str(), 1);
-  else
-    ::unsetenv("CUPS_SERVER");
+  pid_ = -1;
+}
+
+void PrivateCupsd::restart() {
+  stop();
+  start_error_.clear();
+  launch();
+  if (start_error_.empty() && !wait_until_ready(15000)) start_error_ = "cupsd did not answer after a restart";
+}
+
+void PrivateCupsd::pause() const {
+  if (pid_ > 0) ::kill(pid_, SIGSTOP);
+}
+
+void PrivateCupsd::resume() const {
+  if (pid_ > 0) ::kill(pid_, SIGCONT);
+}
+
+void PrivateCupsd::hold_jobs(const std::string& queue) const {
+  write_file(root_ / ("hold-" + queue), "");
+}
+
+void PrivateCupsd::release_jobs(const std::string& queue) const {
   std::error_code ec;
-  fs::remove_all(root_, ec);
+  fs::remove(root_ / ("hold-" + queue), ec);
+}
+
+bool PrivateCupsd::held(const std::string& queue, int timeout_ms) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  do {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root_ / "captures", ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.starts_with(queue + "-") && name.ends_with(".held")) return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
 }
 
 void PrivateCupsd::write_configuration() const {
@@ -186,6 +229,10 @@ void PrivateCupsd::backend_reports(const std::string& queue, const std::string& 
 }
 
 void PrivateCupsd::reset() const {
+  resume();
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root_, ec))
+    if (entry.path().filename().string().starts_with("hold-")) fs::remove(entry.path(), ec);
   auto listed = run("lpstat", {"-a"});
   std::istringstream lines(listed.out);
   for (std::string line; std::getline(lines, line);) {
@@ -193,7 +240,6 @@ void PrivateCupsd::reset() const {
     run("cancel", {"-a", line.substr(0, line.find(' '))});
     run("lpadmin", {"-x", line.substr(0, line.find(' '))});
   }
-  std::error_code ec;
   fs::remove(root_ / "announce", ec);
   for (const auto& entry : fs::directory_iterator(root_, ec)) {
     const std::string name = entry.path().filename().string();

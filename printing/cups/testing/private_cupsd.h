@@ -35,7 +35,20 @@ class PrivateCupsd {
   // as "STATE: +media-empty") and the status it exits with.
   void backend_reports(const std::string& queue, const std::string& says, int exit_status = 0) const;
 
-  // Removes every queue and captured job, the announced devices and reports.
+  // Keeps every later job of `queue` unfinished until released; held() says
+  // whether one is being kept now.
+  void hold_jobs(const std::string& queue) const;
+  void release_jobs(const std::string& queue) const;
+  bool held(const std::string& queue, int timeout_ms = 10000) const;
+
+  // The scheduler stops answering (SIGSTOP) and answers again.
+  void pause() const;
+  void resume() const;
+  // The scheduler goes away, and starts again on the same folder.
+  void stop();
+  void restart();
+
+  // Removes every queue and captured job, the announced devices, reports and holds.
   void reset() const;
 
   // Bytes the backend received for `queue`, waiting up to `timeout_ms`.

@@ -3,7 +3,6 @@
 #include <bluetooth/bluetooth.h>
 #include <bluetooth/sdp.h>
 #include <bluetooth/sdp_lib.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 
@@ -118,7 +117,6 @@ Result<std::vector<ServiceRecord>> read_services(const std::string& address, Clo
   Session session(sdp_connect(&any, &target, SDP_NON_BLOCKING));
   if (!session) return fail(sdp_error("connect", errno));
   const int fd = sdp_get_socket(session.get());
-  ::fcntl(fd, F_SETFD, FD_CLOEXEC);
   if (!ready_before(fd, POLLOUT, deadline)) return fail("SDP connect: timed out");
   int error = 0;
   socklen_t size = sizeof error;

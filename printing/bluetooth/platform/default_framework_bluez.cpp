@@ -7,6 +7,7 @@
 
 #include "printing/bluetooth/platform/bluez/bluez_framework.h"
 #include "printing/bluetooth/platform/bluez/rfcomm_socket.h"
+#include "printing/bluetooth/platform/bluez/sdp_records.h"
 #include "printing/bluetooth/platform/framework.h"
 #include "printing/bluetooth/platform/simulated_adapter.h"
 #include "printing/bluetooth/platform/simulation_config.h"
@@ -23,7 +24,10 @@ std::shared_ptr<Framework> make_default_framework() {
                         (!simulation.empty() && std::filesystem::exists(simulation, error));
   if (!simulate) {
     if (auto bus = bluez::BluezBus::connect_system()) {
-      return std::make_shared<bluez::BluezFramework>(std::move(bus), bluez::rfcomm_socket_connector());
+      return std::make_shared<bluez::BluezFramework>(
+          std::move(bus), bluez::DeviceLinks{.connect = bluez::rfcomm_socket_connector(),
+                                             .connect_limit = bluez::kRfcommConnectTimeout,
+                                             .read_services = bluez::libbluetooth_service_reader()});
     }
   }
   return std::make_shared<SimulatedAdapter>(simulation);

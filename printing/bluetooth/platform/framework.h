@@ -5,6 +5,7 @@
 // this machine), plus test doubles. Asynchronous completions are delivered
 // only through the CallbackQueue handed to the operation, never inline.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -76,6 +77,17 @@ struct RfcommEvents {
 struct RfcommOpen {
   IoStatus status = IoStatus::error;
   std::shared_ptr<RfcommChannel> channel;
+  // Set when the open always reports its own outcome within this time (a
+  // socket connect with a time-out of its own). The layer then waits for that
+  // outcome instead of its per-channel limit, so a slow page is never dropped
+  // for the next channel while it is still going on.
+  std::optional<std::chrono::milliseconds> completes_within;
+};
+
+// When a connect adds the fallback channels 1, 2, 3 to those of the records.
+enum class ChannelFallback {
+  always,                  // after the records' channels
+  without_record_channel,  // only when no record gave a channel: the records were read from the device
 };
 
 class Device {
@@ -92,6 +104,7 @@ class Device {
                                      CallbackQueue& queue) = 0;
   virtual std::optional<ServiceRecord> service_record_for_uuid(const Uuid& uuid) const = 0;
   virtual std::vector<ServiceRecord> services() const = 0;
+  virtual ChannelFallback channel_fallback() const { return ChannelFallback::always; }
   virtual RfcommOpen open_rfcomm_channel_async(std::uint8_t channel_id, RfcommEvents events, CallbackQueue& queue) = 0;
 };
 

@@ -258,7 +258,9 @@ void on_channel_data(const RfcommChannel& channel, std::span<const std::uint8_t>
   if (s.inbox.size() > kInboxLimit) s.inbox.erase(s.inbox.begin(), s.inbox.end() - kInboxLimit);
 }
 
-bool open_rfcomm_channel(Device& device, std::uint8_t channel_id) {
+enum class ChannelOutcome { opened, failed, still_connecting };
+
+ChannelOutcome open_rfcomm_channel(Device& device, std::uint8_t channel_id) {
   // One completion slot per attempt, so a late answer for an abandoned
   // channel cannot settle the next one.
   struct Attempt {
@@ -277,20 +279,26 @@ bool open_rfcomm_channel(Device& device, std::uint8_t channel_id) {
                  std::span<const std::uint8_t> bytes) { on_channel_data(channel, bytes); },
   };
   RfcommOpen opened = device.open_rfcomm_channel_async(channel_id, std::move(events), worker().loop);
-  if (opened.status != IoStatus::success || !opened.channel) return false;
-  if (!wait_until([&] { return attempt->done.load(); }, timings().rfcomm_open_wait)) {
+  if (opened.status != IoStatus::success || !opened.channel) return ChannelOutcome::failed;
+  // A page to a printer that is slow to answer (or waits for its PIN) may
+  // outlast our own limit; a framework that bounds its open itself is waited
+  // for to the end.
+  const Seconds limit = opened.completes_within ? std::chrono::duration_cast<Seconds>(*opened.completes_within) +
+                                                      timings().rfcomm_outcome_grace
+                                                : timings().rfcomm_open_wait;
+  if (!wait_until([&] { return attempt->done.load(); }, limit)) {
     opened.channel->close_channel();
-    return false;
+    return opened.completes_within ? ChannelOutcome::still_connecting : ChannelOutcome::failed;
   }
   if (attempt->status == IoStatus::success && opened.channel->is_open()) {
     auto& s = shared();
     std::lock_guard lock(s.mutex);
     s.current = opened.channel;
     s.inbox.clear();
-    return true;
+    return ChannelOutcome::opened;
   }
   opened.channel->close_channel();
-  return false;
+  return ChannelOutcome::failed;
 }
 
 int connect_on_worker(const std::string& address) {
@@ -303,10 +311,20 @@ int connect_on_worker(const std::string& address) {
   if (!device) return KUVARI_BT_ERR_INVALID;
   if (!ensure_baseband(*device)) return KUVARI_BT_ERR_CONNECTION;
   refresh_sdp(*device);
-  const auto channels = collect_rfcomm_channels(device->service_record_for_uuid(kSerialPortUuid), device->services());
+  const auto channels = collect_rfcomm_channels(device->service_record_for_uuid(kSerialPortUuid), device->services(),
+                                                device->channel_fallback());
   const std::size_t tries = std::min(channels.size(), kMaxChannelsTried);
   for (std::size_t i = 0; i < tries; ++i) {
-    if (open_rfcomm_channel(*device, channels[i])) return KUVARI_BT_OK;
+    switch (open_rfcomm_channel(*device, channels[i])) {
+      case ChannelOutcome::opened:
+        return KUVARI_BT_OK;
+      case ChannelOutcome::failed:
+        continue;
+      case ChannelOutcome::still_connecting:
+        // Its outcome is overdue; dialling another channel now would page the
+        // printer twice at once.
+        return KUVARI_BT_ERR_NO_CHANNEL;
+    }
   }
   return KUVARI_BT_ERR_NO_CHANNEL;
 }

@@ -33,6 +33,7 @@ Timings short_timings() {
   t.baseband_wait = Seconds(0.1);
   t.sdp_wait = Seconds(0.1);
   t.rfcomm_open_wait = Seconds(0.1);
+  t.rfcomm_outcome_grace = Seconds(0.05);
   return t;
 }
 
@@ -107,7 +108,9 @@ TEST_F(PlatformLayer, ChannelCandidatesTriedInOrderAtMostThree) {
     std::optional<ServiceRecord> spp;
     std::vector<ServiceRecord> services;
     std::vector<std::uint8_t> tried;
+    ChannelFallback fallback = ChannelFallback::always;
   };
+  constexpr auto read = ChannelFallback::without_record_channel;  // records read from the device itself
   const std::vector<Case> cases{
       {"spp on 6", service("SPP", 6, {kSerialPortUuid}), {service("SPP", 6, {kSerialPortUuid})}, {6, 1, 2}},
       {"spp on 1", service("SPP", 1, {kSerialPortUuid}), {service("SPP", 1, {kSerialPortUuid})}, {1, 2, 3}},
@@ -118,12 +121,17 @@ TEST_F(PlatformLayer, ChannelCandidatesTriedInOrderAtMostThree) {
        {service("Headset", 7), service(std::nullopt, 9, {Uuid::from16(0x1108), kSerialPortUuid})},
        {9, 7, 1}},
       {"channel 0 never tried", service("SPP", 0, {kSerialPortUuid}), {service("Other", 0)}, {1, 2, 3}},
+      {"read: spp on 6 alone", service("SPP", 6, {kSerialPortUuid}), {service("SPP", 6, {kSerialPortUuid})}, {6}, read},
+      {"read: printer, then headset", std::nullopt, {service("Headset", 5), service("Printer", 4)}, {4, 5}, read},
+      {"read: no rfcomm service", std::nullopt, {service("Audio", std::nullopt)}, {1, 2, 3}, read},
+      {"read: only channel 0", service("SPP", 0, {kSerialPortUuid}), {service("SPP", 0)}, {1, 2, 3}, read},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const auto& c = cases[i];
     auto device = fake_->add("00-00-00-00-00-0" + std::to_string(i), "Device");
     device->spp_record = c.spp;
     device->service_list = c.services;
+    device->fallback = c.fallback;
     EXPECT_EQ(kuvari_bt_connect(device->address_string().c_str()), -3) << c.label;
     EXPECT_EQ(device->attempts(), c.tried) << c.label;
     EXPECT_EQ(kuvari_bt_is_connected(), 0) << c.label;
@@ -154,6 +162,17 @@ TEST_F(PlatformLayer, OpensTheFirstChannelThatAnswersAndClosesTheOthers) {
   EXPECT_TRUE(channels[0]->closed_by_layer());  // the silent one, after its wait
   EXPECT_TRUE(channels[1]->is_open());
   EXPECT_EQ(kuvari_bt_is_connected(), 1);
+}
+
+TEST_F(PlatformLayer, AChannelWhoseOpenPromisedAnOutcomeIsNeverLeftForTheNext) {
+  auto device = fake_->add("00-00-00-00-00-01", "Printer");
+  device->answers = {{1, ChannelAnswer::silent}, {2, ChannelAnswer::accept}};
+  device->completes_within = std::chrono::milliseconds(150);  // past the layer's own 0.1 s per channel
+  EXPECT_EQ(kuvari_bt_connect("00-00-00-00-00-01"), -3);
+  EXPECT_THAT(device->attempts(), ElementsAre(1)) << "channel 2 would have paged beside it";
+  ASSERT_EQ(device->channels().size(), 1u);
+  EXPECT_TRUE(device->channels()[0]->closed_by_layer());
+  EXPECT_EQ(kuvari_bt_is_connected(), 0);
 }
 
 TEST_F(PlatformLayer, BasebandOutcomes) {

@@ -16,6 +16,9 @@ struct Timings {
   Seconds baseband_wait{5.0};     // after open_connection
   Seconds sdp_wait{6.0};          // SDP completion
   Seconds rfcomm_open_wait{5.0};  // per channel
+  // Past the time a framework's own open promised to give its outcome
+  // (RfcommOpen::completes_within): the thread that reports it may be late.
+  Seconds rfcomm_outcome_grace{1.0};
 };
 
 inline constexpr std::size_t kWriteChunk = 512;

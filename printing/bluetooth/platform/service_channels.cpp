@@ -75,7 +75,8 @@ bool uuid_array_contains_spp(const DataElement& array) {
 }
 
 std::vector<std::uint8_t> collect_rfcomm_channels(const std::optional<ServiceRecord>& spp_record,
-                                                  const std::vector<ServiceRecord>& services) {
+                                                  const std::vector<ServiceRecord>& services,
+                                                  ChannelFallback fallback) {
   std::vector<std::uint8_t> list;
   if (spp_record && spp_record->rfcomm_channel) add_unique(list, *spp_record->rfcomm_channel);
   std::vector<std::uint8_t> preferred;
@@ -86,6 +87,7 @@ std::vector<std::uint8_t> collect_rfcomm_channels(const std::optional<ServiceRec
   }
   for (auto channel : preferred) add_unique(list, channel);
   for (auto channel : others) add_unique(list, channel);
+  if (fallback == ChannelFallback::without_record_channel && !list.empty()) return list;
   for (auto channel : kFallbackChannels) add_unique(list, channel);
   return list;
 }

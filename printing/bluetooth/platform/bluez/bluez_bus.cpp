@@ -112,7 +112,10 @@ void BluezBus::notify(const std::string& device_path) {
     std::lock_guard lock(mutex_);
     for (const auto& [id, listener] : listeners_) listeners.push_back(listener);
   }
-  for (const auto& listener : listeners) listener(device_path);
+  if (listeners.empty()) return;
+  auto found = device(device_path);
+  if (!found) return;  // gone again, or BlueZ did not answer
+  for (const auto& listener : listeners) listener(*found);
 }
 
 int BluezBus::add_listener(Listener listener) {

@@ -43,9 +43,10 @@ class BluezBus {
   CallResult<VariantPtr> call(const std::string& path, const char* interface, const char* method,
                               GVariant* parameters = nullptr, int timeout_ms = kCallTimeoutMs);
 
-  // Called on the signal thread with the object path of a device that appeared
-  // or whose signal strength changed (it was seen by a discovery).
-  using Listener = std::function<void(const std::string& device_path)>;
+  // Called on the signal thread with a device that appeared or whose signal
+  // strength changed (it was seen by a discovery), already read from the bus
+  // there, so whoever receives it has no bus call left to make.
+  using Listener = std::function<void(const DeviceInfo& device)>;
   int add_listener(Listener listener);
   void remove_listener(int id);
 

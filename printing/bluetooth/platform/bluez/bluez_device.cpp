@@ -1,6 +1,7 @@
 #include "printing/bluetooth/platform/bluez/bluez_device.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace kuvari::printing::bluetooth::platform::bluez {
 namespace {
@@ -15,6 +16,14 @@ bool only_profile_missing(const CallError& error) {
   return error.name == "org.bluez.Error.NotAvailable" || error.message.find("profile-unavailable") != std::string::npos;
 }
 
+bool in_class_list(const ServiceRecord& record, const Uuid& uuid) {
+  auto it = record.attributes.find(kServiceClassIdListAttribute);
+  if (it == record.attributes.end()) return false;
+  return std::ranges::any_of(it->second.elements,
+                             [&](const DataElement& element) { return element.uuid && *element.uuid == uuid; });
+}
+
+// What BlueZ shows without the records: the service classes, with no channel.
 ServiceRecord record_for(const Uuid& uuid) {
   ServiceRecord record;
   if (uuid == kSerialPortUuid) record.name = "Serial Port";
@@ -32,8 +41,8 @@ std::vector<Uuid> parse_uuids(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-BluezDevice::BluezDevice(std::shared_ptr<BluezBus> bus, DeviceInfo info, RfcommConnector connector)
-    : bus_(std::move(bus)), info_(std::move(info)), connector_(std::move(connector)) {}
+BluezDevice::BluezDevice(std::shared_ptr<BluezBus> bus, DeviceInfo info, DeviceLinks links)
+    : bus_(std::move(bus)), info_(std::move(info)), links_(std::move(links)) {}
 
 std::optional<DeviceInfo> BluezDevice::fresh() const {
   auto device = bus_->device(info_.path);
@@ -78,14 +87,38 @@ IoStatus BluezDevice::open_connection() {
   return only_profile_missing(connected.error()) ? IoStatus::success : IoStatus::error;
 }
 
-// BlueZ resolves services itself when it connects; there is nothing to ask.
+// One search reads every record, so the UUIDs asked for narrow nothing.
 IoStatus BluezDevice::perform_sdp_query(std::span<const Uuid>, std::function<void(IoStatus)> done,
                                         CallbackQueue& queue) {
-  queue.post([done = std::move(done)] { done(IoStatus::success); });
+  if (!links_.read_services) return IoStatus::error;
+  // The read pages the printer: never on the caller.
+  std::thread([read = links_.read_services, address = info_.address, into = read_, done = std::move(done),
+               &queue]() mutable {
+    IoStatus status = IoStatus::error;
+    try {
+      if (auto records = read(address)) {
+        std::lock_guard lock(into->mutex);
+        into->records = std::move(*records);
+        status = IoStatus::success;
+      }
+    } catch (...) {  // out of memory: no records, the fallback channels
+    }
+    queue.post([done = std::move(done), status] { done(status); });
+  }).detach();
   return IoStatus::success;
 }
 
+std::optional<std::vector<ServiceRecord>> BluezDevice::read_records() const {
+  std::lock_guard lock(read_->mutex);
+  return read_->records;
+}
+
 std::optional<ServiceRecord> BluezDevice::service_record_for_uuid(const Uuid& uuid) const {
+  if (auto records = read_records()) {
+    auto it = std::ranges::find_if(*records, [&](const ServiceRecord& r) { return in_class_list(r, uuid); });
+    if (it == records->end()) return std::nullopt;
+    return *it;
+  }
   auto device = fresh();
   if (!device) return std::nullopt;
   const auto uuids = parse_uuids(device->uuids);
@@ -94,6 +127,7 @@ std::optional<ServiceRecord> BluezDevice::service_record_for_uuid(const Uuid& uu
 }
 
 std::vector<ServiceRecord> BluezDevice::services() const {
+  if (auto records = read_records()) return std::move(*records);
   auto device = fresh();
   std::vector<ServiceRecord> records;
   if (device) std::ranges::transform(parse_uuids(device->uuids), std::back_inserter(records), record_for);
@@ -102,8 +136,8 @@ std::vector<ServiceRecord> BluezDevice::services() const {
 
 RfcommOpen BluezDevice::open_rfcomm_channel_async(std::uint8_t channel_id, RfcommEvents events, CallbackQueue& queue) {
   auto channel = std::make_shared<SocketChannel>(shared_from_this(), std::move(events), queue);
-  channel->start_open(connector_, info_.address, channel_id);
-  return {IoStatus::success, channel};
+  channel->start_open(links_.connect, info_.address, channel_id);
+  return {IoStatus::success, channel, links_.connect_limit};
 }
 
 }  // namespace kuvari::printing::bluetooth::platform::bluez

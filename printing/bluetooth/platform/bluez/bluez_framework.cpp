@@ -1,7 +1,6 @@
 #include "printing/bluetooth/platform/bluez/bluez_framework.h"
 
 #include "printing/bluetooth/platform/address.h"
-#include "printing/bluetooth/platform/bluez/bluez_device.h"
 
 namespace kuvari::printing::bluetooth::platform::bluez {
 namespace {
@@ -10,9 +9,9 @@ namespace {
 // manager's signals: a new device, or a known one heard again (its RSSI).
 class BluezInquiry final : public Inquiry {
  public:
-  BluezInquiry(std::shared_ptr<BluezBus> bus, RfcommConnector connector, std::function<void(DevicePtr)> found,
+  BluezInquiry(std::shared_ptr<BluezBus> bus, DeviceLinks links, std::function<void(DevicePtr)> found,
                CallbackQueue& queue)
-      : bus_(std::move(bus)), connector_(std::move(connector)), found_(std::move(found)), queue_(queue) {}
+      : bus_(std::move(bus)), links_(std::move(links)), found_(std::move(found)), queue_(queue) {}
   ~BluezInquiry() override { stop(); }
 
   IoStatus start() override {
@@ -38,21 +37,23 @@ class BluezInquiry final : public Inquiry {
   }
 
  private:
-  // Runs on the bus's signal thread; the device is read and reported on the queue.
+  // Runs on the bus's signal thread, which has read the device already: the
+  // queue (the layer's worker, which may be waiting on a printer's status
+  // answer within a short bound) only gets the result.
   BluezBus::Listener reporter() {
-    return [bus = std::weak_ptr(bus_), prefix = adapter_ + "/", connector = connector_, found = found_,
-            queue = &queue_](const std::string& path) {
-      if (!path.starts_with(prefix)) return;
-      queue->post([bus, path, connector, found] {
-        auto owner = bus.lock();
-        if (!owner) return;
-        if (auto device = owner->device(path)) found(std::make_shared<BluezDevice>(owner, *device, connector));
+    return [bus = std::weak_ptr(bus_), prefix = adapter_ + "/", links = links_, found = found_,
+            queue = &queue_](const DeviceInfo& device) {
+      if (!device.path.starts_with(prefix)) return;
+      queue->post([bus, device, links, found] {
+        // Locked here, not on the signal thread: the last owner there would
+        // join that thread from itself.
+        if (auto owner = bus.lock()) found(std::make_shared<BluezDevice>(owner, device, links));
       });
     };
   }
 
   std::shared_ptr<BluezBus> bus_;
-  RfcommConnector connector_;
+  DeviceLinks links_;
   std::function<void(DevicePtr)> found_;
   CallbackQueue& queue_;
   std::string adapter_;
@@ -61,8 +62,8 @@ class BluezInquiry final : public Inquiry {
 
 }  // namespace
 
-BluezFramework::BluezFramework(std::shared_ptr<BluezBus> bus, RfcommConnector connector)
-    : bus_(std::move(bus)), connector_(std::move(connector)) {}
+BluezFramework::BluezFramework(std::shared_ptr<BluezBus> bus, DeviceLinks links)
+    : bus_(std::move(bus)), links_(std::move(links)) {}
 
 std::optional<int> BluezFramework::host_controller_power_state() {
   auto objects = bus_->objects();
@@ -78,7 +79,7 @@ std::vector<DevicePtr> BluezFramework::paired_devices() {
   if (adapter == nullptr) return paired;
   for (const auto& device : objects->devices) {
     if (device.adapter == adapter->path && device.paired) {
-      paired.push_back(std::make_shared<BluezDevice>(bus_, device, connector_));
+      paired.push_back(std::make_shared<BluezDevice>(bus_, device, links_));
     }
   }
   return paired;
@@ -90,14 +91,14 @@ DevicePtr BluezFramework::device_with_address(std::string_view address) {
   if (adapter == nullptr) return nullptr;
   for (const auto& device : objects->devices) {
     if (device.adapter == adapter->path && addresses_equal(device.address, address)) {
-      return std::make_shared<BluezDevice>(bus_, device, connector_);
+      return std::make_shared<BluezDevice>(bus_, device, links_);
     }
   }
   return nullptr;
 }
 
 std::unique_ptr<Inquiry> BluezFramework::make_inquiry(std::function<void(DevicePtr)> found, CallbackQueue& queue) {
-  return std::make_unique<BluezInquiry>(bus_, connector_, std::move(found), queue);
+  return std::make_unique<BluezInquiry>(bus_, links_, std::move(found), queue);
 }
 
 }  // namespace kuvari::printing::bluetooth::platform::bluez

@@ -1,19 +1,19 @@
 #pragma once
 // The Bluetooth framework on Linux: BlueZ over the system bus for the
-// adapter, discovery, the device list and pairing; RFCOMM sockets for the
-// connection. BlueZ keeps SDP records to itself and shows only the service
-// classes (a device's UUIDs), so the channels tried come from the fallbacks.
+// adapter, discovery, the device list and pairing; the device's own SDP server
+// (libbluetooth) for the channel of its serial port; RFCOMM sockets for the
+// connection.
 #include <memory>
 
 #include "printing/bluetooth/platform/bluez/bluez_bus.h"
-#include "printing/bluetooth/platform/bluez/socket_channel.h"
+#include "printing/bluetooth/platform/bluez/bluez_device.h"
 #include "printing/bluetooth/platform/framework.h"
 
 namespace kuvari::printing::bluetooth::platform::bluez {
 
 class BluezFramework final : public Framework {
  public:
-  BluezFramework(std::shared_ptr<BluezBus> bus, RfcommConnector connector);
+  BluezFramework(std::shared_ptr<BluezBus> bus, DeviceLinks links);
 
   std::optional<int> host_controller_power_state() override;
   std::vector<DevicePtr> paired_devices() override;
@@ -22,7 +22,7 @@ class BluezFramework final : public Framework {
 
  private:
   std::shared_ptr<BluezBus> bus_;
-  RfcommConnector connector_;
+  DeviceLinks links_;
 };
 
 }  // namespace kuvari::printing::bluetooth::platform::bluez

@@ -1,13 +1,16 @@
 // The BlueZ backend under the kuvari_bt_ layer, against python-dbusmock's
 // BlueZ template on a private system bus; RFCOMM connects are answered by a
-// socket pair injected below the connect.
+// socket pair injected below the connect, and a stand-in answers for the
+// printer's SDP server.
 #include "printing/bluetooth/platform/bluez/bluez_framework.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <numeric>
 #include <set>
@@ -25,6 +28,7 @@
 namespace kuvari::printing::bluetooth::platform::bluez {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
 
@@ -38,27 +42,98 @@ Timings short_timings() {
   t.worker_slice = Seconds(0.05);
   t.baseband_wait = Seconds(0.1);
   t.sdp_wait = Seconds(0.5);
-  t.rfcomm_open_wait = Seconds(0.5);
+  t.rfcomm_open_wait = Seconds(0.2);
+  t.rfcomm_outcome_grace = Seconds(0.1);
   return t;
 }
 
-// Answers RFCOMM connects on the listed channels with one end of a socket pair.
+// Answers RFCOMM connects on the listed channels with one end of a socket
+// pair; a connect may take its time (a printer slow to answer the page) or
+// hang until released.
 struct FakeRfcomm {
   std::mutex mutex;
+  std::condition_variable released_changed;
   std::vector<int> tried;
   std::set<std::uint8_t> accepting;
-  UniqueFd printer;  // the far end of the last accepted connect
+  std::map<std::uint8_t, std::chrono::milliseconds> delay;
+  std::set<std::uint8_t> hanging;
+  bool released = false;
+  int connecting = 0;
+  int most_at_once = 0;  // connects under way at the same time
+  UniqueFd printer;      // the far end of the last accepted connect
+
+  void release() {
+    std::lock_guard lock(mutex);
+    released = true;
+    released_changed.notify_all();
+  }
 
   RfcommConnector connector(std::shared_ptr<FakeRfcomm> self) {
     return [self](const std::string&, std::uint8_t channel) -> Result<UniqueFd> {
-      std::lock_guard lock(self->mutex);
+      std::unique_lock lock(self->mutex);
       self->tried.push_back(channel);
+      self->most_at_once = std::max(self->most_at_once, ++self->connecting);
+      if (auto it = self->delay.find(channel); it != self->delay.end()) {
+        const auto wait = it->second;
+        lock.unlock();
+        std::this_thread::sleep_for(wait);
+        lock.lock();
+      }
+      if (self->hanging.contains(channel)) self->released_changed.wait(lock, [&] { return self->released; });
+      --self->connecting;
       if (!self->accepting.contains(channel)) return fail("connection refused");
       int ends[2];
       if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) return fail("socketpair");
       self->printer.reset(ends[1]);
       return UniqueFd(ends[0]);
     };
+  }
+};
+
+// Stands in for the printer's SDP server: its records, or none that can be read.
+struct FakeSdp {
+  std::mutex mutex;
+  std::optional<std::vector<ServiceRecord>> records;
+  std::vector<std::string> asked;
+
+  ServiceReader reader(std::shared_ptr<FakeSdp> self) {
+    return [self](const std::string& address) -> Result<std::vector<ServiceRecord>> {
+      std::lock_guard lock(self->mutex);
+      self->asked.push_back(address);
+      if (!self->records) return fail("SDP connect: Host is down");
+      return *self->records;
+    };
+  }
+};
+
+ServiceRecord record(std::optional<std::string> name, std::optional<std::uint8_t> channel,
+                     std::vector<Uuid> classes = {}) {
+  ServiceRecord made{std::move(name), channel, {}};
+  DataElement list;
+  for (auto uuid : classes) list.elements.push_back(DataElement{uuid, {}});
+  made.attributes.emplace(kServiceClassIdListAttribute, std::move(list));
+  return made;
+}
+
+// Keeps what is posted until the test runs it.
+struct HeldQueue final : CallbackQueue {
+  std::mutex mutex;
+  std::vector<std::function<void()>> tasks;
+  void post(std::function<void()> task) override {
+    std::lock_guard lock(mutex);
+    tasks.push_back(std::move(task));
+  }
+  std::size_t size() {
+    std::lock_guard lock(mutex);
+    return tasks.size();
+  }
+  void run_all() {
+    std::vector<std::function<void()>> taken;
+    {
+      std::lock_guard lock(mutex);
+      taken.swap(tasks);
+    }
+    for (auto& task : taken) task();
   }
 };
 
@@ -85,16 +160,25 @@ class BluezBackend : public ::testing::Test {
     ASSERT_EQ(mock_.start_error(), "");
     mock_.add_adapter();
   }
-  void TearDown() override { install_framework(std::make_shared<platform::testing::FakeFramework>(), short_timings()); }
+  void TearDown() override {
+    rfcomm_->release();
+    install_framework(std::make_shared<platform::testing::FakeFramework>(), short_timings());
+  }
 
-  void install() {
+  DeviceLinks links(std::chrono::milliseconds connect_limit) {
+    return {
+        .connect = rfcomm_->connector(rfcomm_), .connect_limit = connect_limit, .read_services = sdp_->reader(sdp_)};
+  }
+
+  void install(std::chrono::milliseconds connect_limit = std::chrono::seconds(5)) {
     auto bus = BluezBus::connect_system();
     ASSERT_TRUE(bus) << "no BlueZ on the mocked bus";
-    install_framework(std::make_shared<BluezFramework>(bus, rfcomm_->connector(rfcomm_)), short_timings());
+    install_framework(std::make_shared<BluezFramework>(bus, links(connect_limit)), short_timings());
   }
 
   bluez::testing::MockBluez mock_;
   std::shared_ptr<FakeRfcomm> rfcomm_ = std::make_shared<FakeRfcomm>();
+  std::shared_ptr<FakeSdp> sdp_ = std::make_shared<FakeSdp>();  // no records until a test gives some
 };
 
 TEST_F(BluezBackend, AdapterPowerFollowsBlueZ) {
@@ -176,7 +260,7 @@ TEST_F(BluezBackend, ConnectWriteAndRemoteClose) {
   install();
 
   ASSERT_EQ(kuvari_bt_connect("00-11-22-33-44-55"), 0);
-  EXPECT_THAT(rfcomm_->tried, ElementsAre(1, 2)) << "no channel in BlueZ's records: the fallbacks in order";
+  EXPECT_THAT(rfcomm_->tried, ElementsAre(1, 2)) << "the SDP records cannot be read: the fallbacks in order";
   EXPECT_EQ(mock_.calls(path, "Connect"), 1);
   char address[32] = "";
   EXPECT_EQ(kuvari_bt_connected_address(address, sizeof address), 0);
@@ -282,7 +366,7 @@ TEST_F(BluezBackend, ConnectFailures) {
   EXPECT_EQ(kuvari_bt_connect("AA:BB:CC:DD:EE:02"), -2);
   EXPECT_THAT(rfcomm_->tried, ::testing::IsEmpty());
   EXPECT_EQ(kuvari_bt_connect(kPrinter), -3) << "no channel answers";
-  EXPECT_THAT(rfcomm_->tried, ElementsAre(1, 2, 3));
+  EXPECT_THAT(rfcomm_->tried, ElementsAre(1, 2, 3)) << "no SDP records: the fallbacks";
 
   rfcomm_->tried.clear();
   rfcomm_->accepting = {1};
@@ -291,6 +375,95 @@ TEST_F(BluezBackend, ConnectFailures) {
   EXPECT_EQ(kuvari_bt_is_connected(), 1);
   EXPECT_EQ(kuvari_bt_disconnect(), 0);
   EXPECT_EQ(kuvari_bt_is_connected(), 0);
+}
+
+TEST_F(BluezBackend, TheChannelComesFromTheSdpRecordsAndOneToThreeOnlyWhenNoneCanBeRead) {
+  mock_.add_device(kPrinter, "InnerPrinter", {kSpp});
+  mock_.pair_device(kPrinter);
+  install();
+  using Records = std::vector<ServiceRecord>;
+  struct Case {
+    const char* label;
+    std::optional<Records> records;  // none: the SDP server cannot be read
+    std::set<std::uint8_t> accepting;
+    int result;
+    std::vector<int> tried;
+  };
+  const ServiceRecord spp_on_6 = record("Serial Port", 6, {kSerialPortUuid});
+  const std::vector<Case> cases{
+      {"the serial port record's channel", Records{record("OBEX", 4, {Uuid::from16(0x1105)}), spp_on_6}, {6}, 0, {6}},
+      {"its channel refuses: nothing guessed", Records{spp_on_6}, {1, 2, 3}, -3, {6}},
+      {"serial port first, then a printer service", Records{record("Printer", 4), spp_on_6}, {4}, 0, {6, 4}},
+      {"no record has a channel",
+       Records{record("Audio Sink", std::nullopt, {Uuid::from16(0x110b)})},
+       {3},
+       0,
+       {1, 2, 3}},
+      {"the records cannot be read", std::nullopt, {2}, 0, {1, 2}},
+  };
+  for (const auto& c : cases) {
+    sdp_->records = c.records;
+    sdp_->asked.clear();
+    rfcomm_->tried.clear();
+    rfcomm_->accepting = c.accepting;
+    EXPECT_EQ(kuvari_bt_connect(kPrinter), c.result) << c.label;
+    EXPECT_THAT(rfcomm_->tried, ::testing::ElementsAreArray(c.tried)) << c.label;
+    EXPECT_THAT(sdp_->asked, Contains(kPrinter)) << c.label;
+    kuvari_bt_disconnect();
+  }
+}
+
+TEST_F(BluezBackend, ASlowConnectIsWaitedForAndTheNextChannelWaitsForItsOutcome) {
+  mock_.add_device(kPrinter, "InnerPrinter", {kSpp});
+  mock_.pair_device(kPrinter);
+  // Each page takes three times the layer's own per-channel wait.
+  const auto slow = std::chrono::duration_cast<std::chrono::milliseconds>(short_timings().rfcomm_open_wait * 3);
+  rfcomm_->delay = {{1, slow}, {2, slow}};
+  rfcomm_->accepting = {2};
+  install();
+
+  EXPECT_EQ(kuvari_bt_connect(kPrinter), 0);
+  EXPECT_THAT(rfcomm_->tried, ElementsAre(1, 2)) << "channel 1 refused after its page, then 2 answered";
+  EXPECT_EQ(rfcomm_->most_at_once, 1) << "never two pages at once";
+  EXPECT_EQ(kuvari_bt_is_connected(), 1);
+}
+
+TEST_F(BluezBackend, AConnectPastItsOwnLimitEndsTheAttemptWithoutDiallingAnother) {
+  mock_.add_device(kPrinter, "InnerPrinter", {kSpp});
+  mock_.pair_device(kPrinter);
+  rfcomm_->hanging = {1};
+  rfcomm_->accepting = {1, 2, 3};
+  install(std::chrono::milliseconds(300));
+
+  EXPECT_EQ(kuvari_bt_connect(kPrinter), -3);
+  EXPECT_THAT(rfcomm_->tried, ElementsAre(1)) << "channel 1 is still paging";
+  EXPECT_EQ(kuvari_bt_is_connected(), 0);
+  rfcomm_->release();
+  EXPECT_TRUE(eventually([&] {
+    std::lock_guard lock(rfcomm_->mutex);
+    return rfcomm_->connecting == 0;
+  }));
+  EXPECT_EQ(kuvari_bt_is_connected(), 0) << "its late answer opens nothing";
+}
+
+TEST_F(BluezBackend, AFoundDeviceIsReadWhenHeardAndOnlyTheResultIsQueued) {
+  auto bus = BluezBus::connect_system();
+  ASSERT_TRUE(bus);
+  BluezFramework framework(bus, links(std::chrono::seconds(5)));
+  HeldQueue queue;  // the layer's worker, busy with something else
+  std::vector<DevicePtr> found;
+  auto inquiry = framework.make_inquiry([&](DevicePtr device) { found.push_back(std::move(device)); }, queue);
+  ASSERT_EQ(inquiry->start(), IoStatus::success);
+
+  mock_.add_device(kPrinter, "InnerPrinter", {kSpp});
+  ASSERT_TRUE(eventually([&] { return queue.size() > 0; }));
+  // Whatever the queued task would still ask BlueZ now finds nothing.
+  mock_.remove_device(kPrinter);
+  queue.run_all();
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.front()->address_string(), kPrinter);
+  EXPECT_EQ(found.front()->name(), "InnerPrinter");
+  inquiry->stop();
 }
 
 TEST_F(BluezBackend, DefaultFrameworkIsBluezUnlessSimulationIsAsked) {

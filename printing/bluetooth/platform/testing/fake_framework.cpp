@@ -76,7 +76,7 @@ RfcommOpen FakeDevice::open_rfcomm_channel_async(std::uint8_t channel_id, Rfcomm
   channels_.push_back(channel);
   if (answer == ChannelAnswer::accept) queue.post([channel] { channel->complete(IoStatus::success); });
   if (answer == ChannelAnswer::refuse) queue.post([channel] { channel->complete(IoStatus::error); });
-  return {IoStatus::success, channel};
+  return {IoStatus::success, channel, completes_within};
 }
 
 void FakeChannel::complete(IoStatus status) {

@@ -32,6 +32,8 @@ class FakeDevice final : public Device, public std::enable_shared_from_this<Fake
   ChannelAnswer default_answer = ChannelAnswer::refuse;
   std::optional<std::size_t> failing_write;  // index of the chunk that fails
   std::vector<std::uint8_t> reply;           // sent back after every write (a printer's status answers)
+  ChannelFallback fallback = ChannelFallback::always;
+  std::optional<std::chrono::milliseconds> completes_within;  // promised by every channel open
 
   void set_connected(bool connected) { connected_ = connected; }
 
@@ -57,6 +59,7 @@ class FakeDevice final : public Device, public std::enable_shared_from_this<Fake
                              CallbackQueue& queue) override;
   std::optional<ServiceRecord> service_record_for_uuid(const Uuid& uuid) const override;
   std::vector<ServiceRecord> services() const override { return service_list; }
+  ChannelFallback channel_fallback() const override { return fallback; }
   RfcommOpen open_rfcomm_channel_async(std::uint8_t channel_id, RfcommEvents events, CallbackQueue& queue) override;
 
  private:

@@ -167,6 +167,12 @@ void MockBluez::pair_device(const std::string& address) {
          "PairDevice");
 }
 
+void MockBluez::remove_device(const std::string& address) {
+  expect(mock_call("/org/bluez/hci0", "org.bluez.Adapter1", "RemoveDevice",
+                   g_variant_new("(o)", device_path(address).c_str())),
+         "RemoveDevice");
+}
+
 void MockBluez::set_rssi(const std::string& address, std::int16_t rssi) {
   GVariantBuilder properties;
   g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);

@@ -29,6 +29,7 @@ class MockBluez {
   // A device on hci0, unpaired, with the given service classes; returns its object path.
   std::string add_device(const std::string& address, const std::string& name, const std::vector<std::string>& uuids);
   void pair_device(const std::string& address);
+  void remove_device(const std::string& address);  // BlueZ forgets it
   void set_rssi(const std::string& address, std::int16_t rssi);
   // Replaces a device method with Python code run by the mock (e.g. one that raises).
   void override_method(const std::string& address, const std::string& method, const std::string& code);

@@ -46,25 +46,29 @@ describe("counter orders in the desktop app", { skip }, () => {
   const client = () => app.client;
   const ELEMENT = "element-6066-11e4-a52e-4f735466cecf";
   // Tiles and steppers may sit below the fold of the dialog's scrolling panes.
-  // A dialog closing over the board (its fade-out) can hold a click back for a moment: try again.
-  const click = async (selector, using = "xpath") => {
+  // A dialog opening or closing over the board (its fade) can hold an action back for a moment: try again.
+  const untilInteractable = async (action) => {
     const deadline = Date.now() + 10_000;
     for (;;) {
+      try {
+        return await action();
+      } catch (error) {
+        if (!/not interactable|not focusable/.test(String(error)) || Date.now() > deadline) throw error;
+        await new Promise((resolve) => setTimeout(resolve, 200));
+      }
+    }
+  };
+  const click = (selector, using = "xpath") =>
+    untilInteractable(async () => {
       const element = await find(client(), selector, using);
       await client().executeScript(
         "arguments[0].scrollIntoView({ block: 'center' })",
         [{ [ELEMENT]: element }],
       );
-      try {
-        return await client().elementClick(element);
-      } catch (error) {
-        if (!/not interactable/.test(String(error)) || Date.now() > deadline) throw error;
-        await new Promise((resolve) => setTimeout(resolve, 200));
-      }
-    }
-  };
-  const type = async (selector, text) =>
-    client().elementSendKeys(await find(client(), selector), text);
+      return client().elementClick(element);
+    });
+  const type = (selector, text) =>
+    untilInteractable(async () => client().elementSendKeys(await find(client(), selector), text));
   const choose = (selector, value) =>
     waitFor(
       () =>
@@ -339,9 +343,21 @@ describe("counter orders in the desktop app", { skip }, () => {
     // Twice more, with nothing in the way: away and back, as the platform records.
     for (const expected of [before === "true" ? "false" : "true", before]) {
       await click('[data-testid="store-status-switch"]', "css selector");
+      // The switch turns at once; the platform's record follows its answer.
       await waitFor(async () => (await switchState()) === expected, `the switch at ${expected}`);
-      const saved = await adminGet(platform.url, storefront.token, `/restaurants/${storefront.restaurantId}/profile`);
-      assert.equal(String(saved.is_open), expected);
+      const saved = () => adminGet(platform.url, storefront.token, `/restaurants/${storefront.restaurantId}/profile`);
+      await waitFor(async () => String((await saved()).is_open) === expected, `the platform's record at ${expected}`);
+      assert.equal(await switchState(), expected);
     }
+  });
+
+  // The board polls every second here: a list that did not change is revalidated by the web view's
+  // cache (If-None-Match → 304), not sent whole again.
+  it("revalidates an unchanged orders list instead of fetching it whole", async () => {
+    const polls = () => proxy.requests("GET", /\/restaurants\/[^/]+\/orders$/);
+    const before = polls().length;
+    await waitFor(() => polls().length >= before + 3, "three more polls");
+    const revalidated = polls().filter((poll) => poll.headers["if-none-match"] && poll.status === 304);
+    assert.ok(revalidated.length > 0, JSON.stringify(polls().slice(-5).map((poll) => poll.status)));
   });
 });

@@ -3,9 +3,10 @@
 namespace kuvari::shell {
 
 void tune_context_for_single_page_app(WebKitWebContext* context) {
-  // The assets come from our own scheme handler, already in memory: a browser's
-  // resource and page caches only hold second copies of them.
-  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  // Not the document viewer's model, which turns the HTTP cache off: the board's order poll is
+  // revalidated by the cache (the platform answers 304 to an unchanged list) instead of fetched
+  // whole. On the board with demo data both models measured about 200-210 MiB PSS.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 }
 
 void tune_settings_for_single_page_app(WebKitSettings* settings) {

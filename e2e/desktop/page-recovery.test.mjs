@@ -7,6 +7,7 @@ import { startUndrivenApp, webProcessesOf } from "../support/app-process.mjs";
 import { cupsWithoutQueues, waitFor } from "../support/desktop-board.mjs";
 import { expectedTicketBytes } from "../support/kitchen-ticket.mjs";
 import { missingBuild } from "../support/paths.mjs";
+import { startPlatform } from "../support/platform.mjs";
 import { startPrinterBoard } from "../support/printer-board.mjs";
 import { statusOf } from "../support/printer-status-scenario.mjs";
 import { placeOrder } from "../support/storefront-orders.mjs";
@@ -61,5 +62,18 @@ describe("the page's web process dying", { skip }, () => {
       await waitFor(() => webProcessesOf(app.pid).some((pid) => pid !== killed[0]), "a new web process");
     });
     assert.match(app.stderr(), /the page's process ended \(crash\); reloading/);
+  });
+
+  // Seen in the soak: a page that came back while the platform was away stopped on "Nenhuma loja
+  // vinculada" until someone clicked, and every order after that waited.
+  it("comes back to work by itself when the page reloaded while the platform was away", async () => {
+    const { port, dataDir } = board.platform;
+    await board.platform.stop({ keepData: true });
+    const killed = webProcessesOf(app.pid);
+    process.kill(killed[0], "SIGKILL");
+    await waitFor(() => webProcessesOf(app.pid).some((pid) => pid !== killed[0]), "a new web process");
+    await new Promise((resolve) => setTimeout(resolve, 3000)); // the new page meets no platform
+    board.platform = await startPlatform({ port, dataDir });
+    await printedAfter(board, "Cliente Depois da Volta", async () => {});
   });
 });

@@ -6,7 +6,7 @@ import { getRestaurantProfile, listMyRestaurants, syncStoreStatus } from "../../
 import { hostedAuthClient } from "../../session/hostedAuthClient";
 import { RestaurantProfileProvider } from "../../session/RestaurantProfileProvider";
 import { SessionScopeProvider, type AuthEventSource } from "../../session/SessionScopeProvider";
-import { AppShell } from "./AppShell";
+import { AppShell, RESTAURANTS_RETRY_MS } from "./AppShell";
 
 vi.mock("../../session/hostedAuthClient", () => ({
   hostedAuthClient: { getSession: vi.fn(), signOut: vi.fn() },
@@ -93,6 +93,29 @@ describe("AppShell", () => {
     expect(
       await screen.findByText("Finalize o cadastro (endereço da loja) na landing para criar o restaurante."),
     ).toBeInTheDocument();
+  });
+
+  it("asks for a store list that failed again by itself until it loads", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      vi.mocked(listMyRestaurants)
+        .mockRejectedValueOnce(new Error("Não foi possível conectar ao servidor."))
+        .mockRejectedValueOnce(new Error("Não foi possível conectar ao servidor."))
+        .mockResolvedValue([]);
+      mount(owner);
+      expect(await screen.findByText("Nova tentativa automática a cada 10 segundos.")).toBeInTheDocument();
+      expect(listMyRestaurants).toHaveBeenCalledTimes(1);
+      await act(() => vi.advanceTimersByTimeAsync(RESTAURANTS_RETRY_MS));
+      expect(listMyRestaurants).toHaveBeenCalledTimes(2);
+      await act(() => vi.advanceTimersByTimeAsync(RESTAURANTS_RETRY_MS));
+      expect(listMyRestaurants).toHaveBeenCalledTimes(3);
+      // Loaded (here: an account without a store): no more automatic tries.
+      expect(await screen.findByText(/Finalize o cadastro/)).toBeInTheDocument();
+      await act(() => vi.advanceTimersByTimeAsync(3 * RESTAURANTS_RETRY_MS));
+      expect(listMyRestaurants).toHaveBeenCalledTimes(3);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("shows the panel with the store's name once the list loads", async () => {

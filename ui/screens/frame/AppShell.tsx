@@ -1,3 +1,4 @@
+import { useEffect } from "react";
 import { useNavigate, useLocation, Outlet } from "react-router";
 import { LogOut } from "lucide-react";
 import { Button } from "../../components/button";
@@ -39,10 +40,21 @@ function GuardedShell() {
   return <Panel />;
 }
 
+/** How often a store list that could not be loaded is asked for again by itself. */
+export const RESTAURANTS_RETRY_MS = 10_000;
+
 export function NoRestaurantPage() {
   useDocumentTitle("Sem loja");
   const { restaurantsError, refreshRestaurants } = useRestaurantProfile();
   const signOut = useSignOut();
+  // A window opened (or reloaded) while the platform was away lands here: it must come back to the
+  // board, and its order intake, by itself once the platform answers, without waiting for a click.
+  const failed = restaurantsError !== null;
+  useEffect(() => {
+    if (!failed) return;
+    const timer = setInterval(() => void refreshRestaurants().catch(() => undefined), RESTAURANTS_RETRY_MS);
+    return () => clearInterval(timer);
+  }, [failed, refreshRestaurants]);
   return (
     <div
       className="flex min-h-full flex-col items-center justify-center gap-5 px-6 text-center"
@@ -53,6 +65,7 @@ export function NoRestaurantPage() {
       <p className="max-w-md text-sm text-slate-600">
         {restaurantsError ?? "Finalize o cadastro (endereço da loja) na landing para criar o restaurante."}
       </p>
+      {failed && <p className="text-xs text-slate-500">Nova tentativa automática a cada 10 segundos.</p>}
       <div className="flex gap-2">
         <Button variant="outline" onClick={() => void refreshRestaurants().catch(() => undefined)}>
           Tentar novamente

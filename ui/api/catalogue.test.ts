@@ -248,7 +248,7 @@ const operations: Case[] = [
   ],
   [
     "orders by status",
-    () => listOrders("r1", "pending"),
+    () => listOrders("r1", { status: "pending" }),
     "GET",
     "/v1/admin/restaurants/r1/orders?status=pending",
     undefined,

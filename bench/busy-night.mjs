@@ -15,6 +15,8 @@ import { installProbes, measureFilterClicks, measureKeystrokes } from "./busy-ni
 const POLL_MS = 200;
 const POLLS = Number(process.env.BENCH_POLLS ?? 5000);
 const HEAP_EVERY = 100;
+// Seconds between storefront orders; 0 keeps the list as seeded, which tells a leak from the list's growth.
+const ORDER_EVERY = process.env.BENCH_ORDER_EVERY ?? "10";
 const WARM_UP_POLLS = 20;
 const KEYSTROKES = 60;
 
@@ -195,7 +197,7 @@ async function filterFigures(page) {
 const platform = await startPlatform({
   demo: true,
   uiDir: uiDist,
-  extraArgs: ["--demo-profile", "busy", "--demo-order-every", "10"],
+  extraArgs: ["--demo-profile", "busy", "--demo-order-every", ORDER_EVERY],
 });
 let browser;
 console.log(`${load()} on this machine at the start`);

@@ -12,7 +12,7 @@ import {
 } from "./json";
 import { toCents } from "./money";
 import { restaurantPath } from "./paths";
-import { ApiError, apiRequest, requestRecord } from "./request";
+import { ApiError, apiRequestText, parseBody, requestRecord } from "./request";
 import type { Order, OrderItem, OrderItemAddon, OrderItemChoice, OrderStatus } from "./types";
 
 function mapChoice(raw: JsonRecord): OrderItemChoice {
@@ -131,16 +131,24 @@ export interface ListOrdersOptions {
   reuse?: readonly Order[];
 }
 
+// The answer's text each list was mapped from: the same text again is the same list, unparsed.
+const listTexts = new WeakMap<readonly Order[], string>();
+
 /** Orders of a restaurant. */
-export async function listOrders(
+export function listOrders(
   restaurantId: string,
   { status, reuse = [] }: ListOrdersOptions = {},
 ): Promise<readonly Order[]> {
   const query = status ? `?status=${encodeURIComponent(status)}` : "";
   const fallbackError = "Falha ao carregar os pedidos.";
-  const body = await apiRequest(`${restaurantPath(restaurantId, "orders")}${query}`, { fallbackError });
-  if (!Array.isArray(body)) throw new ApiError(fallbackError, null, body);
-  return mapOrdersReusing(body, reuse);
+  return apiRequestText(`${restaurantPath(restaurantId, "orders")}${query}`, { fallbackError }, (text) => {
+    if (reuse.length > 0 && listTexts.get(reuse) === text) return reuse;
+    const body = parseBody(text);
+    if (!Array.isArray(body)) throw new ApiError(fallbackError, null, body);
+    const list = mapOrdersReusing(body, reuse);
+    listTexts.set(list, text);
+    return list;
+  });
 }
 
 /** Counter order as the order dialog composes it; money in reais. */

@@ -13,9 +13,9 @@ import { DEFAULT_ORDERS_POLL_MS } from "./config";
 const backend = vi.hoisted(() => ({ list: [] as Record<string, unknown>[] }));
 vi.mock("../../api/request", async (importOriginal) => ({
   ...(await importOriginal<typeof import("../../api/request")>()),
-  apiRequest: async (path: string) => {
+  apiRequestText: async (path: string, _options: unknown, read: (text: string) => unknown) => {
     if (!path.endsWith("/orders")) throw new Error(`unexpected request ${path}`);
-    return structuredClone(backend.list);
+    return read(JSON.stringify(backend.list));
   },
 }));
 vi.mock("./status", async (importOriginal) => {

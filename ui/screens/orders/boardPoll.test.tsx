@@ -70,7 +70,10 @@ async function poll() {
 /** How often each order's row was drawn since the last call. */
 function drawn(): Record<string, number> {
   const counts: Record<string, number> = {};
-  for (const [order] of vi.mocked(paymentLabel).mock.calls) counts[order.id] = (counts[order.id] ?? 0) + 1;
+  for (const [order] of vi.mocked(paymentLabel).mock.calls) {
+    const { id } = order as Order;
+    counts[id] = (counts[id] ?? 0) + 1;
+  }
   vi.mocked(paymentLabel).mockClear();
   return counts;
 }

@@ -1,6 +1,6 @@
 // The dish list: filters, a table on wide windows and cards up to 767 px, and pages.
 
-import { memo, useDeferredValue, useMemo, useState } from "react";
+import { memo, useCallback, useDeferredValue, useMemo, useState } from "react";
 import type { Dish } from "../../api/types";
 import { Badge } from "../../components/badge";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
@@ -37,23 +37,31 @@ export function DishesTable({ dishes }: { dishes: Dish[] }) {
     [shown, listed.page, listed.pageSize],
   );
 
+  // Stable, so that the memoised toolbar parts and pager redraw only for their own values.
+  const changeFilters = useCallback(
+    (patch: Partial<DishFilters>) => setView((v) => ({ ...v, filters: { ...v.filters, ...patch }, page: 1 })),
+    [],
+  );
+  const choosePage = useCallback((page: number) => setView((v) => ({ ...v, page })), []);
+  const choosePageSize = useCallback((pageSize: number) => setView((v) => ({ ...v, pageSize, page: 1 })), []);
+  const summary = useMemo(
+    () => <span data-testid="dishes-footer">{`${dishes.length} prato(s) cadastrados.`}</span>,
+    [dishes.length],
+  );
+
   return (
     <div className="flex flex-col gap-4" data-testid="dishes-table">
-      <DishesToolbar
-        filters={view.filters}
-        narrow={narrow}
-        onChange={(filters) => setView((v) => ({ ...v, filters, page: 1 }))}
-      />
+      <DishesToolbar filters={view.filters} narrow={narrow} onChange={changeFilters} />
       <DishRows rows={rows} narrow={narrow} />
       <Pager
-        summary={<span data-testid="dishes-footer">{`${dishes.length} prato(s) cadastrados.`}</span>}
+        summary={summary}
         sizeLabel="Pratos por página"
         page={current}
         pages={pages}
         pageSize={view.pageSize}
         wide={!narrow}
-        onPage={(page) => setView((v) => ({ ...v, page }))}
-        onPageSize={(pageSize) => setView((v) => ({ ...v, pageSize, page: 1 }))}
+        onPage={choosePage}
+        onPageSize={choosePageSize}
       />
     </div>
   );

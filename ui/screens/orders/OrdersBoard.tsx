@@ -1,6 +1,6 @@
 // The orders board ("/orders"): the day's orders of the active restaurant and their next steps.
 
-import { useDeferredValue, useEffect, useMemo, useState, type ReactNode } from "react";
+import { useCallback, useDeferredValue, useEffect, useMemo, useState, type ReactNode } from "react";
 import { Volume2, VolumeX } from "lucide-react";
 import type { Order } from "../../api/types";
 import { Button } from "../../components/button";
@@ -71,6 +71,8 @@ function Board() {
   const listed = useDeferredValue(view);
   const now = useClock(CLOCK_MS);
   const { orders: all } = orders;
+  const choosePage = useCallback((page: number) => setView((v) => ({ ...v, page })), []);
+  const choosePageSize = useCallback((pageSize: number) => setView((v) => ({ ...v, pageSize, page: 1 })), []);
   const matching = useMemo(
     () => all.filter((order) => matchesFilter(order, listed.filter)),
     [all, listed.filter],
@@ -198,8 +200,8 @@ function Board() {
         pages={pages}
         pageSize={pageSize}
         wide={wide}
-        onPage={(page) => setView((v) => ({ ...v, page }))}
-        onPageSize={(size) => setView((v) => ({ ...v, pageSize: size, page: 1 }))}
+        onPage={choosePage}
+        onPageSize={choosePageSize}
       />
       <p className="text-xs text-slate-500" data-testid="orders-footer">
         {`${formatDay()} — ${orders.orders.length} pedido(s) neste dia.`}

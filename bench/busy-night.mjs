@@ -1,7 +1,8 @@
 // A busy night: the local platform with the busy profile (600 orders today, 200 dishes, 40 riders,
 // a storefront order every 10 s), and the panel over it in Chromium.
 //   GET orders under 20 clients (wrk); per board poll, the time from the request to the end of the
-//   render it caused, long tasks and main-thread time; the JS heap over 500 polls; the time from a keystroke in
+//   render it caused and its main-thread part, long tasks and main-thread time; the JS heap after GC every
+//   100 polls over 5000 (BENCH_POLLS) and its least-squares slope; the time from a keystroke in
 //   the menu filter (and from a click on the orders' status filter) to the next frame.
 // Uses $KUVARI_BUILD_DIR (default build/app) and $KUVARI_UI_DIST (default ui/dist); builds nothing.
 import { loadavg } from "node:os";
@@ -12,7 +13,10 @@ import { CLIENTS, wrk } from "./wrk.mjs";
 import { installProbes, measureFilterClicks, measureKeystrokes } from "./busy-night/page-probes.mjs";
 
 const POLL_MS = 200;
-const POLLS = Number(process.env.BENCH_POLLS ?? 500);
+const POLLS = Number(process.env.BENCH_POLLS ?? 5000);
+const HEAP_EVERY = 100;
+// Seconds between storefront orders; 0 keeps the list as seeded, which tells a leak from the list's growth.
+const ORDER_EVERY = process.env.BENCH_ORDER_EVERY ?? "10";
 const WARM_UP_POLLS = 20;
 const KEYSTROKES = 60;
 
@@ -22,6 +26,7 @@ const percentile = (values, p) => {
 };
 const ms = (n) => `${n.toFixed(1)} ms`;
 const mib = (n) => `${(n / 1048576).toFixed(2)} MiB`;
+const load = () => `load average ${loadavg().map((n) => n.toFixed(1)).join(" ")}`;
 
 async function signIn(url) {
   const res = await fetch(`${url}/auth/v1/token?grant_type=password`, {
@@ -80,10 +85,37 @@ async function mainThreadSeconds(cdp) {
   return [value("TaskDuration"), value("ScriptDuration")];
 }
 
-const pollCount = (page) => page.evaluate(() => window.__busyNight.polls.length);
+const pollCount = (page) => page.evaluate(() => window.__busyNight.pollCount);
 
 async function waitForPolls(page, n) {
   while ((await pollCount(page)) < n) await new Promise((r) => setTimeout(r, 250));
+}
+
+/** Takes the probe's poll records and long tasks out of the page, so that they do not grow its heap. */
+const drain = (page) =>
+  page.evaluate(() => ({
+    polls: window.__busyNight.polls.splice(0),
+    longTasks: window.__busyNight.longTasks.splice(0),
+  }));
+
+const ordersListed = (page) =>
+  page.evaluate(() => Number(/— (\d+) pedido/.exec(document.querySelector('[data-testid="orders-footer"]')?.textContent ?? "")?.[1] ?? NaN));
+
+/** Least-squares slope of y over x and its standard error. */
+function slope(xs, ys) {
+  const n = xs.length;
+  const mx = xs.reduce((a, b) => a + b, 0) / n;
+  const my = ys.reduce((a, b) => a + b, 0) / n;
+  let sxx = 0;
+  let sxy = 0;
+  for (let i = 0; i < n; i++) {
+    sxx += (xs[i] - mx) ** 2;
+    sxy += (xs[i] - mx) * (ys[i] - my);
+  }
+  const b = sxy / sxx;
+  let sse = 0;
+  for (let i = 0; i < n; i++) sse += (ys[i] - my - b * (xs[i] - mx)) ** 2;
+  return { slope: b, se: n > 2 ? Math.sqrt(sse / (n - 2) / sxx) : Infinity };
 }
 
 async function boardFigures(page) {
@@ -92,61 +124,83 @@ async function boardFigures(page) {
   await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("link", { name: /Pedidos/ }).click();
   await page.getByTestId("orders-board").waitFor();
   await waitForPolls(page, WARM_UP_POLLS);
-  await page.evaluate(() => {
-    window.__busyNight.longTasks.length = 0;
-  });
+  await drain(page);
+  const ordersAtStart = await ordersListed(page);
   const startHeap = await heapUsed(cdp);
   const [startTask, startScript] = await mainThreadSeconds(cdp);
   const from = await pollCount(page);
-  const heaps = [];
-  for (let done = 0; done < POLLS; done += 100) {
-    await waitForPolls(page, from + Math.min(POLLS, done + 100));
-    heaps.push(await heapUsed(cdp));
+  const polls = [];
+  const longTasks = [];
+  const samples = { at: [0], heap: [startHeap] };
+  for (let done = HEAP_EVERY; done <= POLLS; done += HEAP_EVERY) {
+    await waitForPolls(page, from + done);
+    const taken = await drain(page);
+    polls.push(...taken.polls);
+    longTasks.push(...taken.longTasks);
+    samples.at.push((await pollCount(page)) - from);
+    samples.heap.push(await heapUsed(cdp));
   }
   const to = await pollCount(page);
   const [endTask, endScript] = await mainThreadSeconds(cdp);
   const [busy, script] = [endTask - startTask, endScript - startScript];
-  const { polls, longTasks } = await page.evaluate(() => window.__busyNight);
-  const walls = polls.slice(from, to).map((p) => p.toRender);
+  const walls = polls.map((p) => p.toRender);
+  const work = polls.map((p) => p.work);
   const maxLong = longTasks.length ? Math.max(...longTasks) : 0;
   const rows = await page.locator('[data-testid^="order-row-"]').count();
-  console.log(`board poll every ${POLL_MS} ms, ${to - from} polls measured, ${rows} rows on the page`);
+  const ordersAtEnd = await ordersListed(page);
+  console.log(`board poll every ${POLL_MS} ms, ${to - from} polls measured, ${rows} rows on the page (${load()})`);
   console.log(
     `poll request start → render done: median ${ms(percentile(walls, 50))}, p95 ${ms(percentile(walls, 95))}, max ${ms(Math.max(...walls))}`,
+  );
+  console.log(
+    `poll main-thread work (body arrived → render done): median ${ms(percentile(work, 50))}, p95 ${ms(percentile(work, 95))}, max ${ms(Math.max(...work))}`,
   );
   console.log(
     `main-thread time per poll period: all tasks ${ms((busy * 1000) / (to - from))}, script ${ms((script * 1000) / (to - from))} (mean)`,
   );
   console.log(`long tasks (> 50 ms) during the polls: ${longTasks.length}, longest ${ms(maxLong)}`);
-  console.log(`JS heap after GC: start ${mib(startHeap)}, every 100 polls ${heaps.map(mib).join(", ")}`);
-  const p95 = percentile(walls, 95);
-  console.log(`goal poll ≤ 50 ms at p95: ${p95 <= 50 ? "met" : `missed by ${ms(p95 - 50)}`}`);
-  console.log(`goal no heap growth over ${POLLS} polls: ${mib(heaps.at(-1) - startHeap)} change`);
+  const heaps = samples.heap.slice(1);
+  console.log(
+    `JS heap after GC: start ${mib(startHeap)}, every ${HEAP_EVERY} polls ${heaps.length > 12 ? `${heaps.slice(0, 6).map(mib).join(", ")} … ${heaps.slice(-6).map(mib).join(", ")}` : heaps.map(mib).join(", ")}`,
+  );
+  console.log(`orders in the list: ${ordersAtStart} at the start, ${ordersAtEnd} at the end`);
+  const fit = slope(samples.at, samples.heap);
+  const kib = (bytesPerPoll) => `${((bytesPerPoll * 1000) / 1024).toFixed(1)} KiB`;
+  const noise = 2 * fit.se;
+  console.log(
+    `heap least-squares slope: ${kib(fit.slope)} per 1000 polls (± ${kib(noise)}, two standard errors), ` +
+      `${mib(fit.slope * (to - from))} over the run`,
+  );
+  const p95 = percentile(work, 95);
+  console.log(`goal poll ≤ 16 ms main-thread work at p95: ${p95 <= 16 ? "met" : `missed by ${ms(p95 - 16)}`}`);
+  console.log(
+    `goal no heap climb over ${to - from} polls: ${Math.abs(fit.slope) <= noise ? "met (slope within noise)" : "slope outside the noise"}`,
+  );
 }
 
 async function filterFigures(page) {
   const orderClicks = await measureFilterClicks(page, KEYSTROKES);
   console.log(
-    `orders table status filter, click → next frame: median ${ms(percentile(orderClicks, 50))}, p95 ${ms(percentile(orderClicks, 95))}`,
+    `orders table status filter (${load()}), click → next frame: median ${ms(percentile(orderClicks, 50))}, p95 ${ms(percentile(orderClicks, 95))}`,
   );
   await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("link", { name: "Pratos" }).click();
   await page.getByLabel("Filtrar", { exact: true }).waitFor();
   const rows = await page.locator("tbody tr").count();
   const keys = await measureKeystrokes(page, KEYSTROKES);
   console.log(
-    `menu table filter (${rows} rows shown), keystroke → next frame: median ${ms(percentile(keys, 50))}, p95 ${ms(percentile(keys, 95))}`,
+    `menu table filter (${rows} rows shown, ${load()}), keystroke → next frame: median ${ms(percentile(keys, 50))}, p95 ${ms(percentile(keys, 95))}`,
   );
   const worst = Math.max(percentile(keys, 95), percentile(orderClicks, 95));
-  console.log(`goal filter ≤ 50 ms at p95: ${worst <= 50 ? "met" : `missed by ${ms(worst - 50)}`}`);
+  console.log(`goal filter ≤ 16 ms at p95: ${worst <= 16 ? "met" : `missed by ${ms(worst - 16)}`}`);
 }
 
 const platform = await startPlatform({
   demo: true,
   uiDir: uiDist,
-  extraArgs: ["--demo-profile", "busy", "--demo-order-every", "10"],
+  extraArgs: ["--demo-profile", "busy", "--demo-order-every", ORDER_EVERY],
 });
 let browser;
-console.log(`load average ${loadavg().map((n) => n.toFixed(1)).join(" ")} on this machine at the start`);
+console.log(`${load()} on this machine at the start`);
 try {
   await platformFigures(platform);
   browser = await launchChromium();
@@ -156,5 +210,5 @@ try {
 } finally {
   await browser?.close();
   await platform.stop();
-  console.log(`load average ${loadavg().map((n) => n.toFixed(1)).join(" ")} at the end`);
+  console.log(`${load()} at the end`);
 }

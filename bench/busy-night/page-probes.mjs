@@ -3,11 +3,12 @@
 /**
  * Runs in the page (an init script: it must not use anything outside its own body). Records, for
  * each GET of the orders list, the time from the request's start to the end of the render that the
- * answer caused; for each key press or click, the time from the event to the next frame; and the
- * length of every long task.
+ * answer caused and the main-thread part of it (from the body's arrival: parse, mapping, render);
+ * for each key press or click, the time from the event to the next frame; and the length of every
+ * long task. The driver takes the records out as it goes, so they do not weigh on the page's heap.
  */
 export function installProbes() {
-  const state = { polls: [], inputs: [], longTasks: [] };
+  const state = { polls: [], pollCount: 0, inputs: [], longTasks: [] };
   window.__busyNight = state;
   try {
     new PerformanceObserver((list) => {
@@ -42,7 +43,12 @@ export function installProbes() {
     const text = response.text.bind(response);
     response.text = async () => {
       const body = await text();
-      void afterRender().then(() => state.polls.push({ toRender: performance.now() - started }));
+      const arrived = performance.now();
+      void afterRender().then(() => {
+        const done = performance.now();
+        state.polls.push({ toRender: done - started, work: done - arrived });
+        state.pollCount += 1;
+      });
       return body;
     };
     return response;

@@ -248,7 +248,7 @@ const operations: Case[] = [
   ],
   [
     "orders by status",
-    () => listOrders("r1", "pending"),
+    () => listOrders("r1", { status: "pending" }),
     "GET",
     "/v1/admin/restaurants/r1/orders?status=pending",
     undefined,
@@ -461,6 +461,19 @@ describe("catalogue", () => {
       reason: "taken",
       message: "Em uso",
     });
+  });
+
+  it("hands back the list the caller holds when the orders' answer did not change, and maps a changed one", async () => {
+    const text = '[{"id":"o1","updated_at":"2026-01-01T10:00:00.000Z","status":"pending"}]';
+    backend(200, text);
+    const first = await listOrders("r1");
+    expect(await listOrders("r1", { reuse: first })).toBe(first);
+    backend(200, text.replace('"pending"', '"preparing"').replace("10:00:00", "10:01:00"));
+    const next = await listOrders("r1", { reuse: first });
+    expect(next).not.toBe(first);
+    expect(next[0].status).toBe("preparing");
+    backend(200, '{"error":"fora"}');
+    await expect(listOrders("r1", { reuse: next })).rejects.toThrow("Falha ao carregar os pedidos.");
   });
 
   it("checks a slug without a restaurant id when none is given", async () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { mapDashboard } from "./dashboard";
 import { mapDish } from "./dishes";
-import { mapOrder } from "./orders";
+import { mapOrder, mapOrdersReusing } from "./orders";
 import { mapRider, mapRiderActivity, mapRiderStats } from "./riders";
 
 const backendOrder = {
@@ -167,6 +167,71 @@ describe("mapOrder", () => {
     }));
     const ids = mapOrder({ ...backendOrder, items }).items.map((item) => item.id);
     expect(ids).toEqual(["a", "d", "g", "j", "b", "c", "e", "f", "h", "i", "k", "l"]);
+  });
+});
+
+describe("mapOrdersReusing", () => {
+  const record = (id: string, extra: Record<string, unknown> = {}) => ({
+    ...backendOrder,
+    id,
+    updated_at: "2026-03-01T12:05:00.000Z",
+    ...extra,
+  });
+  const earlierRecords = [record("o1"), record("o2"), record("o3")];
+
+  it("hands back the earlier list itself when no record changed", () => {
+    const earlier = mapOrdersReusing(earlierRecords, []);
+    const again = mapOrdersReusing(structuredClone(earlierRecords), earlier);
+    expect(again).toBe(earlier);
+  });
+
+  // Each row: what changed in o2's record, and whether o2 must be mapped again.
+  it.each([
+    {
+      name: "a later update time",
+      change: { updated_at: "2026-03-01T12:06:00.000Z", status: "delivered" },
+      remap: true,
+    },
+    {
+      name: "the rider's name (renamed in the riders' records)",
+      change: { motoboy: { id: "m1", name: "Zeca", phone: "1" } },
+      remap: true,
+    },
+    {
+      name: "the rider's phone",
+      change: { motoboy: { id: "m1", name: " Zé ", phone: "11900000000" } },
+      remap: true,
+    },
+    { name: "the restaurant's name", change: { restaurant_trade_name: "Outro" }, remap: true },
+    { name: "nothing it versions by (same update time)", change: { customer_name: "Maria" }, remap: false },
+  ])("a record whose $name is re-mapped: $remap", ({ change, remap }) => {
+    const earlier = mapOrdersReusing(earlierRecords, []);
+    const next = mapOrdersReusing([record("o1"), record("o2", change), record("o3")], earlier);
+    expect(next[0]).toBe(earlier[0]);
+    expect(next[2]).toBe(earlier[2]);
+    if (remap) {
+      expect(next).not.toBe(earlier);
+      expect(next[1]).not.toBe(earlier[1]);
+      expect(next[1]).toEqual(mapOrder(record("o2", change)));
+    } else {
+      expect(next).toBe(earlier);
+    }
+  });
+
+  it("maps new orders, drops gone ones and follows the new order of the list", () => {
+    const earlier = mapOrdersReusing(earlierRecords, []);
+    const next = mapOrdersReusing([record("o4"), record("o3"), record("o1")], earlier);
+    expect(next.map((order) => order.id)).toEqual(["o4", "o3", "o1"]);
+    expect(next[1]).toBe(earlier[2]);
+    expect(next[2]).toBe(earlier[0]);
+  });
+
+  it("always maps records without an update time afresh", () => {
+    const bare = [{ ...backendOrder, id: "o1" }];
+    const earlier = mapOrdersReusing(bare, []);
+    const next = mapOrdersReusing([{ ...backendOrder, id: "o1", status: "canceled" }], earlier);
+    expect(next[0]).not.toBe(earlier[0]);
+    expect(next[0].status).toBe("canceled");
   });
 });
 

@@ -12,7 +12,7 @@ import {
 } from "./json";
 import { toCents } from "./money";
 import { restaurantPath } from "./paths";
-import { requestList, requestRecord } from "./request";
+import { ApiError, apiRequestText, parseBody, requestRecord } from "./request";
 import type { Order, OrderItem, OrderItemAddon, OrderItemChoice, OrderStatus } from "./types";
 
 function mapChoice(raw: JsonRecord): OrderItemChoice {
@@ -45,9 +45,32 @@ export function mapOrderItem(value: unknown): OrderItem {
   };
 }
 
+// The record each mapped order came from, told apart by `versionOf`.
+const versions = new WeakMap<Order, string>();
+
+/**
+ * What tells one state of an order record from another: its update time, plus the rider's and the
+ * restaurant's names it carries from their own records (renaming a rider leaves the order's update
+ * time as it was). Null without an update time: such a record is always mapped afresh.
+ */
+function versionOf(raw: JsonRecord, motoboy: JsonRecord): string | null {
+  const updated = textOf(raw.updated_at);
+  if (updated === "") return null;
+  return [updated, textOf(motoboy.name), textOf(motoboy.phone), textOf(raw.restaurant_trade_name)].join(
+    "\u0000",
+  );
+}
+
 export function mapOrder(value: unknown): Order {
   const raw = asRecord(value);
   const motoboy = asRecord(raw.motoboy);
+  const order = mapFields(raw, motoboy);
+  const version = versionOf(raw, motoboy);
+  if (version !== null) versions.set(order, version);
+  return order;
+}
+
+function mapFields(raw: JsonRecord, motoboy: JsonRecord): Order {
   const daily = numberOf(raw.daily_number);
   const change = raw.change_cents;
   return {
@@ -78,17 +101,54 @@ export function mapOrders(value: unknown): Order[] {
   return asList(value).map(mapOrder);
 }
 
-/** Orders of a restaurant; `status` filters on the backend (the screens load them all). */
-export function listOrders(restaurantId: string, status?: OrderStatus): Promise<Order[]> {
+/**
+ * Maps a list, handing back the earlier object of every order whose record did not change (same id,
+ * same version), so that a poll re-maps and re-renders only what changed; when nothing changed at all,
+ * the earlier list itself.
+ */
+export function mapOrdersReusing(value: unknown, earlier: readonly Order[]): readonly Order[] {
+  const list = asList(value);
+  if (earlier.length === 0) return list.map(mapOrder);
+  const byId = new Map<string, Order>();
+  for (const order of earlier) byId.set(order.id, order);
+  let same = list.length === earlier.length;
+  const mapped = list.map((entry, index) => {
+    const raw = asRecord(entry);
+    const before = byId.get(idOf(raw.id));
+    const version = before && versions.get(before);
+    const order =
+      version !== undefined && version === versionOf(raw, asRecord(raw.motoboy)) ? before! : mapOrder(raw);
+    if (same && order !== earlier[index]) same = false;
+    return order;
+  });
+  return same ? earlier : mapped;
+}
+
+export interface ListOrdersOptions {
+  /** Filters on the backend (the screens load them all). */
+  status?: OrderStatus;
+  /** The list the caller holds: its unchanged orders come back as they are (`mapOrdersReusing`). */
+  reuse?: readonly Order[];
+}
+
+// The answer's text each list was mapped from: the same text again is the same list, unparsed.
+const listTexts = new WeakMap<readonly Order[], string>();
+
+/** Orders of a restaurant. */
+export function listOrders(
+  restaurantId: string,
+  { status, reuse = [] }: ListOrdersOptions = {},
+): Promise<readonly Order[]> {
   const query = status ? `?status=${encodeURIComponent(status)}` : "";
-  return requestList(
-    `${restaurantPath(restaurantId, "orders")}${query}`,
-    {
-      fallbackError: "Falha ao carregar os pedidos.",
-      strictList: true,
-    },
-    mapOrder,
-  );
+  const fallbackError = "Falha ao carregar os pedidos.";
+  return apiRequestText(`${restaurantPath(restaurantId, "orders")}${query}`, { fallbackError }, (text) => {
+    if (reuse.length > 0 && listTexts.get(reuse) === text) return reuse;
+    const body = parseBody(text);
+    if (!Array.isArray(body)) throw new ApiError(fallbackError, null, body);
+    const list = mapOrdersReusing(body, reuse);
+    listTexts.set(list, text);
+    return list;
+  });
 }
 
 /** Counter order as the order dialog composes it; money in reais. */

@@ -74,7 +74,7 @@ export function newCorrelationId(): string {
   return hex(bytes);
 }
 
-function parseBody(text: string): unknown {
+export function parseBody(text: string): unknown {
   if (text === "") return null;
   try {
     return JSON.parse(text) as unknown;
@@ -91,7 +91,19 @@ function untilAborted<T>(pending: Promise<T>, signal: AbortSignal): Promise<T> {
 }
 
 /** The one way the interface calls the backend. Resolves to the parsed body (null when empty or not JSON). */
-export async function apiRequest<T = unknown>(path: string, options: ApiRequestOptions = {}): Promise<T> {
+export function apiRequest<T = unknown>(path: string, options: ApiRequestOptions = {}): Promise<T> {
+  return apiRequestText(path, options, (text) => parseBody(text) as T);
+}
+
+/**
+ * `apiRequest` for a caller that may already hold what an answer stands for (a poll whose list did not
+ * change): a successful answer's text goes to `read` unparsed; failures are reported as by `apiRequest`.
+ */
+export async function apiRequestText<T>(
+  path: string,
+  options: ApiRequestOptions,
+  read: (text: string) => T,
+): Promise<T> {
   const headers = new Headers(options.headers);
   const hasBody = options.body !== undefined;
   if (hasBody && !headers.has("Content-Type")) headers.set("Content-Type", "application/json");
@@ -120,14 +132,13 @@ export async function apiRequest<T = unknown>(path: string, options: ApiRequestO
   } finally {
     clearTimeout(timer);
   }
-  const body = parseBody(text);
-
   if (!response.ok) {
+    const body = parseBody(text);
     if (response.status === 401) throw new ApiError(SESSION_EXPIRED_MESSAGE, 401, body);
     if (response.status === 403) throw new ApiError(apiErrorMessage(body, FORBIDDEN_MESSAGE), 403, body);
     throw new ApiError(apiErrorMessage(body, options.fallbackError), response.status, body);
   }
-  return body as T;
+  return read(text);
 }
 
 /**

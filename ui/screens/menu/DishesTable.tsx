@@ -1,13 +1,13 @@
 // The dish list: filters, a table on wide windows and cards up to 767 px, and pages.
 
-import { useState } from "react";
+import { memo, useCallback, useDeferredValue, useMemo, useState } from "react";
 import type { Dish } from "../../api/types";
 import { Badge } from "../../components/badge";
 import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
 import { CategoryIcon } from "../shared/CategoryIcon";
 import { categoryOf } from "../shared/categories";
 import { DeleteDishButton } from "./DeleteDishDialog";
-import { filterDishes, grossMargin, pageOf, type DishFilters } from "./dishListRules";
+import { filterIndexed, grossMargin, indexDishes, pageOf, type DishFilters } from "./dishListRules";
 import { useDishes } from "./DishesProvider";
 import { Pager } from "../shared/Pager";
 import { DishesToolbar } from "./DishesToolbar";
@@ -18,77 +18,92 @@ import { NARROW_QUERY, useMediaQuery } from "../shared/useMediaQuery";
 
 const NO_FILTERS: DishFilters = { column: "name", text: "", category: null, menu: "all" };
 
+interface View {
+  filters: DishFilters;
+  page: number;
+  pageSize: number;
+}
+
 export function DishesTable({ dishes }: { dishes: Dish[] }) {
   const narrow = useMediaQuery(NARROW_QUERY);
-  const [filters, setFilters] = useState(NO_FILTERS);
-  const [page, setPage] = useState(1);
-  const [pageSize, setPageSize] = useState(10);
-  const shown = filterDishes(dishes, filters);
-  const { current, pages, rows } = pageOf(shown, page, pageSize);
+  const [view, setView] = useState<View>({ filters: NO_FILTERS, page: 1, pageSize: 10 });
+  // The filter field follows each key at once; the list follows when React has time for it, so
+  // typing never waits for the rows.
+  const listed = useDeferredValue(view);
+  const index = useMemo(() => indexDishes(dishes), [dishes]);
+  const shown = useMemo(() => filterIndexed(index, listed.filters), [index, listed.filters]);
+  const { current, pages, rows } = useMemo(
+    () => pageOf(shown, listed.page, listed.pageSize),
+    [shown, listed.page, listed.pageSize],
+  );
+
+  // Stable, so that the memoised toolbar parts and pager redraw only for their own values.
+  const changeFilters = useCallback(
+    (patch: Partial<DishFilters>) => setView((v) => ({ ...v, filters: { ...v.filters, ...patch }, page: 1 })),
+    [],
+  );
+  const choosePage = useCallback((page: number) => setView((v) => ({ ...v, page })), []);
+  const choosePageSize = useCallback((pageSize: number) => setView((v) => ({ ...v, pageSize, page: 1 })), []);
+  const summary = useMemo(
+    () => <span data-testid="dishes-footer">{`${dishes.length} prato(s) cadastrados.`}</span>,
+    [dishes.length],
+  );
 
   return (
     <div className="flex flex-col gap-4" data-testid="dishes-table">
-      <DishesToolbar
-        filters={filters}
-        narrow={narrow}
-        onChange={(next) => {
-          setFilters(next);
-          setPage(1);
-        }}
-      />
-      {rows.length === 0 ? (
-        <p className="rounded-md border border-dashed border-slate-300 p-8 text-center text-sm text-slate-500">
-          Adicione pratos.
-        </p>
-      ) : narrow ? (
-        <div className="grid gap-3">
-          {rows.map((dish) => (
-            <DishCard key={dish.id} dish={dish} />
-          ))}
-        </div>
-      ) : (
-        <Table>
-          <TableHeader>
-            <TableRow>
-              <TableHead className="w-10" />
-              {[
-                "ID",
-                "Nome",
-                "Categoria",
-                "Preço",
-                "Custo",
-                "Margem Bruta",
-                "No Cardápio",
-                "Pausar hoje",
-              ].map((heading) => (
-                <TableHead key={heading}>{heading}</TableHead>
-              ))}
-              <TableHead className="w-10" />
-            </TableRow>
-          </TableHeader>
-          <TableBody>
-            {rows.map((dish) => (
-              <DishRow key={dish.id} dish={dish} />
-            ))}
-          </TableBody>
-        </Table>
-      )}
+      <DishesToolbar filters={view.filters} narrow={narrow} onChange={changeFilters} />
+      <DishRows rows={rows} narrow={narrow} />
       <Pager
-        summary={<span data-testid="dishes-footer">{`${dishes.length} prato(s) cadastrados.`}</span>}
+        summary={summary}
         sizeLabel="Pratos por página"
         page={current}
         pages={pages}
-        pageSize={pageSize}
+        pageSize={view.pageSize}
         wide={!narrow}
-        onPage={setPage}
-        onPageSize={(size) => {
-          setPageSize(size);
-          setPage(1);
-        }}
+        onPage={choosePage}
+        onPageSize={choosePageSize}
       />
     </div>
   );
 }
+
+const HEADINGS = ["ID", "Nome", "Categoria", "Preço", "Custo", "Margem Bruta", "No Cardápio", "Pausar hoje"];
+
+/** The shown page; it redraws when the page's dishes change, not on every key of the filter. */
+const DishRows = memo(function DishRows({ rows, narrow }: { rows: readonly Dish[]; narrow: boolean }) {
+  if (rows.length === 0)
+    return (
+      <p className="rounded-md border border-dashed border-slate-300 p-8 text-center text-sm text-slate-500">
+        Adicione pratos.
+      </p>
+    );
+  if (narrow)
+    return (
+      <div className="grid gap-3">
+        {rows.map((dish) => (
+          <DishCard key={dish.id} dish={dish} />
+        ))}
+      </div>
+    );
+  return (
+    <Table>
+      <TableHeader>
+        <TableRow>
+          <TableHead className="w-10" />
+          {HEADINGS.map((heading) => (
+            <TableHead key={heading}>{heading}</TableHead>
+          ))}
+          <TableHead className="w-10" />
+        </TableRow>
+      </TableHeader>
+      <TableBody>
+        {rows.map((dish) => (
+          <DishRow key={dish.id} dish={dish} />
+        ))}
+      </TableBody>
+    </Table>
+  );
+});
 
 function DishName({ dish }: { dish: Dish }) {
   return (
@@ -116,7 +131,7 @@ function useMoneySavers(dish: Dish) {
   };
 }
 
-function DishRow({ dish }: { dish: Dish }) {
+const DishRow = memo(function DishRow({ dish }: { dish: Dish }) {
   const save = useMoneySavers(dish);
   return (
     <TableRow data-dish-id={dish.id}>
@@ -148,9 +163,9 @@ function DishRow({ dish }: { dish: Dish }) {
       </TableCell>
     </TableRow>
   );
-}
+});
 
-function DishCard({ dish }: { dish: Dish }) {
+const DishCard = memo(function DishCard({ dish }: { dish: Dish }) {
   const save = useMoneySavers(dish);
   return (
     <article
@@ -182,4 +197,4 @@ function DishCard({ dish }: { dish: Dish }) {
       </div>
     </article>
   );
-}
+});

@@ -22,16 +22,33 @@ export interface DishFilters {
   menu: MenuFilter;
 }
 
+const normalised = (text: string) => text.toLocaleLowerCase("pt-BR");
+
+/** A dish with its filterable columns lower-cased once, not on every keystroke. */
+export interface IndexedDish {
+  dish: Dish;
+  text: Readonly<Record<FilterColumn, string>>;
+}
+
+export function indexDishes(dishes: readonly Dish[]): IndexedDish[] {
+  return dishes.map((dish) => ({ dish, text: { id: normalised(dish.id), name: normalised(dish.name) } }));
+}
+
+export function filterIndexed(index: readonly IndexedDish[], filters: DishFilters): Dish[] {
+  const needle = normalised(filters.text.trim());
+  const shown: Dish[] = [];
+  for (const { dish, text } of index) {
+    if (needle && !text[filters.column].includes(needle)) continue;
+    if (filters.category && dish.category !== filters.category) continue;
+    if (filters.menu === "on" && !dish.availability) continue;
+    if (filters.menu === "off" && dish.availability) continue;
+    shown.push(dish);
+  }
+  return shown;
+}
+
 export function filterDishes(dishes: readonly Dish[], filters: DishFilters): Dish[] {
-  const needle = filters.text.trim().toLocaleLowerCase("pt-BR");
-  return dishes.filter((dish) => {
-    const haystack = filters.column === "id" ? dish.id : dish.name;
-    if (needle && !haystack.toLocaleLowerCase("pt-BR").includes(needle)) return false;
-    if (filters.category && dish.category !== filters.category) return false;
-    if (filters.menu === "on" && !dish.availability) return false;
-    if (filters.menu === "off" && dish.availability) return false;
-    return true;
-  });
+  return filterIndexed(indexDishes(dishes), filters);
 }
 
 /** Gross margin with one decimal, "—" when there is no price to measure it against. */

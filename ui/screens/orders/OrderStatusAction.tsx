@@ -6,16 +6,25 @@ import type { Order } from "../../api/types";
 import { Button } from "../../components/button";
 import { Spinner } from "../../components/spinner";
 import { useBoardDialogs } from "./BoardDialogs";
-import { useOrders } from "./OrdersProvider";
 import { statusInfo } from "./status";
 import { UnprintedMarker } from "./UnprintedMarker";
 
-export function OrderStatusAction({ order }: { order: Order }) {
-  const { advanceStatus, isOrderUnprinted } = useOrders();
+export type AdvanceStatus = (id: string) => Promise<Order | null>;
+
+/** Takes what it needs as props, not from `useOrders`, so that a row redraws only when its order does. */
+export function OrderStatusAction({
+  order,
+  unprinted,
+  advanceStatus,
+}: {
+  order: Order;
+  unprinted: boolean;
+  advanceStatus: AdvanceStatus;
+}) {
   const dialogs = useBoardDialogs();
   const [busy, setBusy] = useState(false);
   const { action } = statusInfo(order.status);
-  const marker = isOrderUnprinted(order.id) ? <UnprintedMarker order={order} /> : null;
+  const marker = unprinted ? <UnprintedMarker order={order} /> : null;
 
   if (!action) return marker;
 

@@ -1,27 +1,24 @@
 // The orders board ("/orders"): the day's orders of the active restaurant and their next steps.
 
-import { useState, type KeyboardEvent } from "react";
+import { useCallback, useDeferredValue, useEffect, useMemo, useState, type ReactNode } from "react";
 import { Volume2, VolumeX } from "lucide-react";
 import type { Order } from "../../api/types";
 import { Button } from "../../components/button";
-import { cn } from "../../components/cn";
 import { ErrorPanel } from "../../components/error-panel";
 import { ConnectionNotice } from "./ConnectionNotice";
 import { PrinterNotice } from "./PrinterNotice";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import { Spinner } from "../../components/spinner";
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
+import { Table, TableBody, TableHead, TableHeader, TableRow } from "../../components/table";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { NewOrderButton } from "../counter/NewOrderButton";
-import { BoardDialogsHost, useBoardDialogs } from "./BoardDialogs";
-import { CancelOrderButton } from "./CancelOrderDialog";
-import { formatCurrency, formatDay, formatRelative } from "../shared/format";
+import { BoardDialogsHost } from "./BoardDialogs";
 import { Pager } from "../shared/Pager";
-import { OrderDetailsButton } from "./OrderDetailsDialog";
 import { useOrders } from "./OrdersProvider";
-import { OrderStatusAction } from "./OrderStatusAction";
-import { matchesFilter, ORDER_STATUSES, paymentLabel, statusInfo, type StatusFilter } from "./status";
-import { UnprintedMarker } from "./UnprintedMarker";
+import { matchesFilter, ORDER_STATUSES, statusInfo, type StatusFilter } from "./status";
+import { OrderCard, OrderRow } from "./OrderRows";
+import { formatDay } from "../shared/format";
+import { cn } from "../../components/cn";
 import { UnprintedSummary } from "./UnprintedSummary";
 import { useMediaQuery, WIDE_QUERY } from "../shared/useMediaQuery";
 
@@ -39,16 +36,6 @@ function filterOptions(pendingCount: number): { value: StatusFilter; label: stri
   ];
 }
 
-function StatusLabel({ status }: { status: string }) {
-  const info = statusInfo(status);
-  return (
-    <span className="inline-flex items-center gap-1.5 text-sm">
-      <span className={cn("size-2 rounded-full", info.dot)} aria-hidden />
-      {info.label}
-    </span>
-  );
-}
-
 export function OrdersBoard() {
   return (
     <BoardDialogsHost>
@@ -57,13 +44,39 @@ export function OrdersBoard() {
   );
 }
 
+// Relative times ("há 5 minutos") move on with this clock, not with every poll.
+const CLOCK_MS = 60_000;
+
+function useClock(periodMs: number): number {
+  const [now, setNow] = useState(() => Date.now());
+  useEffect(() => {
+    const timer = setInterval(() => setNow(Date.now()), periodMs);
+    return () => clearInterval(timer);
+  }, [periodMs]);
+  return now;
+}
+
+interface View {
+  filter: StatusFilter;
+  page: number;
+  pageSize: number;
+}
+
 function Board() {
   const { restaurantId } = useRestaurantProfile();
   const orders = useOrders();
   const wide = useMediaQuery(WIDE_QUERY);
-  const [filter, setFilter] = useState<StatusFilter>("in_progress");
-  const [pageSize, setPageSize] = useState(10);
-  const [page, setPage] = useState(1);
+  const [view, setView] = useState<View>({ filter: "in_progress", page: 1, pageSize: 10 });
+  // The controls follow a click at once; the list follows when React has time for it.
+  const listed = useDeferredValue(view);
+  const now = useClock(CLOCK_MS);
+  const { orders: all } = orders;
+  const choosePage = useCallback((page: number) => setView((v) => ({ ...v, page })), []);
+  const choosePageSize = useCallback((pageSize: number) => setView((v) => ({ ...v, pageSize, page: 1 })), []);
+  const matching = useMemo(
+    () => all.filter((order) => matchesFilter(order, listed.filter)),
+    [all, listed.filter],
+  );
 
   if (orders.isLoading) {
     return (
@@ -88,16 +101,19 @@ function Board() {
     );
   }
 
-  const visible = orders.orders.filter((order) => matchesFilter(order, filter));
-  const pages = Math.max(1, Math.ceil(visible.length / pageSize));
-  const current = Math.min(page, pages);
-  const shown = visible.slice((current - 1) * pageSize, current * pageSize);
+  const { filter, pageSize } = view;
+  const pages = Math.max(1, Math.ceil(matching.length / listed.pageSize));
+  const current = Math.min(listed.page, pages);
+  const shown = matching.slice((current - 1) * listed.pageSize, current * listed.pageSize);
   const options = filterOptions(orders.pendingCount);
-  const chooseFilter = (value: string) => {
-    setFilter(value as StatusFilter);
-    setPage(1);
-  };
-
+  const chooseFilter = (value: string) => setView((v) => ({ ...v, filter: value as StatusFilter, page: 1 }));
+  const lineProps = (order: Order) => ({
+    order,
+    fresh: orders.newOrderIds.has(order.id) && order.status === "pending",
+    unprinted: orders.isOrderUnprinted(order.id),
+    now,
+    advanceStatus: orders.advanceStatus,
+  });
   return (
     <section className="mx-auto flex max-w-6xl flex-col gap-4 p-4 sm:p-6" data-testid="orders-board">
       <ConnectionNotice />
@@ -165,11 +181,15 @@ function Board() {
           Sem pedidos.
         </p>
       ) : wide ? (
-        <OrdersTable orders={shown} />
+        <OrdersTable>
+          {shown.map((order) => (
+            <OrderRow key={order.id} {...lineProps(order)} />
+          ))}
+        </OrdersTable>
       ) : (
         <div className="grid gap-3">
           {shown.map((order) => (
-            <OrderCard key={order.id} order={order} />
+            <OrderCard key={order.id} {...lineProps(order)} />
           ))}
         </div>
       )}
@@ -180,11 +200,8 @@ function Board() {
         pages={pages}
         pageSize={pageSize}
         wide={wide}
-        onPage={setPage}
-        onPageSize={(size) => {
-          setPageSize(size);
-          setPage(1);
-        }}
+        onPage={choosePage}
+        onPageSize={choosePageSize}
       />
       <p className="text-xs text-slate-500" data-testid="orders-footer">
         {`${formatDay()} — ${orders.orders.length} pedido(s) neste dia.`}
@@ -193,11 +210,7 @@ function Board() {
   );
 }
 
-function stop(event: { stopPropagation(): void }) {
-  event.stopPropagation();
-}
-
-function OrdersTable({ orders }: { orders: Order[] }) {
+function OrdersTable({ children }: { children: ReactNode }) {
   return (
     <Table>
       <TableHeader>
@@ -215,105 +228,7 @@ function OrdersTable({ orders }: { orders: Order[] }) {
           <TableHead />
         </TableRow>
       </TableHeader>
-      <TableBody>
-        {orders.map((order) => (
-          <OrderRow key={order.id} order={order} />
-        ))}
-      </TableBody>
+      <TableBody>{children}</TableBody>
     </Table>
-  );
-}
-
-/** A pending order that arrived a short while ago stands out. */
-function useFreshOrder(order: Order): boolean {
-  return useOrders().newOrderIds.has(order.id) && order.status === "pending";
-}
-const FRESH = "bg-amber-50 ring-2 ring-inset ring-amber-400";
-
-function OrderRow({ order }: { order: Order }) {
-  const dialogs = useBoardDialogs();
-  const fresh = useFreshOrder(order);
-  const openDetails = () => dialogs.open("details", order);
-  return (
-    <TableRow
-      data-testid={`order-row-${order.id}`}
-      data-new={fresh || undefined}
-      className={cn("cursor-pointer", fresh && FRESH)}
-      onClick={openDetails}
-    >
-      <TableCell onClick={stop}>
-        <OrderDetailsButton onOpen={openDetails} />
-      </TableCell>
-      <TableCell className="font-medium">{order.number}</TableCell>
-      <TableCell>{formatRelative(order.releasedAt)}</TableCell>
-      <TableCell>{order.customer}</TableCell>
-      <TableCell>{paymentLabel(order, "—")}</TableCell>
-      <TableCell>
-        <StatusLabel status={order.status} />
-      </TableCell>
-      <TableCell className="text-right">{formatCurrency(order.total)}</TableCell>
-      <TableCell onClick={stop}>
-        <OrderStatusAction order={order} />
-      </TableCell>
-      <TableCell onClick={stop}>
-        <CancelOrderButton order={order} onOpen={() => dialogs.open("cancel", order)} />
-      </TableCell>
-    </TableRow>
-  );
-}
-
-function OrderCard({ order }: { order: Order }) {
-  const { isOrderUnprinted } = useOrders();
-  const dialogs = useBoardDialogs();
-  const fresh = useFreshOrder(order);
-  const openDetails = () => dialogs.open("details", order);
-  const onKey = (event: KeyboardEvent) => {
-    if (event.target !== event.currentTarget) return;
-    if (event.key === "Enter" || event.key === " ") {
-      event.preventDefault();
-      openDetails();
-    }
-  };
-  return (
-    <article
-      data-testid={`order-card-${order.id}`}
-      data-new={fresh || undefined}
-      className={cn("rounded-lg border border-slate-200 bg-white shadow-xs", fresh && FRESH)}
-    >
-      <div
-        role="button"
-        tabIndex={0}
-        aria-label={`Comanda ${order.number}`}
-        onClick={openDetails}
-        onKeyDown={onKey}
-        className="grid cursor-pointer gap-1 p-4 outline-none focus-visible:ring-2 focus-visible:ring-brand/40"
-      >
-        <div className="flex items-center justify-between gap-2">
-          <span className="flex items-center gap-2 font-semibold text-slate-900">
-            {`Comanda ${order.number}`}
-            {isOrderUnprinted(order.id) && <UnprintedMarker order={order} />}
-          </span>
-          <StatusLabel status={order.status} />
-        </div>
-        {order.code && <span className="text-xs text-slate-500">{order.code}</span>}
-        <span className="text-sm text-slate-700">{order.customer}</span>
-        <div className="flex items-center justify-between text-sm text-slate-600">
-          <span>{paymentLabel(order, "Pagamento")}</span>
-          <span>{formatRelative(order.releasedAt)}</span>
-        </div>
-        <span className="text-right font-semibold text-slate-900">{formatCurrency(order.total)}</span>
-      </div>
-      <div
-        className="flex items-center justify-between gap-2 border-t border-slate-100 px-4 py-2"
-        onClick={stop}
-        onKeyDown={stop}
-      >
-        <OrderDetailsButton onOpen={openDetails} />
-        <div className="flex items-center gap-2">
-          <OrderStatusAction order={order} />
-          <CancelOrderButton order={order} onOpen={() => dialogs.open("cancel", order)} />
-        </div>
-      </div>
-    </article>
   );
 }

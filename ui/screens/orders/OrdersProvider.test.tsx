@@ -188,7 +188,7 @@ describe("polling and the new-order tone", () => {
     gate.resolve([makeOrder("r1-1"), makeOrder("r1-2")]);
     await flush();
     expect(result.current.orders.map((order) => order.id)).toEqual(["r2-1"]);
-    expect(backend.listOrders).toHaveBeenLastCalledWith("r2");
+    expect(backend.listOrders).toHaveBeenLastCalledWith("r2", expect.anything());
 
     // An acceptance answer arriving after the switch changes nothing either.
     session.restaurantId = "r1";

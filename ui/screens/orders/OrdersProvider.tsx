@@ -45,7 +45,8 @@ export const LOAD_FAILED = "Falha ao carregar os pedidos.";
 const OrdersContext = createContext<OrdersValue | null>(null);
 
 type Load =
-  { ok: true; list: Order[]; generation: number } | { ok: false; cause: unknown; generation: number };
+  | { ok: true; list: readonly Order[]; generation: number }
+  | { ok: false; cause: unknown; generation: number };
 
 export function OrdersProvider({ children }: { children: ReactNode }) {
   const { restaurantId } = useRestaurantProfile();
@@ -72,7 +73,9 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
     task: async () => {
       const { restaurantId: rid, generation } = store.loadTicket();
       try {
-        return { ok: true, list: await listOrders(rid ?? ""), generation };
+        // Orders whose record did not change keep their objects, so their rows are not drawn again.
+        const list = await listOrders(rid ?? "", { reuse: store.getState().orders });
+        return { ok: true, list, generation };
       } catch (cause) {
         return { ok: false, cause, generation };
       }

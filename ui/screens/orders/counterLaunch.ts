@@ -91,7 +91,7 @@ export function findLaunched(list: readonly Order[], search: LostCreateSearch): 
 
 export interface LaunchRequests {
   create(): Promise<Order>;
-  list(): Promise<Order[]>;
+  list(): Promise<readonly Order[]>;
 }
 
 /**
@@ -107,7 +107,7 @@ export async function createOrFind(
     return { order: await requests.create(), alreadyLaunched: false };
   } catch (error) {
     if (!answerLost(error)) throw error;
-    let list: Order[];
+    let list: readonly Order[];
     try {
       list = await requests.list();
     } catch {

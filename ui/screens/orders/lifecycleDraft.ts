@@ -38,7 +38,10 @@ export class Draft {
   effects: Effect[] = [];
   constructor(public s: LifecycleState) {}
 
+  /** A patch that changes nothing keeps the state object, so a poll that changed nothing renders nothing. */
   set(patch: Partial<LifecycleState>) {
+    const s = this.s as unknown as Record<string, unknown>;
+    if (Object.entries(patch).every(([key, value]) => Object.is(s[key], value))) return;
     this.s = { ...this.s, ...patch };
   }
   emit(effect: Effect) {
@@ -154,6 +157,16 @@ export class Draft {
   }
 }
 
+const sameItems = <T>(a: readonly T[], b: readonly T[]) =>
+  a.length === b.length && a.every((item, index) => item === b[index]);
+const sameSet = (a: ReadonlySet<string>, b: ReadonlySet<string>) =>
+  a.size === b.size && [...a].every((id) => b.has(id));
+const sameMarks = (a: PrintMarks, b: PrintMarks) => {
+  const keys = Object.keys(a);
+  return keys.length === Object.keys(b).length && keys.every((id) => b[id] === a[id]);
+};
+
+/** A fetched list. What it leaves as it was keeps its object (see `Draft.set`). */
 export function fetched(d: Draft, list: readonly Order[], first: boolean, stored: PrintMarks) {
   const s = d.s;
   const arrived = first
@@ -182,13 +195,14 @@ export function fetched(d: Draft, list: readonly Order[], first: boolean, stored
   const byId = new Map(list.map((order) => [order.id, order]));
   const highlighted = new Set([...s.highlighted, ...arrived]);
   for (const id of arrived) d.emit({ type: "highlight", id });
+  const queue = s.queue.map((order) => byId.get(order.id) ?? order);
   d.set({
-    orders: list,
-    known: ids,
-    created,
-    createdListed,
-    marks,
+    orders: sameItems(list, s.orders) ? s.orders : list,
+    known: sameSet(ids, s.known) ? s.known : ids,
+    created: sameSet(created, s.created) ? s.created : created,
+    createdListed: sameSet(createdListed, s.createdListed) ? s.createdListed : createdListed,
+    marks: sameMarks(marks, s.marks) ? s.marks : marks,
     highlighted: arrived.length > 0 ? highlighted : s.highlighted,
-    queue: s.queue.length > 0 ? s.queue.map((order) => byId.get(order.id) ?? order) : s.queue,
+    queue: sameItems(queue, s.queue) ? s.queue : queue,
   });
 }

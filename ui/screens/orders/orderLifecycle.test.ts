@@ -338,6 +338,23 @@ describe("order lifecycle transitions", () => {
     expect(undecidedPending(state).map((order) => order.id)).toEqual(["o2"]);
   });
 
+  it("keeps the state object when a poll changed nothing, and the unchanged parts when one order changed", () => {
+    const o3 = makeOrder("o3", "preparing");
+    const state = after([list([o1, o2, o3], { o3: false })]);
+    expect(step(state, list([o1, o2, o3], { o3: false })).state).toBe(state);
+
+    const moved = { ...o2, status: "preparing" as const };
+    const next = step(state, list([o1, moved, o3], { o3: false })).state;
+    expect(next).not.toBe(state);
+    expect(next.orders).toEqual([o1, moved, o3]);
+    expect(next.orders[0]).toBe(o1);
+    expect(next.orders[2]).toBe(o3);
+    // What the rows and the unprinted markers read stays as it was.
+    expect(next.known).toBe(state.known);
+    expect(next.marks).toBe(state.marks);
+    expect(next.highlighted).toBe(state.highlighted);
+  });
+
   it("drops a list of a load started before a reload", () => {
     const state = after([list([o1]), { type: "reloaded" }]);
     expect(step(state, list([o2])).state.orders).toEqual([o1]);

@@ -1,13 +1,14 @@
 // The footer of a paged list: what the list holds (optional), rows per page and the page buttons.
 
-import type { ReactNode } from "react";
+import { memo, type ReactNode } from "react";
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
 import { Button } from "../../components/button";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 
 export const PAGE_SIZES = [5, 10, 15, 20, 25] as const;
 
-export function Pager({
+/** Memoised: a list that keeps its callbacks stable does not redraw its pager on every key. */
+export const Pager = memo(function Pager({
   summary,
   sizeLabel,
   page,
@@ -72,4 +73,4 @@ export function Pager({
       </div>
     </div>
   );
-}
+});

@@ -11,7 +11,7 @@ jobs=${KUVARI_BUILD_JOBS:-$(nproc)}
 # embeds, so an unneeded one costs the UI build, the embedding step and a relink.
 ui_inputs_digest() {
   (cd ui && find . \( -path ./node_modules -o -path ./dist -o -name '*.tsbuildinfo' \) -prune -o -type f -print0 |
-    LC_ALL=C sort -z | xargs -0 sha256sum && cat node_modules/.kuvari-lock 2>/dev/null) | sha256sum | cut -d' ' -f1
+    LC_ALL=C sort -z | xargs -0 sha256sum && { cat node_modules/.kuvari-lock 2>/dev/null || true; }) | sha256sum | cut -d' ' -f1
 }
 mkdir -p build
 ui_stamp=build/ui-inputs.sha256

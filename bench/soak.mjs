@@ -1,17 +1,21 @@
 #!/usr/bin/env node
 // Soak run (not part of CI): the real app with automatic acceptance and a serial
 // kitchen printer, on the local platform with accelerated demo orders, for hours,
-// while the platform and the printer are restarted and the page's web process is
-// killed on a schedule. Prints, once a minute, the app's memory (PSS of its
-// processes), open file descriptors and threads, and at the end the orders placed,
-// printed, marked not printed and lost (an order neither printed nor marked: must
-// be 0) and printed twice.
-//   node bench/soak.mjs [minutes=120] [order every s=20] [platform restart every min=20]
+// while on a schedule the platform is stopped or hung (SIGSTOP) in turn, the printer
+// is restarted, the page's web process is killed, the app's data folder fills up for
+// a minute and the operator signs out and in again. Prints, once a minute, the app's
+// memory (PSS of its processes), open file descriptors and threads, and at the end
+// their least-squares slopes per hour and the orders placed, printed, marked not
+// printed and lost (an order neither printed nor marked: must be 0) and printed twice.
+//   node bench/soak.mjs [minutes=120] [order every s=20] [platform fault every min=20]
 //                       [printer restart every min=15] [web process killed every min=25]
+//                       [disk full every min=30] [sign-out and in every min=40]
 // The app is signed in through the driver, then runs undriven, as an operator runs it (a driven
 // page's session ends with its web process): its own order poll (30 s), an operator who presses
-// Esc every 10 s (closing a print error or the print dialog it left open), and the print marks
-// read from the page's storage on disk (needs the sqlite3 command).
+// Esc every 10 s (closing a print error or the print dialog it left open) and signs out and in
+// with the mouse and keyboard at the places the driven page showed (xdotool), and the print marks
+// read from the page's storage on disk (needs the sqlite3 command). The full disk needs root (the
+// data folder is then a tmpfs of its own); without it that fault is left out.
 // KUVARI_SOAK_PLATFORM_ARGS adds options to the platform (e.g. "--token-ttl 120" makes the session
 // renew itself many times). Needs scripts/build.sh first (uses build/app unless KUVARI_BUILD_DIR says otherwise).
 import { execFileSync, spawn } from "node:child_process";
@@ -22,6 +26,7 @@ import readline from "node:readline";
 import { startUndrivenApp, webProcessesOf } from "../e2e/support/app-process.mjs";
 import { freePort, startDesktopApp } from "../e2e/support/desktop.mjs";
 import { cupsWithoutQueues, enableAutoAccept, signInToBoard, waitFor } from "../e2e/support/desktop-board.mjs";
+import { boardSpots, confirmSpot, loginSpots, Operator } from "./support/operator.mjs";
 import { platformBinary } from "../e2e/support/paths.mjs";
 import { DEMO_EMAIL, DEMO_PASSWORD } from "../e2e/support/platform.mjs";
 import { preferSerialPrinter, startSerialPrinter } from "../e2e/support/serial-printer.mjs";
@@ -29,11 +34,11 @@ import { adminGet, demoStorefront, ownerToken } from "../e2e/support/storefront-
 import { readPageStorage } from "./support/page-storage.mjs";
 import { descendants, pssKiB } from "./support/processes.mjs";
 
-const [minutes = 120, orderEvery = 20, platformEvery = 20, printerEvery = 15, pageEvery = 25] = process.argv
-  .slice(2)
-  .map(Number);
+const [minutes = 120, orderEvery = 20, platformEvery = 20, printerEvery = 15, pageEvery = 25, diskEvery = 30, signOutEvery = 40] =
+  process.argv.slice(2).map(Number);
 const PLATFORM_DOWN_MS = 60_000;
 const PRINTER_DOWN_MS = 30_000;
+const DISK_FULL_MS = 60_000;
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-soak-"));
 const dataHome = path.join(dir, "data");
@@ -43,16 +48,15 @@ const platformUrl = `http://127.0.0.1:${port}`;
 // The operator at the counter: a few seconds after a print error or the print dialog it left open
 // appears, closes it, as someone busy in the kitchen would (Esc does nothing on the bare board).
 const OPERATOR_EVERY_MS = 10_000;
-function operatorGlance(display) {
-  execFileSync("xdotool", ["key", "Escape"], { env: { ...process.env, DISPLAY: display } });
-  return 1;
-}
-// Order id → printed (true) or marked not printed (false), as the page keeps them.
+// Order id → printed (true) or marked not printed (false), as the page keeps them. Sign-out wipes
+// the page's marks, so every mark seen is kept here.
+const marksSeen = {};
 function printMarkMap() {
   const storage = readPageStorage(dataHome);
   const user = storage.get("kuvari.active_auth_user_id");
   const prefix = `kuvari.order_print_status.${user}.`;
-  return Object.assign({}, ...[...storage].filter(([key]) => key.startsWith(prefix)).map(([, value]) => JSON.parse(value)));
+  const now = Object.assign({}, ...[...storage].filter(([key]) => key.startsWith(prefix)).map(([, value]) => JSON.parse(value)));
+  return Object.assign(marksSeen, now);
 }
 const log = (line) => console.log(`${new Date().toISOString().slice(11, 19)} ${line}`);
 
@@ -67,6 +71,9 @@ async function startPlatformProcess(everySeconds) {
     child.once("exit", (code) => reject(new Error(`the platform exited with ${code}`)));
   });
   return {
+    // Hung, not gone: connections are accepted and nothing is answered.
+    hang: () => child.kill("SIGSTOP"),
+    wake: () => child.kill("SIGCONT"),
     stop: () =>
       new Promise((resolve) => {
         if (child.exitCode !== null) return resolve();
@@ -82,6 +89,30 @@ async function startPrinter() {
   const printer = await startSerialPrinter(dir);
   printed.push(printer);
   return printer;
+}
+
+// The app's data folder on a small disk of its own, so that it can be filled without touching the machine's.
+function mountDataDisk() {
+  fs.mkdirSync(dataHome, { recursive: true });
+  if (process.getuid?.() !== 0) return false;
+  execFileSync("mount", ["-t", "tmpfs", "-o", "size=256m", "kuvari-soak", dataHome]);
+  return true;
+}
+function fillDataDisk() {
+  const filler = path.join(dataHome, "filler");
+  const { bavail, bsize } = fs.statfsSync(dataHome);
+  execFileSync("fallocate", ["-l", String(bavail * bsize), filler]);
+  return () => fs.rmSync(filler, { force: true });
+}
+
+// Least-squares slope of `values` against `hours`.
+function slopePerHour(hours, values) {
+  const n = hours.length;
+  const mx = hours.reduce((a, b) => a + b, 0) / n;
+  const my = values.reduce((a, b) => a + b, 0) / n;
+  const sxy = hours.reduce((sum, x, i) => sum + (x - mx) * (values[i] - my), 0);
+  const sxx = hours.reduce((sum, x) => sum + (x - mx) ** 2, 0);
+  return sxx > 0 ? sxy / sxx : 0;
 }
 
 function sample(appPid) {
@@ -122,43 +153,99 @@ async function killWebProcess(appPid) {
   await waitFor(() => webProcessesOf(appPid).some((pid) => !killed.includes(pid)), "a new web process", 30_000);
 }
 
+const diskOfItsOwn = mountDataDisk();
 let platform = await startPlatformProcess(orderEvery);
 let printer = await startPrinter();
 preferSerialPrinter(dataHome, printer);
 const storefront = await demoStorefront(platformUrl);
 const env = cupsWithoutQueues(dir);
+// Signed in through the driver, once more after a sign-out, to learn where the operator clicks.
+const spots = {};
 const driven = await startDesktopApp({ platformUrl, dataHome, env });
 try {
-  await signInToBoard(driven.client, { email: DEMO_EMAIL, password: DEMO_PASSWORD });
-  await enableAutoAccept(driven.client);
+  const { client } = driven;
+  await signInToBoard(client, { email: DEMO_EMAIL, password: DEMO_PASSWORD });
+  Object.assign(spots, await boardSpots(client));
+  await driven.client.executeScript(
+    `[...document.querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') ?? b.textContent).trim() === 'Sair' && b.getBoundingClientRect().width > 0)?.click()`,
+    [],
+  );
+  await waitFor(async () => (await client.getUrl()).includes("/login"), "the sign-in page after Sair", 20_000);
+  await waitFor(async () => Object.values(Object.assign(spots, await loginSpots(client))).every(Boolean), "the sign-in form");
+  await signInToBoard(client, { email: DEMO_EMAIL, password: DEMO_PASSWORD });
+  // Wait for a backlog so that the switch asks, to learn where its "Continuar" is.
+  const ordersPath = `/restaurants/${storefront.restaurantId}/orders`;
+  const token = await ownerToken(platformUrl);
+  await waitFor(async () => (await adminGet(platformUrl, token, ordersPath)).some((o) => o.status === "pending"), "a pending order", 120_000);
+  await new Promise((r) => setTimeout(r, 3000));
+  await client.executeScript(`document.querySelector('[data-testid="auto-accept-switch"]').click()`, []);
+  await waitFor(async () => (spots.confirm = await confirmSpot(client)), "the backlog question");
+  await enableAutoAccept(client);
+  for (const [name, spot] of Object.entries(spots)) if (!spot) throw new Error(`the operator's ${name} was not found`);
 } finally {
   await driven.stop();
 }
 const app = await startUndrivenApp({ platformUrl, dataHome, env });
+const operator = new Operator(app.display, dataHome, spots);
 const started = Date.now();
+const samples = [];
 try {
-  log(`soak for ${minutes} min: an order every ${orderEvery} s, platform restart every ${platformEvery} min ` +
-    `(down ${PLATFORM_DOWN_MS / 1000} s), printer restart every ${printerEvery} min (gone ${PRINTER_DOWN_MS / 1000} s), ` +
-    `web process killed every ${pageEvery} min`);
+  log(`soak for ${minutes} min: an order every ${orderEvery} s, the platform stopped or hung in turn every ` +
+    `${platformEvery} min (for ${PLATFORM_DOWN_MS / 1000} s), printer restart every ${printerEvery} min ` +
+    `(gone ${PRINTER_DOWN_MS / 1000} s), web process killed every ${pageEvery} min, ` +
+    (diskOfItsOwn ? `data disk full every ${diskEvery} min (for ${DISK_FULL_MS / 1000} s), ` : "no full disk (needs root), ") +
+    `sign-out and in every ${signOutEvery} min`);
   const end = started + minutes * 60_000;
   let nextPlatform = started + platformEvery * 60_000;
   let nextPrinter = started + printerEvery * 60_000;
   let nextPage = started + pageEvery * 60_000;
-  let nextSample = started;
+  let nextDisk = diskOfItsOwn ? started + diskEvery * 60_000 : Infinity;
+  let nextSignOut = started + signOutEvery * 60_000;
+  let nextSample = started + 60_000; // once the app is up
   let nextGlance = started;
   let glances = 0;
   let pageKills = 0;
+  let platformFaults = 0;
+  let signOuts = 0;
+  let diskFulls = 0;
+  let emptyDisk = null;
+  let diskBackAt = Infinity;
   while (Date.now() < end) {
     const now = Date.now();
     if (now >= nextGlance) {
-      glances += operatorGlance(app.display);
+      operator.glance();
+      glances++;
       nextGlance += OPERATOR_EVERY_MS;
     }
     if (now >= nextSample) {
       const s = sample(app.pid);
+      samples.push({ hours: (now - started) / 3_600_000, ...s });
       log(`app PSS ${s.pssMiB.toFixed(1)} MiB, fds ${s.fds}, threads ${s.threads}`);
       nextSample += 60_000;
       await watchStalls().catch((error) => log(`stall watch failed: ${error.message}`));
+    }
+    if (now >= nextDisk) {
+      emptyDisk = fillDataDisk();
+      diskBackAt = now + DISK_FULL_MS;
+      diskFulls++;
+      log("data disk: full");
+      nextDisk += diskEvery * 60_000;
+    }
+    if (now >= diskBackAt) {
+      emptyDisk();
+      diskBackAt = Infinity;
+      log("data disk: space again");
+    }
+    if (now >= nextSignOut && diskBackAt === Infinity) {
+      printMarkMap();
+      await operator.signOutAndIn({ email: DEMO_EMAIL, password: DEMO_PASSWORD }).catch((error) => {
+        const shot = path.join(os.tmpdir(), `kuvari-soak-${Date.now()}.png`);
+        operator.screenshot(shot);
+        throw new Error(`${error.message} (the screen: ${shot})`);
+      });
+      signOuts++;
+      log("operator: signed out, signed in and turned automatic acceptance on again");
+      nextSignOut += signOutEvery * 60_000;
     }
     if (now >= nextPage) {
       await killWebProcess(app.pid);
@@ -167,11 +254,19 @@ try {
       nextPage += pageEvery * 60_000;
     }
     if (now >= nextPlatform) {
-      log("platform: stopped");
-      await platform.stop();
-      await new Promise((r) => setTimeout(r, PLATFORM_DOWN_MS));
-      platform = await startPlatformProcess(orderEvery);
-      log("platform: started again");
+      if (platformFaults++ % 2 === 0) {
+        log("platform: stopped");
+        await platform.stop();
+        await new Promise((r) => setTimeout(r, PLATFORM_DOWN_MS));
+        platform = await startPlatformProcess(orderEvery);
+        log("platform: started again");
+      } else {
+        log("platform: hung");
+        platform.hang();
+        await new Promise((r) => setTimeout(r, PLATFORM_DOWN_MS));
+        platform.wake();
+        log("platform: answering again");
+      }
       nextPlatform += platformEvery * 60_000;
     }
     if (now >= nextPrinter) {
@@ -185,6 +280,7 @@ try {
     await new Promise((r) => setTimeout(r, 1000));
   }
 
+  if (diskBackAt !== Infinity) emptyDisk();
   // No more new orders; let the board work through what is pending (its poll is 30 s).
   await platform.stop();
   platform = await startPlatformProcess(0);
@@ -192,7 +288,8 @@ try {
   const ordersPath = `/restaurants/${storefront.restaurantId}/orders`;
   await waitFor(
     async () => {
-      glances += operatorGlance(app.display);
+      operator.glance();
+      glances++;
       const marks = printMarkMap();
       const orders = await adminGet(platformUrl, token, ordersPath);
       return orders.every((o) => o.status !== "pending" || marks[o.id] === false);
@@ -214,14 +311,22 @@ try {
   const twice = orders.filter((o) => (tickets.get(numberOf(o)) ?? 0) > 1);
   const s = sample(app.pid);
   log(`app at the end: PSS ${s.pssMiB.toFixed(1)} MiB, fds ${s.fds}, threads ${s.threads}`);
+  const hours = samples.map((x) => x.hours);
+  const slope = (key) => slopePerHour(hours, samples.map((x) => x[key])).toFixed(2);
+  console.log(`slopes per hour over ${samples.length} samples: PSS ${slope("pssMiB")} MiB, fds ${slope("fds")}, ` +
+    `threads ${slope("threads")}`);
   console.log(`orders placed ${orders.length}, printed ${orders.filter(wasPrinted).length}, ` +
     `marked not printed ${markedNotPrinted.length}, lost ${lost.length}, printed twice ${twice.length}; ` +
-    `web process killed ${pageKills} times; the operator pressed Esc ${glances} times`);
+    `web process killed ${pageKills} times, platform stopped or hung ${platformFaults} times, data disk full ` +
+    `${diskFulls} times, signed out and in ${signOuts} times; the operator pressed Esc ${glances} times`);
+  for (const o of twice) console.log(`printed twice #${numberOf(o)} (${o.status}, placed ${o.created_at})`);
   for (const o of lost) console.log(`lost #${numberOf(o)} (${o.status}, placed ${o.created_at})`);
   if (lost.length) console.log(`the app's standard error:\n${app.stderr().slice(-4000)}`);
 } finally {
   await app.stop();
   for (const p of printed) p.stop();
+  platform.wake();
   await platform.stop();
+  if (diskOfItsOwn) execFileSync("umount", ["-l", dataHome]);
   fs.rmSync(dir, { recursive: true, force: true, maxRetries: 5, retryDelay: 200 });
 }

@@ -322,13 +322,24 @@ export async function runPrint(run: PrintRun): Promise<PrintOutcome> {
 /** Step 3: the Bluetooth printer keeps the width printed with. */
 async function storeBluetoothWidth({ bt, paperWidth }: PrintRun): Promise<void> {
   if (!bt.canPrint) throw new Error(BT_NOT_CONNECTED_YET);
-  if (bt.preferred) await btSetPreferred({ ...bt.preferred, paperWidth });
+  if (bt.preferred) await keepWidth(btSetPreferred({ ...bt.preferred, paperWidth }));
 }
 
 /** Step 4: the wired printers keep the width printed with. */
 async function storeWiredWidth({ wired, paperWidth }: PrintRun): Promise<void> {
-  if (canUseCups() && wired.cupsQueue) await cupsSetPreferred({ ...wired.cupsQueue, paperWidth });
-  if (canUseSerial() && wired.serialPort) await usbSetPreferred({ ...wired.serialPort, paperWidth });
+  if (canUseCups() && wired.cupsQueue) await keepWidth(cupsSetPreferred({ ...wired.cupsQueue, paperWidth }));
+  if (canUseSerial() && wired.serialPort)
+    await keepWidth(usbSetPreferred({ ...wired.serialPort, paperWidth }));
+}
+
+// The ticket is printed with the chosen width anyway: a setting that cannot be saved (a full
+// disk) must not cost the kitchen its ticket.
+async function keepWidth(saving: Promise<unknown>): Promise<void> {
+  try {
+    await saving;
+  } catch (reason) {
+    console.warn("[print] paper width not saved:", reason);
+  }
 }
 
 /** Step 5, Bluetooth: connected? its width, then the bytes. */

@@ -105,8 +105,11 @@ afterEach(() => {
 });
 
 /** The commands, in order, from the poll that brings one order to its move after the ticket. */
-async function callsForOneTicket(printer: string): Promise<string[]> {
-  bridge = installFakeBridge(printers[printer]);
+async function callsForOneTicket(
+  printer: string,
+  overrides: Record<string, Handler> = {},
+): Promise<string[]> {
+  bridge = installFakeBridge({ ...printers[printer], ...overrides });
   backend.listOrders.mockResolvedValue([]);
   render(
     <BluetoothPrinterProvider>
@@ -145,5 +148,20 @@ describe("native calls of one ticket", { timeout: 15_000 }, () => {
     ["bluetooth", ["bt_set_preferred", "bt_connection_status", "bt_print_raw"]],
   ])("%s", async (printer, print) => {
     expect(await callsForOneTicket(printer)).toEqual([...headCheck, ...opening, ...print]);
+  });
+});
+
+describe("a paper width that cannot be saved", { timeout: 15_000 }, () => {
+  const fullDisk = () => {
+    throw new Error("Sem espaço livre no disco.");
+  };
+  it.each([
+    ["serial", "usb_set_preferred", "usb_print_raw"],
+    ["cups", "cups_set_preferred", "cups_print_raw"],
+    ["bluetooth", "bt_set_preferred", "bt_print_raw"],
+  ])("%s still prints the ticket and moves the order on", async (printer, save, print) => {
+    const calls = await callsForOneTicket(printer, { [save]: fullDisk });
+    expect(calls).toContain(save);
+    expect(calls.at(-1)).toBe(print);
   });
 });

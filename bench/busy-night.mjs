@@ -10,7 +10,12 @@ import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "../e2e/support/platfor
 import { launchChromium } from "../e2e/support/chromium.mjs";
 import { uiDist } from "../e2e/support/paths.mjs";
 import { CLIENTS, wrk } from "./wrk.mjs";
-import { installProbes, measureFilterClicks, measureKeystrokes } from "./busy-night/page-probes.mjs";
+import {
+  installProbes,
+  measureBareKeystrokes,
+  measureFilterClicks,
+  measureKeystrokes,
+} from "./busy-night/page-probes.mjs";
 
 const POLL_MS = 200;
 const POLLS = Number(process.env.BENCH_POLLS ?? 5000);
@@ -189,6 +194,10 @@ async function filterFigures(page) {
   const keys = await measureKeystrokes(page, KEYSTROKES);
   console.log(
     `menu table filter (${rows} rows shown, ${load()}), keystroke → next frame: median ${ms(percentile(keys, 50))}, p95 ${ms(percentile(keys, 95))}`,
+  );
+  const bare = await measureBareKeystrokes(page, KEYSTROKES);
+  console.log(
+    `floor: a bare field outside the app on the same page (${load()}), keystroke → next frame: median ${ms(percentile(bare, 50))}, p95 ${ms(percentile(bare, 95))}`,
   );
   const worst = Math.max(percentile(keys, 95), percentile(orderClicks, 95));
   console.log(`goal filter ≤ 16 ms at p95: ${worst <= 16 ? "met" : `missed by ${ms(worst - 16)}`}`);

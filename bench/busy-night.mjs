@@ -3,14 +3,21 @@
 //   GET orders under 20 clients (wrk); per board poll, the time from the request to the end of the
 //   render it caused and its main-thread part, long tasks and main-thread time; the JS heap after GC every
 //   100 polls over 5000 (BENCH_POLLS) and its least-squares slope; the time from a keystroke in
-//   the menu filter (and from a click on the orders' status filter) to the next frame.
+//   the menu filter (and from a click on the orders' status filter) to the next frame, and the main
+//   thread's time per input, during the 200 ms polls and again on a panel with the app's own poll
+//   period, each beside a bare field's (the browser's floor).
 // Uses $KUVARI_BUILD_DIR (default build/app) and $KUVARI_UI_DIST (default ui/dist); builds nothing.
 import { loadavg } from "node:os";
 import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "../e2e/support/platform.mjs";
 import { launchChromium } from "../e2e/support/chromium.mjs";
 import { uiDist } from "../e2e/support/paths.mjs";
 import { CLIENTS, wrk } from "./wrk.mjs";
-import { installProbes, measureFilterClicks, measureKeystrokes } from "./busy-night/page-probes.mjs";
+import {
+  installProbes,
+  measureBareKeystrokes,
+  measureFilterClicks,
+  measureKeystrokes,
+} from "./busy-night/page-probes.mjs";
 
 const POLL_MS = 200;
 const POLLS = Number(process.env.BENCH_POLLS ?? 5000);
@@ -51,7 +58,7 @@ async function platformFigures(platform) {
   console.log(`goal GET orders p99 < 20 ms: ${r.p99 < 20 ? "met" : `missed by ${ms(r.p99 - 20)}`}`);
 }
 
-async function openPanel(browser, url, anonKey) {
+async function openPanel(browser, url, anonKey, pollMs = POLL_MS) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 900 } });
   await context.route("**/*", (route) => {
     const { hostname } = new URL(route.request().url());
@@ -61,7 +68,7 @@ async function openPanel(browser, url, anonKey) {
     ({ key, pollMs }) => {
       window.kuvariRuntimeConfig = { hostedServiceKey: key, ordersPollMs: pollMs };
     },
-    { key: anonKey, pollMs: POLL_MS },
+    { key: anonKey, pollMs },
   );
   await context.addInitScript(installProbes);
   const page = await context.newPage();
@@ -178,20 +185,38 @@ async function boardFigures(page) {
   );
 }
 
-async function filterFigures(page) {
-  const orderClicks = await measureFilterClicks(page, KEYSTROKES);
-  console.log(
-    `orders table status filter (${load()}), click → next frame: median ${ms(percentile(orderClicks, 50))}, p95 ${ms(percentile(orderClicks, 95))}`,
-  );
-  await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("link", { name: "Pratos" }).click();
+/** Runs `measure` and returns its times with the main thread's task and script time per input. */
+async function withWork(page, count, measure) {
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const [task0, script0] = await mainThreadSeconds(cdp);
+  const times = await measure();
+  const [task1, script1] = await mainThreadSeconds(cdp);
+  await cdp.detach();
+  return { times, task: ((task1 - task0) * 1000) / count, script: ((script1 - script0) * 1000) / count };
+}
+
+const inputLine = (what, r) =>
+  `${what}: median ${ms(percentile(r.times, 50))}, p95 ${ms(percentile(r.times, 95))}; ` +
+  `main thread per input ${ms(r.task)} (script ${ms(r.script)})`;
+
+/** The filters' figures on `page`, with a bare field's as the floor; the worst p95 of the two filters. */
+async function filterFigures(page, label) {
+  const nav = page.getByRole("navigation", { name: "Navegação principal" });
+  if (!(await page.getByTestId("orders-board").isVisible())) {
+    await nav.getByRole("link", { name: /Pedidos/ }).click();
+    await page.getByTestId("orders-board").waitFor();
+  }
+  const clicks = await withWork(page, KEYSTROKES, () => measureFilterClicks(page, KEYSTROKES));
+  console.log(`${label}: ${inputLine(`orders status filter (${load()}), click → next frame`, clicks)}`);
+  await nav.getByRole("link", { name: "Pratos" }).click();
   await page.getByLabel("Filtrar", { exact: true }).waitFor();
   const rows = await page.locator("tbody tr").count();
-  const keys = await measureKeystrokes(page, KEYSTROKES);
-  console.log(
-    `menu table filter (${rows} rows shown, ${load()}), keystroke → next frame: median ${ms(percentile(keys, 50))}, p95 ${ms(percentile(keys, 95))}`,
-  );
-  const worst = Math.max(percentile(keys, 95), percentile(orderClicks, 95));
-  console.log(`goal filter ≤ 16 ms at p95: ${worst <= 16 ? "met" : `missed by ${ms(worst - 16)}`}`);
+  const keys = await withWork(page, KEYSTROKES, () => measureKeystrokes(page, KEYSTROKES));
+  console.log(`${label}: ${inputLine(`menu filter (${rows} rows shown, ${load()}), keystroke → next frame`, keys)}`);
+  const bare = await withWork(page, KEYSTROKES, () => measureBareKeystrokes(page, KEYSTROKES));
+  console.log(`${label}: ${inputLine(`floor, a bare field outside the app (${load()}), keystroke → next frame`, bare)}`);
+  return Math.max(percentile(keys.times, 95), percentile(clicks.times, 95));
 }
 
 const platform = await startPlatform({
@@ -206,7 +231,12 @@ try {
   browser = await launchChromium();
   const page = await openPanel(browser, platform.url, platform.anonKey);
   await boardFigures(page);
-  await filterFigures(page);
+  const busy = await filterFigures(page, `with the poll every ${POLL_MS} ms`);
+  // The same filters on a panel with the app's own poll period, as an operator types.
+  await page.context().close();
+  const calm = await openPanel(browser, platform.url, platform.anonKey, null);
+  const worst = Math.max(busy, await filterFigures(calm, "with the app's own poll period"));
+  console.log(`goal filter ≤ 16 ms at p95: ${worst <= 16 ? "met" : `missed by ${ms(worst - 16)}`}`);
 } finally {
   await browser?.close();
   await platform.stop();

@@ -83,9 +83,31 @@ export async function measureFilterClicks(page, count) {
 
 /** Types into the menu table's filter and erases it again, `count` key presses; the key → frame times. */
 export async function measureKeystrokes(page, count) {
+  return typeInto(page, page.getByLabel("Filtrar", { exact: true }), count);
+}
+
+/**
+ * The same keys in a bare field that the harness adds outside the app, over the same page: what a
+ * key costs this browser on its own (the wait for the next frame, the page's background work).
+ */
+export async function measureBareKeystrokes(page, count) {
+  await page.evaluate(() => {
+    const field = document.createElement("input");
+    field.id = "busy-night-bare-field";
+    field.setAttribute("aria-label", "busy-night bare field");
+    field.style.cssText = "position:fixed;right:0;bottom:0;width:8rem;z-index:2147483647";
+    document.body.append(field);
+  });
+  try {
+    return await typeInto(page, page.locator("#busy-night-bare-field"), count);
+  } finally {
+    await page.evaluate(() => document.getElementById("busy-night-bare-field")?.remove());
+  }
+}
+
+async function typeInto(page, field, count) {
   const word = "hamburguer";
-  const filter = page.getByLabel("Filtrar", { exact: true });
-  await filter.click();
+  await field.click();
   await takeInputs(page);
   let typed = 0;
   let erasing = false;

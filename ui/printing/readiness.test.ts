@@ -140,3 +140,26 @@ describe("at start-up", () => {
     await expect(answer).resolves.toBe(true);
   });
 });
+
+describe("a CUPS queue in the readiness check", () => {
+  const queue = { name: "Cozinha", accepting: true };
+  const cupsOnly = (preferred: unknown, queues: unknown[]): Record<string, Handler> => ({
+    bt_get_preferred: () => null,
+    bt_connection_status: () => ({ connected: false, deviceId: null, deviceName: null }),
+    usb_get_preferred: () => null,
+    usb_connection_status: () => ({ connected: false, path: null, name: null }),
+    cups_get_preferred: () => preferred,
+    cups_list_printers: () => queues,
+  });
+
+  it.each([
+    ["no preferred queue: the queues are not even listed", null, [queue], false, 0],
+    ["the preferred queue accepting jobs", { name: "Cozinha" }, [queue], true, 1],
+    ["the preferred queue refusing jobs", { name: "Cozinha" }, [{ ...queue, accepting: false }], false, 1],
+    ["the preferred queue gone from CUPS", { name: "Cozinha" }, [{ ...queue, name: "Balcão" }], false, 1],
+  ])("%s", async (_name, preferred, queues, ready, listings) => {
+    bridge = installFakeBridge(cupsOnly(preferred, queues));
+    await expect(checkKitchenPrinterConfigured()).resolves.toBe(ready);
+    expect(bridge.callsOf("cups_list_printers")).toHaveLength(listings);
+  });
+});

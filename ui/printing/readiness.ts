@@ -62,11 +62,11 @@ async function serialReady(askPrinter: boolean): Promise<Readiness> {
 }
 
 async function cupsReady(): Promise<Readiness> {
-  const [preferred, queues] = await Promise.all([
-    cupsGetPreferred().catch(() => null),
-    cupsListPrinters().catch((): CupsPrinter[] => []),
-  ]);
+  // The queue list runs a CUPS tool: without a preferred queue there is nothing to look for in it,
+  // and the board checks every 15 s.
+  const preferred = await cupsGetPreferred().catch(() => null);
   if (!preferred?.name) return NOT_READY;
+  const queues = await cupsListPrinters().catch((): CupsPrinter[] => []);
   return { ready: queues.some((queue) => queue.name === preferred.name && queue.accepting), problem: null };
 }
 

@@ -213,6 +213,30 @@ describe("RestaurantProfileProvider", () => {
     expect(sync).toHaveBeenLastCalledWith("r1");
   });
 
+  it("keeps the profile it holds when a sync brings the same one, and takes a changed one", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    list.mockResolvedValue([summary("r1", "Pizzaria")]);
+    profileOf.mockResolvedValue(profile("r1", "Pizzaria", true));
+    sync.mockImplementation(async () => profile("r1", "Pizzaria", true));
+    const auth = mount();
+    await auth.emit("INITIAL_SESSION", "alice");
+    await waitFor(() => expect(sync).toHaveBeenCalledTimes(1));
+    const held = latest?.profile;
+    expect(held?.trade_name).toBe("Pizzaria");
+    const stores = vi.spyOn(localStorage, "setItem");
+
+    await act(() => vi.advanceTimersByTimeAsync(20_000));
+    expect(sync).toHaveBeenCalledTimes(3);
+    expect(latest?.profile).toBe(held);
+    expect(stores).not.toHaveBeenCalled();
+
+    sync.mockImplementation(async () => profile("r1", "Pizzaria", false));
+    await act(() => vi.advanceTimersByTimeAsync(10_000));
+    expect(latest?.profile?.is_open).toBe(false);
+    expect(stores).toHaveBeenCalled();
+    stores.mockRestore();
+  });
+
   it("keeps syncing the store status after the first profile load failed, and takes the synced profile", async () => {
     vi.useFakeTimers({ shouldAdvanceTime: true });
     list.mockResolvedValue([summary("r1", "Pizzaria")]);

@@ -19,6 +19,9 @@ export const RESTAURANTS_FAILED = "Falha ao carregar os restaurantes.";
 export const PROFILE_FAILED = "Falha ao carregar o perfil.";
 export const STORE_STATUS_SYNC_MS = 10_000;
 
+const sameProfile = (held: RestaurantProfile | null, fetched: RestaurantProfile) =>
+  held !== null && JSON.stringify(held) === JSON.stringify(fetched);
+
 export interface RestaurantProfileState {
   restaurants: RestaurantSummary[];
   restaurantsLoading: boolean;
@@ -260,6 +263,8 @@ export function RestaurantProfileProvider({ children }: { children: ReactNode })
     task: () => syncStoreStatus(restaurantId as string),
     onResult: (profile) => {
       if (stateRef.current.profileError !== null) dispatch({ type: "patch", patch: { profileError: null } });
+      // Most syncs bring the profile the panel holds: keeping its object redraws nothing and stores nothing.
+      if (sameProfile(stateRef.current.profile, profile)) return;
       setProfile(profile);
     },
   });

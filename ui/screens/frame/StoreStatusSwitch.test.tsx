@@ -135,7 +135,7 @@ function deferred<T>() {
 
 describe("StoreStatusSwitch", () => {
   beforeEach(() => {
-    vi.useFakeTimers({ toFake: ["Date", "setInterval", "clearInterval"] });
+    vi.useFakeTimers({ toFake: ["Date", "setTimeout", "clearTimeout"] });
     vi.setSystemTime(at("16:30:00"));
     vi.spyOn(console, "error").mockImplementation(() => undefined);
   });

@@ -1,25 +1,31 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
 import { setStoreStatus } from "../../api/storeStatus";
+import type { RestaurantProfile } from "../../api/types";
 import { cn } from "../../components/cn";
 import { ErrorAlert } from "../../components/error-alert";
 import { Hint } from "../../components/tooltip";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { formatCountdown } from "../../session/storeHours";
-import { storeSwitchView, storeToggle } from "./storeSwitchView";
+import { storeToggle, storeViewSource, type StoreSwitchView } from "./storeSwitchView";
 
-function useClock(): Date {
-  const [now, setNow] = useState(() => new Date());
-  useEffect(() => {
-    const timer = setInterval(() => setNow(new Date()), 1000);
-    return () => clearInterval(timer);
-  }, []);
-  return now;
+const noSource = {
+  subscribe: () => () => undefined,
+  getSnapshot: () => null,
+};
+
+/**
+ * The switch's view, evaluated only when it can change (`storeViewSource`): a one-second clock would
+ * wake the page and redraw the header all day.
+ */
+function useStoreView(profile: RestaurantProfile | null): StoreSwitchView | null {
+  const source = useMemo(() => (profile === null ? noSource : storeViewSource(profile)), [profile]);
+  return useSyncExternalStore(source.subscribe, source.getSnapshot);
 }
 
 /** Opens or closes the store for the rest of the day; the face flips to preview a click. */
 export function StoreStatusSwitch() {
   const { profile, setProfile, restaurantId, isLoading } = useRestaurantProfile();
-  const now = useClock();
+  const shownView = useStoreView(profile);
   const [hovering, setHovering] = useState(false);
   const [running, setRunning] = useState(false);
   const [failure, setFailure] = useState<string | null>(null);
@@ -29,7 +35,7 @@ export function StoreStatusSwitch() {
     latest.current = profile;
   });
   const disabled = restaurantId === null || profile === null || isLoading || running;
-  if (profile === null) {
+  if (profile === null || shownView === null) {
     return (
       <button
         type="button"
@@ -41,7 +47,7 @@ export function StoreStatusSwitch() {
       />
     );
   }
-  const view = storeSwitchView(profile, now);
+  const view = shownView;
   const showsOpen = hovering ? !view.open : view.open;
   const back =
     view.countdownSeconds !== null && !hovering ? formatCountdown(view.countdownSeconds, true) : "Fechado";

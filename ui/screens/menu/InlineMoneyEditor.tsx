@@ -87,7 +87,8 @@ export function InlineMoneyEditor({
           <span className="sr-only">{`Cancelar ${label.toLowerCase()}`}</span>
         </Button>
       </div>
-      <ZeroPriceConfirm open={asking} onConfirm={() => void store()} onCancel={() => setAsking(false)} />
+      {/* Mounted only while it asks: every row of the list has two editors. */}
+      {asking && <ZeroPriceConfirm open onConfirm={() => void store()} onCancel={() => setAsking(false)} />}
     </div>
   );
 }

@@ -131,15 +131,16 @@ async function callsForOneTicket(
 // The quick readiness check when the order heads the queue, the dialog's opening (preferences,
 // Bluetooth state, wired check), the stored paper width, then the destination. The stored records
 // and the queue list are read once per print; connection states are asked at every step.
+// The readiness check lists the CUPS queues only when one is preferred; the opening's wired check
+// lists them once.
 const headCheck = [
   "bt_get_preferred",
   "bt_connection_status",
   "usb_get_preferred",
   "usb_connection_status",
   "cups_get_preferred",
-  "cups_list_printers",
 ];
-const opening = ["print_get_prefs", "bt_connection_status", "usb_connection_status"];
+const opening = ["print_get_prefs", "bt_connection_status", "usb_connection_status", "cups_list_printers"];
 
 describe("native calls of one ticket", { timeout: 15_000 }, () => {
   it.each([

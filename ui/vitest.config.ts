@@ -85,6 +85,7 @@ const JSDOM_FOLDERS = ["printing/**", "screens/orders/**"];
 // DOM one. A new .test.ts that needs a window goes in this list.
 const LOGIC_NEEDING_DOM = [
   "native/bridge.test.ts",
+  "native/pageErrors.test.ts",
   "session/hostedAuthClient.test.ts",
   "session/polling.test.ts",
   "session/storage.test.ts",

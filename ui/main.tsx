@@ -2,10 +2,12 @@ import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import "./assets/styles.css";
 import { App } from "./App";
+import { logPageErrors } from "./native/pageErrors";
 import { dismissSplash } from "./screens/frame/splash";
 import { applyLightTheme } from "./screens/frame/theme";
 
 applyLightTheme();
+logPageErrors();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

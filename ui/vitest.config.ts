@@ -84,7 +84,9 @@ const JSDOM_FOLDERS = ["printing/**", "screens/orders/**"];
 // .test.ts is plain logic: it runs in Node, in one shared worker, where a file costs a tenth of a
 // DOM one. A new .test.ts that needs a window goes in this list.
 const LOGIC_NEEDING_DOM = [
+  "components/clipboard.test.ts",
   "native/bridge.test.ts",
+  "native/pageErrors.test.ts",
   "session/hostedAuthClient.test.ts",
   "session/polling.test.ts",
   "session/storage.test.ts",

@@ -4,10 +4,10 @@
 // at once, marked "Comanda não impressa".
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { invokeFromPage } from "../support/desktop.mjs";
+import { appLogLines, invokeFromPage } from "../support/desktop.mjs";
 import { expectedTicketBytes } from "../support/kitchen-ticket.mjs";
 import { missingBuild } from "../support/paths.mjs";
-import { adminGet, placeOrder } from "../support/storefront-orders.mjs";
+import { adminGet, orderBody, placeOrder } from "../support/storefront-orders.mjs";
 import { printMarks, waitFor, waitUntilSettled } from "../support/desktop-board.mjs";
 import { startPrinterBoard } from "../support/printer-board.mjs";
 
@@ -100,6 +100,30 @@ describe("orders in the desktop app", { skip }, () => {
     );
     assert.equal(dialogs, 0);
     assert.deepEqual(await printMarks(app.client, placed.id), [true]);
+  });
+
+  it("logs the print with its printer, size and outcome, and none of the customer's data", async () => {
+    const before = printer.bytes().length;
+    const placed = await placeOrder(platform.url, storefront, { customer: "Cliente do Registro" });
+    await waitFor(async () => (await orderStatus(placed.id)).status === "preparing", "the acceptance", 30_000);
+    const expected = await expectedTicketBytes(await orderStatus(placed.id), 80);
+    await waitFor(() => printer.bytes().length >= before + expected.length, "the ticket at the printer");
+    // The printer's answer to the status request: "ok", or "silent" while it is known not to answer.
+    const printLine = new RegExp(
+      ` \\[print\\] usb_print_raw to ${printer.link}: ${expected.length} bytes, printer (ok|silent), printed$`,
+    );
+    // The log is written off the callers' threads: wait for the line, do not assume it is there.
+    await waitFor(() => appLogLines(app.stateHome).some((line) => printLine.test(line)), "the print in the log");
+    const lines = appLogLines(app.stateHome);
+    assert.match(lines[0], / \[app\] Kuvari Adm \S+ started on /);
+    assert.ok(
+      lines.some((line) => / \[ui:print\] comanda do pedido #\d+ \(wired-native, 80 mm, automática\): impressa$/.test(line)),
+    );
+    const { customer_phone: phone, customer_address: address } = orderBody(storefront);
+    const text = lines.join("\n");
+    assert.ok(!text.includes(phone), "the customer's phone is in the log");
+    assert.ok(!text.includes(address.split(",")[0]), "the customer's street is in the log");
+    assert.doesNotMatch(text, /eyJ[\w-]+\./, "a token is in the log");
   });
 
   it("without the printer moves the next order to preparation at once, marked as not printed", async () => {

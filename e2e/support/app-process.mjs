@@ -2,7 +2,7 @@
 // once, with no chance to write anything on the way out), or started with no driver at all.
 import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
-import { startXvfb } from "./desktop.mjs";
+import { startXvfb, stateHomeOf } from "./desktop.mjs";
 import { appBinary } from "./paths.mjs";
 
 function childrenOf(pid) {
@@ -49,7 +49,14 @@ export function webProcessesOf(pid) {
 export async function startUndrivenApp({ platformUrl, dataHome, env = {} }) {
   const xvfb = await startXvfb();
   const proc = spawn(appBinary, ["--platform-url", platformUrl], {
-    env: { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: dataHome, KUVARI_TEST_PSEUDO_TERMINAL_PRINTERS: "1", ...env },
+    env: {
+      ...process.env,
+      DISPLAY: xvfb.display,
+      XDG_DATA_HOME: dataHome,
+      XDG_STATE_HOME: stateHomeOf(dataHome),
+      KUVARI_TEST_PSEUDO_TERMINAL_PRINTERS: "1",
+      ...env,
+    },
     stdio: ["ignore", "ignore", "pipe"],
   });
   let stderr = "";

@@ -9,6 +9,15 @@ import path from "node:path";
 import WebDriver from "webdriver";
 import { appBinary } from "./paths.mjs";
 
+/** XDG_STATE_HOME of an app started with this data home. */
+export const stateHomeOf = (dataHome) => path.join(dataHome, "state");
+
+/** The app's log file, and its lines (none when it does not exist yet). */
+export function appLogLines(stateHome) {
+  const file = path.join(stateHome, "app.kuvari.adm", "kuvari-adm.log");
+  return fs.existsSync(file) ? fs.readFileSync(file, "utf8").split("\n").filter(Boolean) : [];
+}
+
 export function freePort() {
   return new Promise((resolve, reject) => {
     const server = net.createServer();
@@ -52,15 +61,23 @@ export async function startXvfb() {
   throw new Error("no free X display");
 }
 
-// Returns { client, dataHome, display, stop() }. `dataHome` is XDG_DATA_HOME of
-// the app: settings files live in dataHome/app.kuvari.adm.
+// Returns { client, dataHome, stateHome, display, stop() }. `dataHome` is XDG_DATA_HOME of
+// the app: settings files live in dataHome/app.kuvari.adm. Its XDG_STATE_HOME is dataHome/state,
+// so the log (stateHome/app.kuvari.adm/kuvari-adm.log) goes with the test's folder.
 export async function startDesktopApp({ platformUrl, dataHome, env = {}, binary = appBinary, args: extraArgs = [], expectUrl = "kuvari://app/" } = {}) {
   const home = dataHome ?? fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-desktop-"));
   const xvfb = await startXvfb();
   const port = await freePort();
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
     // The virtual serial printers are pseudo-terminals, which the app refuses outside tests.
-    env: { ...process.env, DISPLAY: xvfb.display, XDG_DATA_HOME: home, KUVARI_TEST_PSEUDO_TERMINAL_PRINTERS: "1", ...env },
+    env: {
+      ...process.env,
+      DISPLAY: xvfb.display,
+      XDG_DATA_HOME: home,
+      XDG_STATE_HOME: stateHomeOf(home),
+      KUVARI_TEST_PSEUDO_TERMINAL_PRINTERS: "1",
+      ...env,
+    },
     stdio: ["ignore", "ignore", "pipe"],
   });
   let driverLog = "";
@@ -83,7 +100,14 @@ export async function startDesktopApp({ platformUrl, dataHome, env = {}, binary 
       capabilities: { "webkitgtk:browserOptions": { binary, args } },
     });
     if (expectUrl) await waitFor(async () => (await client.getUrl()).startsWith(expectUrl), "the app's own page");
-    return { client, driverPid: driver.pid, dataHome: home, display: xvfb.display, stop: () => stopAll(client) };
+    return {
+      client,
+      driverPid: driver.pid,
+      dataHome: home,
+      stateHome: stateHomeOf(home),
+      display: xvfb.display,
+      stop: () => stopAll(client),
+    };
   } catch (error) {
     await stopAll();
     throw new Error(`${error.message}\n${driverLog}`);

@@ -2,6 +2,7 @@
 
 #include "printing/bluetooth/platform/address.h"
 #include "printing/bluetooth/platform/kuvari_bt.h"
+#include "printing/common/print_trace.h"
 
 namespace kuvari::printing::bluetooth {
 namespace {
@@ -29,10 +30,13 @@ BtResult<void> print_checked(std::span<const std::uint8_t> bytes, common::Silent
   const auto address = bytes.empty() ? std::nullopt : connected_address();
   if (!address) return print_raw(bytes);  // nothing to send, or nobody to ask: the plain failure
   const std::string key = silent_key(*address);
+  common::trace_destination(key);
   const bool asking = !silent.contains(key);
+  if (!asking) common::trace_printer_status("silent");
   if (asking) {
     auto before = ask(key, silent);
     if (!before) return std::unexpected(before.error());
+    common::trace_printer_status(*before);
     if (*before) {
       if (auto refusal = common::blocking_message(**before); !refusal.empty()) return refused(std::move(refusal));
     }
@@ -41,6 +45,7 @@ BtResult<void> print_checked(std::span<const std::uint8_t> bytes, common::Silent
   if (asking && !silent.contains(key)) {
     // The bytes are out: only what the printer reports counts now, not a failed question.
     if (auto after = request_status(kStatusAnswerTimeout); after && *after) {
+      common::trace_printer_status(*after);
       if (auto lost = common::after_print_message(**after); !lost.empty()) return refused(std::move(lost));
     }
   }

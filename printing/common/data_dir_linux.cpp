@@ -1,4 +1,5 @@
-// XDG convention: $XDG_DATA_HOME (or ~/.local/share) / application identifier.
+// XDG convention: $XDG_DATA_HOME (or ~/.local/share) / application identifier, and
+// $XDG_STATE_HOME (or ~/.local/state) for state.
 #include <pwd.h>
 #include <unistd.h>
 
@@ -18,15 +19,24 @@ Result<std::filesystem::path> home_dir() {
   return fail("Path could not be resolved: home directory unknown");
 }
 
-}  // namespace
-
-Result<std::filesystem::path> per_user_data_dir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg != nullptr && xdg[0] == '/') {
+// A relative value is ignored, as the XDG rules say.
+Result<std::filesystem::path> xdg_dir(const char* variable, const char* fallback) {
+  if (const char* xdg = std::getenv(variable); xdg != nullptr && xdg[0] == '/') {
     return std::filesystem::path(xdg) / kAppIdentifier;
   }
   auto home = home_dir();
   if (!home) return fail(home.error());
-  return *home / ".local" / "share" / kAppIdentifier;
+  return *home / ".local" / fallback / kAppIdentifier;
+}
+
+}  // namespace
+
+Result<std::filesystem::path> per_user_data_dir() {
+  return xdg_dir("XDG_DATA_HOME", "share");
+}
+
+Result<std::filesystem::path> per_user_state_dir() {
+  return xdg_dir("XDG_STATE_HOME", "state");
 }
 
 }  // namespace kuvari::common

@@ -1,4 +1,4 @@
-// macOS convention: ~/Library/Application Support / application identifier.
+// macOS convention: ~/Library/Application Support / application identifier; logs in ~/Library/Logs.
 #include <pwd.h>
 #include <unistd.h>
 
@@ -9,14 +9,30 @@
 
 namespace kuvari::common {
 
-Result<std::filesystem::path> per_user_data_dir() {
+namespace {
+
+Result<std::filesystem::path> home_dir() {
   const char* home = std::getenv("HOME");
   if (home == nullptr || *home == '\0') {
     const passwd* pw = getpwuid(getuid());
     if (pw == nullptr || pw->pw_dir == nullptr) return fail("Path could not be resolved: home directory unknown");
     home = pw->pw_dir;
   }
-  return std::filesystem::path(home) / "Library" / "Application Support" / kAppIdentifier;
+  return std::filesystem::path(home);
+}
+
+}  // namespace
+
+Result<std::filesystem::path> per_user_data_dir() {
+  auto home = home_dir();
+  if (!home) return fail(home.error());
+  return *home / "Library" / "Application Support" / kAppIdentifier;
+}
+
+Result<std::filesystem::path> per_user_state_dir() {
+  auto home = home_dir();
+  if (!home) return fail(home.error());
+  return *home / "Library" / "Logs" / kAppIdentifier;
 }
 
 }  // namespace kuvari::common

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "printing/common/print_trace.h"
 #include "printing/common/text.h"
 #include "printing/cups/preferred_store.h"
 #include "printing/cups/queue_admin.h"
@@ -48,6 +49,7 @@ Result<Json> print_raw(CupsPrinterState& state, const RawPrintRoads& roads, cons
     queue = previous->name;
   else
     return fail("Nenhuma impressora USB do sistema preferida. Escolha uma fila em Loja > Impressão > USB.");
+  common::trace_destination(queue);
   const auto& bytes = args.get<std::vector<std::uint8_t>>("bytes");
   if (auto printed = print_raw_cups(roads, queue, bytes); !printed) return fail(printed.error());
   auto stored = state.preferred.update(

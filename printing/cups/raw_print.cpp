@@ -13,6 +13,7 @@
 #include <exception>
 
 #include "base/unique_fd.h"
+#include "printing/common/print_trace.h"
 #include "printing/common/text.h"
 #include "printing/common/tool_runner.h"
 #include "printing/cups/bt_serial_fallback.h"
@@ -163,6 +164,15 @@ Result<void> print_through_usb(const RawPrintRoads& roads, const std::string& qu
       fmt::format("{} Recomendado: Loja > Impressão > Bluetooth (conectar) e imprimir por lá.", written.error()));
 }
 
+// The queue as the scheduler described it before the print, for the log.
+std::string queue_state_text(const std::optional<QueueDevice>& device) {
+  if (!device) return "queue state unknown";
+  std::string text = device->stopped ? "queue stopped" : "queue ready";
+  if (!device->accepting) text += ", not accepting";
+  for (const auto& reason : device->state_reasons) text += ", " + reason;
+  return text;
+}
+
 }  // namespace
 
 Result<std::filesystem::path> private_job_dir() {
@@ -190,6 +200,7 @@ Result<void> print_raw_cups(const RawPrintRoads& roads, const std::string& queue
   auto scheduler = ipp::Scheduler::connect();
   if (scheduler) scheduler->answer_by(std::chrono::steady_clock::now() + kQueueLookupLimit);
   const auto device = scheduler ? lookup_queue_device(*scheduler, queue).value_or(std::nullopt) : std::nullopt;
+  common::trace_printer_status(queue_state_text(device));
   const auto found = device ? std::optional(queue_for_print(roads.paths, queue, *device)) : std::nullopt;
   if (found && found->needs_ppd_repair) (void)apply_receipt_ppd(roads.paths, queue, std::uint8_t{80});
   if (found && found->device_uri && found->device_uri->starts_with("usb://"))

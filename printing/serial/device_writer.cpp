@@ -12,6 +12,7 @@
 
 #include "base/unique_fd.h"
 #include "printing/common/permission_hint.h"
+#include "printing/common/print_trace.h"
 #include "printing/common/serial_line.h"
 #include "printing/common/text.h"
 #include "printing/serial/line_printer.h"
@@ -78,8 +79,11 @@ Attempt write_at_rate(const std::string& path, int rate, std::span<const std::ui
   line->assert_modem_lines();
   std::this_thread::sleep_for(timing.settle_before_write);
   const bool ask = silent != nullptr && !silent->contains(path);
+  if (silent != nullptr && !ask) common::trace_printer_status("silent");
   if (ask) {
-    if (auto before = status_of(*line, path, timing, *silent); before) {
+    auto before = status_of(*line, path, timing, *silent);
+    common::trace_printer_status(before);
+    if (before) {
       if (auto refusal = common::blocking_message(*before); !refusal.empty()) return printer_refused(refusal);
     }
   }
@@ -88,6 +92,7 @@ Attempt write_at_rate(const std::string& path, int rate, std::span<const std::ui
   if (ask && !silent->contains(path)) {
     // No answer now is not a failure: the bytes are out.
     if (auto after = ask_status(*line, timing.status_answer); after) {
+      common::trace_printer_status(after);
       if (auto lost = common::after_print_message(*after); !lost.empty()) return printer_refused(lost);
     }
   }

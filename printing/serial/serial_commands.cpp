@@ -5,6 +5,7 @@
 #include <mutex>
 #include <shared_mutex>
 
+#include "printing/common/print_trace.h"
 #include "printing/common/text.h"
 #include "printing/serial/libserialport_enumerator.h"
 #include "printing/serial/preferred_port_store.h"
@@ -92,6 +93,7 @@ Result<std::string> target_port(SerialPrinterState& state, const CommandArgs& ar
 Result<Json> print_raw(SerialPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
   auto target = target_port(state, args);
   if (!target) return fail(target.error());
+  common::trace_destination(*target);
   const auto& bytes = args.get<std::vector<std::uint8_t>>("bytes");
   std::shared_lock writing(state.port_use);
   if (auto written = write_to_device(*target, bytes, timing, &state.silent); !written) return fail(written.error());

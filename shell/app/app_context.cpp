@@ -6,12 +6,14 @@
 #include "printing/serial/serial_commands.h"
 #include "shell/app/external_links.h"
 #include "shell/build_settings.h"
+#include "shell/log/log_commands.h"
 
 namespace kuvari::shell {
 
-CommandRegistry build_command_registry(AppContext& context) {
+CommandRegistry build_command_registry(AppContext& context, log::AppLog& log) {
   CommandRegistry registry;
   register_opener_commands(registry);
+  log::register_log_commands(registry, log);
   registry.add(printing::bluetooth::bluetooth_commands(context.bluetooth));
   registry.add(
       printing::cups::cups_commands(context.cups, printing::cups::default_cups_environment(settings::kDriverPageUrl)));

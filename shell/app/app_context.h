@@ -5,6 +5,7 @@
 #include "printing/cups/cups_printer_state.h"
 #include "printing/serial/serial_printer_state.h"
 #include "shell/bridge/command_registry.h"
+#include "shell/log/app_log.h"
 
 namespace kuvari::shell {
 
@@ -14,8 +15,8 @@ struct AppContext {
   printing::cups::CupsPrinterState cups;
 };
 
-// The registry of every command body (the thirty printer commands and the
-// opener), bound to the context's states.
-CommandRegistry build_command_registry(AppContext& context);
+// The registry of every command body (the printer commands, the log's two and
+// the opener), bound to the context's states and the log.
+CommandRegistry build_command_registry(AppContext& context, log::AppLog& log);
 
 }  // namespace kuvari::shell

@@ -13,7 +13,8 @@ namespace {
 
 TEST(AppContext, EveryCommandOfTheTableHasABody) {
   AppContext context;
-  auto registry = build_command_registry(context);
+  log::AppLog log(std::nullopt);
+  auto registry = build_command_registry(context, log);
   for (const auto& spec : command_table()) EXPECT_NE(registry.find(spec.name), nullptr) << spec.name;
   EXPECT_NE(registry.find("plugin:opener|open_url"), nullptr);
 }

@@ -11,6 +11,7 @@ constexpr std::string_view kCups = "allow-cups-printer";
 constexpr std::string_view kPrefs = "allow-print-prefs";
 constexpr std::string_view kUsb = "allow-usb-printer";
 constexpr std::string_view kBt = "allow-bluetooth-printer";
+constexpr std::string_view kLog = "allow-app-log";
 constexpr std::string_view kBtPrefix = "bluetooth worker: ";
 constexpr bool kRunsTools = true;
 
@@ -28,8 +29,9 @@ constexpr std::array kUsbStatus{ArgSpec{"path", OptionalString}};
 constexpr std::array kBtDevice{ArgSpec{"deviceId", String}};
 constexpr std::array kBtPrint{ArgSpec{"bytes", Bytes}};
 constexpr std::array kBtSetPreferred{ArgSpec{"device", OptionalPreferredDevice}};
+constexpr std::array kAppLog{ArgSpec{"tag", String}, ArgSpec{"message", String}, ArgSpec{"level", OptionalString}};
 
-constexpr std::array<CommandSpec, 32> kCommands{{
+constexpr std::array<CommandSpec, 34> kCommands{{
     {"cups_driver_status", kCups, kNone, "", kRunsTools},
     {"cups_list_printers", kCups, kNone, "", kRunsTools},
     {"cups_list_usb_devices", kCups, kNone, "", kRunsTools},
@@ -62,9 +64,11 @@ constexpr std::array<CommandSpec, 32> kCommands{{
     {"bt_printer_status", kBt, kNone, kBtPrefix},
     {"bt_get_preferred", kBt, kNone, ""},
     {"bt_set_preferred", kBt, kBtSetPreferred, ""},
+    {"app_log", kLog, kAppLog, ""},
+    {"app_diagnostics", kLog, kNone, ""},
 }};
 
-constexpr std::array<std::string_view, 4> kGranted{kBt, kCups, kPrefs, kUsb};
+constexpr std::array<std::string_view, 5> kGranted{kBt, kCups, kPrefs, kUsb, kLog};
 
 }  // namespace
 

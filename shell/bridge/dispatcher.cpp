@@ -61,10 +61,11 @@ WindowGrants main_window_grants() {
   return grants;
 }
 
-Dispatcher::Dispatcher(CommandRegistry registry, WorkerPool& pool, WindowGrants grants)
+Dispatcher::Dispatcher(CommandRegistry registry, WorkerPool& pool, WindowGrants grants, CommandObserver observer)
     : registry_(std::move(registry)),
       pool_(pool),
       grants_(std::move(grants)),
+      observer_(std::move(observer)),
       in_flight_(std::make_shared<InFlight>()) {}
 
 Dispatcher::~Dispatcher() {
@@ -82,20 +83,26 @@ void Dispatcher::invoke(std::string_view window_label, std::string_view command,
   const CommandSpec* spec = find_command(command);
   const bool known_shell = command == kOpenUrlCommand;
   if (spec == nullptr && !known_shell) {
-    if (is_shell_command(command)) return reply(fail(fmt::format("Command {} not allowed by ACL", command)));
-    return reply(fail(fmt::format("Command {} not found", command)));
+    if (is_shell_command(command)) return refuse(command, fmt::format("Command {} not allowed by ACL", command), reply);
+    return refuse(command, fmt::format("Command {} not found", command), reply);
   }
   if (!allowed(window_label, spec != nullptr ? spec->permission_set : kOpenerPermission)) {
-    return reply(fail(fmt::format("Command {} not allowed by ACL", command)));
+    return refuse(command, fmt::format("Command {} not allowed by ACL", command), reply);
   }
   const CommandBody* body = registry_.find(command);
-  if (body == nullptr) return reply(fail(fmt::format("Command {} not found", command)));
+  if (body == nullptr) return refuse(command, fmt::format("Command {} not found", command), reply);
 
-  if (spec == nullptr) return run_on_pool(pool_, body, shell_command_args(payload), "", std::move(reply));
+  if (spec == nullptr) return run_on_pool(pool_, command, body, shell_command_args(payload), "", std::move(reply));
   auto args = extract_arguments(*spec, payload);
-  if (!args) return reply(fail(args.error()));
-  run_on_pool(spec->runs_tools ? tool_pool_ : pool_, body, std::move(*args), spec->worker_failure_prefix,
+  if (!args) return refuse(command, args.error(), reply);
+  run_on_pool(spec->runs_tools ? tool_pool_ : pool_, spec->name, body, std::move(*args), spec->worker_failure_prefix,
               std::move(reply));
+}
+
+void Dispatcher::refuse(std::string_view command, std::string message, const Reply& reply) const {
+  Result<Json> refused = fail(std::move(message));
+  if (observer_) observer_(command, CommandArgs{}, refused, common::PrintTrace{});
+  reply(fail(std::move(refused.error())));
 }
 
 bool Dispatcher::allowed(std::string_view window_label, std::string_view permission) const {
@@ -103,7 +110,7 @@ bool Dispatcher::allowed(std::string_view window_label, std::string_view permiss
   return window != grants_.end() && window->second.contains(permission);
 }
 
-void Dispatcher::run_on_pool(WorkerPool& pool, const CommandBody* body, CommandArgs args,
+void Dispatcher::run_on_pool(WorkerPool& pool, std::string_view command, const CommandBody* body, CommandArgs args,
                              std::string_view failure_prefix, Reply reply) const {
   {
     std::lock_guard lock(in_flight_->mutex);
@@ -114,13 +121,24 @@ void Dispatcher::run_on_pool(WorkerPool& pool, const CommandBody* body, CommandA
     if (--in_flight->count == 0) in_flight->idle.notify_all();
   };
   auto shared_reply = std::make_shared<Reply>(std::move(reply));
-  auto submitted = pool.submit([body, args = std::move(args), failure_prefix, shared_reply, finished] {
-    (*shared_reply)(encode(run_guarded(*body, args, failure_prefix)));
+  // The name outlives the call: it is the table's, or the opener's constant.
+  const std::string_view name = command == kOpenUrlCommand ? kOpenUrlCommand : command;
+  auto submitted = pool.submit([this, name, body, args = std::move(args), failure_prefix, shared_reply, finished] {
+    common::PrintTrace trace;
+    Result<Json> result;
+    {
+      common::PrintTraceScope scope(trace);
+      result = run_guarded(*body, args, failure_prefix);
+    }
+    if (observer_) observer_(name, args, result, trace);
+    (*shared_reply)(encode(result));
     finished();
   });
   if (!submitted) {
     finished();
-    (*shared_reply)(fail(fmt::format("{}{}", failure_prefix, submitted.error())));
+    Result<Json> refused = fail(fmt::format("{}{}", failure_prefix, submitted.error()));
+    if (observer_) observer_(name, CommandArgs{}, refused, common::PrintTrace{});
+    (*shared_reply)(fail(std::move(refused.error())));
   }
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "printing/common/print_trace.h"
 #include "shell/bridge/arguments.h"
 #include "shell/bridge/command_registry.h"
 #include "shell/runtime/worker_pool.h"
@@ -32,9 +33,15 @@ WindowGrants main_window_grants();
 // the pool handed to the dispatcher serves the rest.
 inline constexpr std::size_t kToolThreads = 8;
 
+// Told of every call's outcome, refusals included, on the thread that produced it (a worker, or
+// the caller's for refusals); the trace holds what a print learned on its way. Must be cheap.
+using CommandObserver = std::function<void(std::string_view command, const CommandArgs& args,
+                                           const Result<Json>& result, const common::PrintTrace& trace)>;
+
 class Dispatcher {
  public:
-  Dispatcher(CommandRegistry registry, WorkerPool& pool, WindowGrants grants = main_window_grants());
+  Dispatcher(CommandRegistry registry, WorkerPool& pool, WindowGrants grants = main_window_grants(),
+             CommandObserver observer = {});
   // Waits for the bodies still running: they use the registry's captures.
   ~Dispatcher();
   Dispatcher(const Dispatcher&) = delete;
@@ -53,14 +60,16 @@ class Dispatcher {
   struct InFlight;
 
   bool allowed(std::string_view window_label, std::string_view permission) const;
-  void run_on_pool(WorkerPool& pool, const CommandBody* body, CommandArgs args, std::string_view failure_prefix,
-                   Reply reply) const;
+  void run_on_pool(WorkerPool& pool, std::string_view command, const CommandBody* body, CommandArgs args,
+                   std::string_view failure_prefix, Reply reply) const;
+  void refuse(std::string_view command, std::string message, const Reply& reply) const;
 
   CommandRegistry registry_;
   WorkerPool& pool_;
   // Declared before in_flight_ and destroyed after the destructor's wait.
   mutable WorkerPool tool_pool_{kToolThreads};
   WindowGrants grants_;
+  CommandObserver observer_;
   std::shared_ptr<InFlight> in_flight_;
 };
 

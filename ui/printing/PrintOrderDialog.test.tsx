@@ -127,7 +127,7 @@ describe("silent automatic print", () => {
     ["usb", "wired-native", ["usb_print_raw"]],
     ["none", "bluetooth-native", ["bt_print_raw"]],
     ["bluetooth", "bluetooth-native", ["bt_print_raw"]],
-  ])("with default %s and both printers ready goes to %s", async (autoConnect, _dest, expected) => {
+  ])("with default %s and both printers ready goes to %s", async (autoConnect, destination, expected) => {
     const b = printerBridge({ autoConnect, bluetooth: "connected", serial: "connected" });
     Object.assign(b.handlers, {
       bt_print_raw: () => null,
@@ -141,6 +141,15 @@ describe("silent automatic print", () => {
     expect(dialog.onPrintSuccess).toHaveBeenCalledTimes(1);
     expect(dialog.onRequireInteractive).not.toHaveBeenCalled();
     expect(screen.queryByRole("dialog")).toBeNull();
+    // The app's log gets the outcome (the native side adds the bytes and the printer's state).
+    const width = expected[0] === "usb_print_raw" ? 80 : 58;
+    expect(b.logLines).toEqual([
+      {
+        tag: "print",
+        message: `comanda do pedido #12 (${destination}, ${width} mm, automática): impressa`,
+        level: "info",
+      },
+    ]);
     if (expected[0] === "usb_print_raw") {
       expect(b.callsOf("usb_print_raw")).toEqual([{ path: "/dev/ttyUSB0", bytes: bytesAt(80) }]);
     } else {
@@ -220,6 +229,13 @@ describe("silent automatic print", () => {
     expect(screen.getByText("Não foi possível imprimir")).toBeVisible();
     expect(dialog.onPrintSuccess).not.toHaveBeenCalled();
     expect(dialog.onOpenChange).not.toHaveBeenCalled();
+    expect(b.logLines).toEqual([
+      {
+        tag: "print",
+        message: "comanda do pedido #12 (wired-native, 80 mm, automática): falhou: Impressora sem papel",
+        level: "warn",
+      },
+    ]);
   });
 
   it("reports a print whose follow-up failed and keeps the dialog open", async () => {
@@ -232,6 +248,9 @@ describe("silent automatic print", () => {
       "Impressão ok, mas falhou ao mover o pedido para Em preparo.",
     );
     expect(dialog.onOpenChange).not.toHaveBeenCalled();
+    expect(b.logLines.map((line) => line.message)).toEqual([
+      "comanda do pedido #12 (wired-native, 80 mm, manual): impressa, mas: Impressão ok, mas falhou ao mover o pedido para Em preparo.",
+    ]);
   });
 });
 

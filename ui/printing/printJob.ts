@@ -17,6 +17,7 @@
 
 import { useEffect, useEffectEvent, useState } from "react";
 import { errorMessage } from "../components/error-message";
+import { logToApp } from "../native/appLog";
 import type { BluetoothPrinterState } from "./BluetoothPrinterProvider";
 import { btConnectionStatus, btGetPreferred, btPrintRaw, btSetPreferred } from "./bluetooth";
 import {
@@ -382,20 +383,34 @@ export async function printWired(ticket: TicketData, options: PrintOptions): Pro
   await usbPrintRaw(path, encodeTicket(ticket, { paperWidth }));
 }
 
+/** The outcome of one print in the app's log (the native side logs the bytes and the printer). */
+function logOutcome({ ticket, destination, paperWidth, silent }: PrintRun, outcome: string): void {
+  const how = silent ? "automática" : "manual";
+  logToApp(
+    "print",
+    `comanda do pedido #${ticket.orderNumber} (${destination.id}, ${paperWidth} mm, ${how}): ${outcome}`,
+    outcome === "impressa" ? "info" : "warn",
+  );
+}
+
 /** Step 6: the owner's follow-up; its failure hands the order to the operator. */
 async function followUp(run: PrintRun): Promise<PrintOutcome> {
   try {
     await run.onPrintSuccess?.();
+    logOutcome(run, "impressa");
     return { ok: true };
   } catch (reason) {
     run.onRequireInteractive?.();
-    return { ok: false, error: errorMessage(reason, PRINTED_BUT_NOT_MOVED) };
+    const error = errorMessage(reason, PRINTED_BUT_NOT_MOVED);
+    logOutcome(run, `impressa, mas: ${error}`);
+    return { ok: false, error };
   }
 }
 
 /** Step 8: the message; a silent print hands the order over; Bluetooth is read again. */
 function printFailed(run: PrintRun, reason: unknown): PrintOutcome {
   const error = errorMessage(reason, PRINT_FAILED);
+  logOutcome(run, `falhou: ${error}`);
   if (run.silent) run.onRequireInteractive?.();
   if (run.destination.id === "bluetooth-native") void run.bt.refresh();
   return { ok: false, error };

@@ -3,6 +3,7 @@ import { Button } from "../../components/button";
 import { Spinner } from "../../components/spinner";
 import { BluetoothSettings } from "./BluetoothSettings";
 import { Card, Choice, type ChoiceOption } from "./Choice";
+import { DiagnosticsSection } from "./DiagnosticsSection";
 import { UsbSettings } from "./UsbSettings";
 import { usbTransportUsable, useDefaultPrinter } from "./useDefaultPrinter";
 import type { AutoConnectMode } from "../printPrefs";
@@ -26,6 +27,7 @@ export function PrintingSettings() {
         {usb && <SectionButton label="USB" active={open === "usb"} onClick={() => setSection("usb")} />}
       </div>
       {open === "bluetooth" ? <BluetoothSettings /> : <UsbSettings />}
+      <DiagnosticsSection />
     </div>
   );
 }

@@ -1,6 +1,8 @@
 // A stand-in for the desktop app's window.kuvariBridge. Every command a test
 // did not plan for is recorded and rejected, and assertNoUnexpectedCalls()
 // turns it into a test failure even when the code under test swallowed it.
+// Log lines (`app_log`) are no calls a test plans for: they are kept apart in
+// `logLines`, unless the test gives a handler of its own.
 
 import type { NativeArgs } from "../../native/bridge";
 
@@ -8,6 +10,7 @@ export type Handler = (args: NativeArgs) => unknown;
 
 export interface FakeBridge {
   calls: { command: string; args: NativeArgs }[];
+  logLines: NativeArgs[];
   unexpected: string[];
   handlers: Record<string, Handler>;
   callsOf(command: string): NativeArgs[];
@@ -18,6 +21,7 @@ export interface FakeBridge {
 export function installFakeBridge(handlers: Record<string, Handler> = {}): FakeBridge {
   const bridge: FakeBridge = {
     calls: [],
+    logLines: [],
     unexpected: [],
     handlers: { ...handlers },
     callsOf: (command) => bridge.calls.filter((call) => call.command === command).map((call) => call.args),
@@ -32,6 +36,10 @@ export function installFakeBridge(handlers: Record<string, Handler> = {}): FakeB
   };
   window.kuvariBridge = {
     invoke: async (command: string, args: NativeArgs = {}) => {
+      if (command === "app_log" && !bridge.handlers[command]) {
+        bridge.logLines.push(args);
+        return null;
+      }
       bridge.calls.push({ command, args });
       const handler = bridge.handlers[command];
       if (!handler) {

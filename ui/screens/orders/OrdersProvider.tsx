@@ -25,6 +25,7 @@ import { checkKitchenPrinterConfigured } from "../../printing/readiness";
 import { errorMessage } from "../../components/error-message";
 import { signOutAndWipe } from "../../session/signOut";
 import { usePolling } from "../../session/polling";
+import { createPollLog } from "../../session/pollLog";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { useSessionScope } from "../../session/SessionScopeProvider";
 import { connectionNoticeOf } from "./connectionNotice";
@@ -54,6 +55,7 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
   const { alertsMuted, setAlertsMuted, autoAcceptOrders, setAutoAcceptOrders } = useOrderFlags(authUserId);
   const [store] = useState(() => new OrderLifecycleStore(appDeps, restaurantId));
   const state = useSyncExternalStore(store.subscribe, store.getState);
+  const [ordersPollLog] = useState(() => createPollLog("lista de pedidos"));
 
   // Another restaurant, or none after a sign-out, starts from nothing. Before the loops below start.
   useEffect(() => {
@@ -81,9 +83,13 @@ export function OrdersProvider({ children }: { children: ReactNode }) {
       }
     },
     onResult: (load) => {
-      if (load.ok) return store.listFetched(load.list, load.generation);
+      if (load.ok) {
+        ordersPollLog.succeeded();
+        return store.listFetched(load.list, load.generation);
+      }
       console.warn("[orders] failed to load orders:", load.cause);
       const message = errorMessage(load.cause, LOAD_FAILED);
+      ordersPollLog.failed(message);
       store.dispatch({
         type: "listFailed",
         cause: load.cause,

@@ -9,14 +9,14 @@ import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
 import { Field, Textarea } from "../../components/input";
 import { groupRule, optionCeiling, shortfall } from "./addonRules";
-import { Stepper } from "./Stepper";
+import { QuantityStepper } from "./QuantityStepper";
 import {
   linePriceCents,
   offeredAddonGroups,
   offeredChoiceGroups,
   preselectedChoices,
   type LineDraft,
-} from "./ticket";
+} from "./orderLines";
 
 export interface ComposerProps {
   dish: Dish;
@@ -108,7 +108,7 @@ export function Composer({ dish, onAdd, onBack, onProblem }: ComposerProps) {
                     <span className="ml-2 text-slate-500">+{formatCurrency(option.additionalPrice)}</span>
                   )}
                 </span>
-                <Stepper
+                <QuantityStepper
                   label={option.name}
                   value={addons[option.id] ?? 0}
                   min={0}

@@ -9,7 +9,7 @@ import { Spinner } from "../../components/spinner";
 import { CategoryIcon } from "../shared/CategoryIcon";
 import { useDishes } from "../menu/DishesProvider";
 import { ALL, categoryChips, filterDishes, offeredDishes } from "./menu";
-import { needsComposer } from "./ticket";
+import { needsComposer } from "./orderLines";
 
 export interface MenuPanelProps {
   search: string;

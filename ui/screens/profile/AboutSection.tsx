@@ -11,7 +11,7 @@ import { LogoField } from "./LogoField";
 import { failureText } from "./messages";
 import { SectionCard } from "./SectionCard";
 import { useSaveNotice } from "./useSaveNotice";
-import type { SectionProps } from "./sections";
+import type { SectionProps } from "./sectionProps";
 
 const discard = (restaurantId: string, image: PendingImage | null) => {
   if (image)

@@ -20,7 +20,7 @@ import { MoneyInput } from "../shared/MoneyInput";
 import { NeighborhoodPicker } from "./NeighborhoodPicker";
 import { SectionCard } from "./SectionCard";
 import { useSaveNotice } from "./useSaveNotice";
-import type { SectionProps } from "./sections";
+import type { SectionProps } from "./sectionProps";
 
 const SAVE_FAILED = "Falha ao salvar as configurações de entrega.";
 

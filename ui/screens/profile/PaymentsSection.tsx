@@ -5,7 +5,7 @@ import { Switch } from "../../components/switch";
 import { failureText } from "./messages";
 import { SectionCard } from "./SectionCard";
 import { useSaveNotice } from "./useSaveNotice";
-import type { SectionProps } from "./sections";
+import type { SectionProps } from "./sectionProps";
 
 export const PAYMENT_METHODS: [string, string][] = [
   ["PIX", "PIX"],

@@ -1,5 +1,6 @@
 // "Cadastrar cliente": a customer for counter orders, with the address filled from the CEP when known.
 
+import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
@@ -44,12 +45,6 @@ const ADDRESS_FIELDS: AddressFieldSpec[] = [
   { name: "number", placeholder: "000" },
   { name: "complement", placeholder: "Apto, bloco, referencia" },
 ];
-
-function messageOf(error: unknown): string {
-  return error instanceof Error && error.message.trim() !== ""
-    ? error.message
-    : "Falha ao cadastrar o cliente.";
-}
 
 export function NewCustomerDialog({ open, onOpenChange, onCreated }: NewCustomerDialogProps) {
   const { restaurantId } = useRestaurantProfile();
@@ -116,7 +111,7 @@ export function NewCustomerDialog({ open, onOpenChange, onCreated }: NewCustomer
       onCreated(created);
       close(false);
     } catch (error) {
-      const message = messageOf(error);
+      const message = errorMessage(error, "Falha ao cadastrar o cliente.");
       if (isDuplicateFailure(message)) setDuplicate("Já existe um cliente com este WhatsApp.");
       else setFailure(message);
     }

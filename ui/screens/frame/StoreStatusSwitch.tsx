@@ -1,7 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import { setStoreStatus } from "../../api/storeStatus";
 import { cn } from "../../components/cn";
-import { ErrorAlert } from "../../components/error-alert";
+import { useAsyncAction } from "../../components/async-action";
+import { ActionFailureAlert } from "../../components/error-alert";
 import { Hint } from "../../components/tooltip";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { formatCountdown } from "../../session/storeHours";
@@ -21,14 +22,13 @@ export function StoreStatusSwitch() {
   const { profile, setProfile, restaurantId, isLoading } = useRestaurantProfile();
   const now = useClock();
   const [hovering, setHovering] = useState(false);
-  const [running, setRunning] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
+  const action = useAsyncAction("Falha ao atualizar o status da loja.");
   // The profile as last rendered: a status sync may replace it while the request runs.
   const latest = useRef(profile);
   useEffect(() => {
     latest.current = profile;
   });
-  const disabled = restaurantId === null || profile === null || isLoading || running;
+  const disabled = restaurantId === null || profile === null || isLoading || action.busy;
   if (profile === null) {
     return (
       <button
@@ -50,21 +50,19 @@ export function StoreStatusSwitch() {
     if (disabled || restaurantId === null) return;
     const previous = profile;
     const { code, reason, optimistic } = storeToggle(previous);
-    setRunning(true);
     setHovering(false);
     setProfile(optimistic);
     latest.current = optimistic;
-    try {
-      setProfile(await setStoreStatus(restaurantId, code, reason));
-    } catch (error) {
-      console.error("Falha ao atualizar o status da loja", error);
-      // Only our own optimistic guess is undone; a profile the sync brought meanwhile is newer.
-      if (latest.current === optimistic) setProfile(previous);
-      const text = error instanceof Error ? error.message.trim() : "";
-      setFailure(text !== "" ? text : "Falha ao atualizar o status da loja.");
-    } finally {
-      setRunning(false);
-    }
+    await action.run(async () => {
+      try {
+        setProfile(await setStoreStatus(restaurantId, code, reason));
+      } catch (error) {
+        console.error("Falha ao atualizar o status da loja", error);
+        // Only our own optimistic guess is undone; a profile the sync brought meanwhile is newer.
+        if (latest.current === optimistic) setProfile(previous);
+        throw error;
+      }
+    });
   };
 
   return (
@@ -98,12 +96,7 @@ export function StoreStatusSwitch() {
           </span>
         </button>
       </Hint>
-      <ErrorAlert
-        open={failure !== null}
-        onOpenChange={(open) => !open && setFailure(null)}
-        title="Não foi possível mudar o status da loja"
-        description={failure}
-      />
+      <ActionFailureAlert action={action} title="Não foi possível mudar o status da loja" />
     </>
   );
 }

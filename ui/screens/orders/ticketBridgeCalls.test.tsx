@@ -6,7 +6,8 @@ import {
   BluetoothPrinterProvider,
   resetBluetoothStartupForTests,
 } from "../../printing/BluetoothPrinterProvider";
-import { installFakeBridge, type FakeBridge, type Handler } from "../../printing/testing/fakeBridge";
+import { type FakeBridge, type Handler } from "../../printing/testing/fakeBridge";
+import { useFakeBridge } from "../../printing/testing/useFakeBridge";
 import { makeOrder } from "./testing/orders";
 
 // The native calls one automatically accepted order costs, from its arrival with a poll to its
@@ -84,6 +85,7 @@ function Probe() {
   return null;
 }
 
+const fakeBridge = useFakeBridge();
 let bridge: FakeBridge;
 
 beforeEach(() => {
@@ -98,15 +100,13 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  bridge.assertNoUnexpectedCalls();
-  bridge.remove();
   delete window.kuvariRuntimeConfig;
   vi.clearAllMocks();
 });
 
 /** The commands, in order, from the poll that brings one order to its move after the ticket. */
 async function callsForOneTicket(printer: string): Promise<string[]> {
-  bridge = installFakeBridge(printers[printer]);
+  bridge = fakeBridge.install(printers[printer]);
   backend.listOrders.mockResolvedValue([]);
   render(
     <BluetoothPrinterProvider>

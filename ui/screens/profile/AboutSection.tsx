@@ -8,7 +8,7 @@ import { normalizeSlug, slugify, slugRuleMessage, storeLink } from "../../sessio
 import { slugStatusMessage, useSlugCheck } from "../../session/useSlugCheck";
 import { ABOUT_SAVE_FAILED, aboutFormFromProfile, isSlugConflict, saveAbout, type AboutForm } from "./about";
 import { LogoField } from "./LogoField";
-import { failureText } from "./messages";
+import { errorMessage } from "../../components/error-message";
 import { SectionCard } from "./SectionCard";
 import { useSaveNotice } from "./useSaveNotice";
 import type { SectionProps } from "./sectionProps";
@@ -66,7 +66,7 @@ export function AboutSection({ restaurantId, profile, onSaved }: SectionProps) {
     } catch (error) {
       if (isSlugConflict(error))
         slugCheck.override(normalizeSlug(form.slug), { state: "taken", message: null });
-      else setSaveError(failureText(error, ABOUT_SAVE_FAILED));
+      else setSaveError(errorMessage(error, ABOUT_SAVE_FAILED));
     } finally {
       setSaving(false);
     }

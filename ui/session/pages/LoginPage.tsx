@@ -5,7 +5,7 @@ import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { z } from "zod";
 import { Button } from "../../components/button";
-import { Field, Input } from "../../components/input";
+import { TextField } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { useDocumentTitle } from "../../components/document-title";
 import { isCustomerAccount, safeNextPath } from "../account";
@@ -91,17 +91,16 @@ export function LoginPage() {
             Use o e-mail e a senha do restaurante para acessar o painel.
           </p>
         </div>
-        <Field id="login-email" label="E-mail" error={errors.email?.message}>
-          <Input
-            id="login-email"
-            type="email"
-            autoComplete="email"
-            placeholder="Entre com um e-mail"
-            aria-invalid={errors.email ? true : undefined}
-            {...register("email")}
-          />
-        </Field>
-        <Field
+        <TextField
+          id="login-email"
+          label="E-mail"
+          error={errors.email?.message}
+          type="email"
+          autoComplete="email"
+          placeholder="Entre com um e-mail"
+          {...register("email")}
+        />
+        <TextField
           id="login-password"
           label="Senha"
           error={errors.password?.message}
@@ -110,16 +109,11 @@ export function LoginPage() {
               Esqueceu a senha?
             </Link>
           }
-        >
-          <Input
-            id="login-password"
-            type="password"
-            autoComplete="current-password"
-            placeholder="Entre com a senha"
-            aria-invalid={errors.password ? true : undefined}
-            {...register("password")}
-          />
-        </Field>
+          type="password"
+          autoComplete="current-password"
+          placeholder="Entre com a senha"
+          {...register("password")}
+        />
         <FormError message={message} />
         <Button type="submit" disabled={isSubmitting} className="w-full">
           {isSubmitting && <Spinner />}

@@ -13,7 +13,7 @@ export const buttonVariants = cva(
         outline: "border border-slate-300 bg-white text-slate-900 hover:bg-slate-50",
         secondary: "bg-slate-100 text-slate-900 hover:bg-slate-200",
         ghost: "text-slate-700 hover:bg-slate-100 hover:text-slate-900",
-        link: "text-brand underline-offset-4 hover:underline",
+        link: "text-brand-ink underline-offset-4 hover:underline",
       },
       size: {
         default: "h-10 px-4 py-2",

@@ -158,7 +158,7 @@ function RestaurantList({
   onRetry: () => unknown;
 }) {
   if (restaurants.length === 0) {
-    if (loading) return <Spinner className="mx-auto size-6 text-brand" />;
+    if (loading) return <Spinner className="mx-auto size-6 text-brand-ink" />;
     if (error)
       return (
         <ErrorPanel title="Não foi possível carregar os restaurantes" description={error} onRetry={onRetry} />
@@ -190,7 +190,7 @@ function RestaurantList({
                   Ativa
                 </Badge>
               ) : (
-                <span className="text-sm font-medium text-brand">Usar esta loja</span>
+                <span className="text-sm font-medium text-brand-ink">Usar esta loja</span>
               )}
             </button>
           </li>

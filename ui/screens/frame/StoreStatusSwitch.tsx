@@ -83,7 +83,7 @@ export function StoreStatusSwitch() {
         >
           <span
             aria-hidden={!showsOpen}
-            className={cn(face, "bg-emerald-600 text-white", !showsOpen && folded)}
+            className={cn(face, "bg-emerald-700 text-white", !showsOpen && folded)}
           >
             Aberto
           </span>

@@ -171,7 +171,7 @@ function StoreLinkPreview({ slug }: { slug: string }) {
               href={link}
               target="_blank"
               rel="noopener noreferrer"
-              className="block truncate text-sm text-brand"
+              className="block truncate text-sm text-brand-ink"
               data-testid="store-link"
             >
               {link}

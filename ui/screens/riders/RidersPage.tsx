@@ -96,7 +96,7 @@ export function RidersPage() {
 
       {loading && riders.length === 0 ? (
         <div className="flex justify-center p-8">
-          <Spinner className="size-8 text-brand" />
+          <Spinner className="size-8 text-brand-ink" />
         </div>
       ) : riders.length === 0 && error ? (
         <ErrorPanel

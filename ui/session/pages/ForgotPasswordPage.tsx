@@ -72,7 +72,7 @@ export function ForgotPasswordPage() {
         )}
         <p className="text-center text-sm text-slate-600">
           Lembrou a senha?{" "}
-          <Link to="/login" className="font-medium text-brand hover:underline">
+          <Link to="/login" className="font-medium text-brand-ink hover:underline">
             Voltar ao login
           </Link>
         </p>

@@ -105,7 +105,7 @@ export function LoginPage() {
           label="Senha"
           error={errors.password?.message}
           aside={
-            <Link to="/forgot-password" className="text-sm text-brand hover:underline">
+            <Link to="/forgot-password" className="text-sm text-brand-ink hover:underline">
               Esqueceu a senha?
             </Link>
           }
@@ -121,7 +121,7 @@ export function LoginPage() {
         </Button>
         <p className="text-center text-sm text-slate-600">
           Ainda nao tem cadastro?{" "}
-          <Link to="/register" className="font-medium text-brand hover:underline">
+          <Link to="/register" className="font-medium text-brand-ink hover:underline">
             Criar conta
           </Link>
         </p>

@@ -84,7 +84,7 @@ export function ResetPasswordPage() {
             <p role="alert" className="text-sm text-slate-700">
               Este link de recuperacao e invalido ou expirou. Solicite um novo envio.
             </p>
-            <Link to="/forgot-password" className="text-sm font-medium text-brand hover:underline">
+            <Link to="/forgot-password" className="text-sm font-medium text-brand-ink hover:underline">
               Recuperar senha novamente
             </Link>
           </div>
@@ -118,7 +118,7 @@ export function ResetPasswordPage() {
             </Button>
           </form>
         )}
-        <Link to="/login" className="text-center text-sm font-medium text-brand hover:underline">
+        <Link to="/login" className="text-center text-sm font-medium text-brand-ink hover:underline">
           Voltar ao login
         </Link>
       </div>

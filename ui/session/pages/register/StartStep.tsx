@@ -226,7 +226,7 @@ export function StartStep({
                 target="_blank"
                 rel="noopener noreferrer"
                 data-testid="store-link"
-                className="inline-flex max-w-full items-center gap-1 truncate text-sm font-medium text-brand hover:underline"
+                className="inline-flex max-w-full items-center gap-1 truncate text-sm font-medium text-brand-ink hover:underline"
               >
                 <span className="truncate">{link}</span>
                 <ExternalLink className="size-3.5 shrink-0" aria-hidden />
@@ -259,7 +259,7 @@ export function StartStep({
       </Button>
       <p className="text-center text-sm text-slate-600">
         Ja tem uma conta?{" "}
-        <Link to="/login" className="font-medium text-brand hover:underline">
+        <Link to="/login" className="font-medium text-brand-ink hover:underline">
           Entrar
         </Link>
       </p>

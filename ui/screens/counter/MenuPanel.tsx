@@ -29,7 +29,9 @@ function Chip({ active, label, onClick }: { active: boolean; label: string; onCl
       onClick={onClick}
       className={cn(
         "cursor-pointer rounded-full border px-3 py-1 text-sm whitespace-nowrap",
-        active ? "border-brand bg-brand/10 text-brand-ink" : "border-slate-300 text-slate-700 hover:bg-slate-50",
+        active
+          ? "border-brand bg-brand/10 text-brand-ink"
+          : "border-slate-300 text-slate-700 hover:bg-slate-50",
       )}
     >
       {label}

@@ -8,7 +8,7 @@ export const buttonVariants = cva(
   {
     variants: {
       variant: {
-        default: "bg-brand text-brand-foreground hover:bg-brand/90",
+        default: "bg-brand text-brand-foreground hover:bg-brand-ink",
         destructive: "bg-red-600 text-white hover:bg-red-700",
         outline: "border border-slate-300 bg-white text-slate-900 hover:bg-slate-50",
         secondary: "bg-slate-100 text-slate-900 hover:bg-slate-200",

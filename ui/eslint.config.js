@@ -1,5 +1,6 @@
 import js from "@eslint/js";
 import globals from "globals";
+import { createNodeResolver, importX } from "eslint-plugin-import-x";
 import reactHooks from "eslint-plugin-react-hooks";
 import tseslint from "typescript-eslint";
 
@@ -28,10 +29,17 @@ export default tseslint.config(
     extends: [js.configs.recommended, ...tseslint.configs.recommended],
     files: ["**/*.{ts,tsx}"],
     languageOptions: { ecmaVersion: 2022, globals: globals.browser },
-    plugins: { "react-hooks": reactHooks },
+    plugins: { "react-hooks": reactHooks, "import-x": importX },
+    settings: {
+      "import-x/extensions": [".ts", ".tsx", ".js"],
+      "import-x/parsers": { "@typescript-eslint/parser": [".ts", ".tsx"] },
+      "import-x/resolver-next": [createNodeResolver({ extensions: [".ts", ".tsx", ".js"] })],
+    },
     rules: {
       ...reactHooks.configs.recommended.rules,
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_" }],
+      // A circle of imports (types too) leaves the order of module start-up to decide what is undefined.
+      "import-x/no-cycle": ["error", { ignoreExternal: true, includeTypes: true }],
     },
   },
   zone(["components/**", "native/**", "config/**"], [upward(["api", "session", "printing", "screens"])]),
@@ -48,4 +56,17 @@ export default tseslint.config(
     ],
   ),
   { files: ["screens/frame/**"], rules: { "no-restricted-imports": "off" } },
+  // useFakeBridge() registers the file's after-each hook at its top level; it is no React hook.
+  { files: ["**/*.test.{ts,tsx}"], rules: { "react-hooks/rules-of-hooks": "off" } },
+  // Two circles through type imports only, in files other work is changing now; to untangle once
+  // it has landed (the print destinations' types, the lifecycle's state types).
+  {
+    files: [
+      "printing/destinations.ts",
+      "printing/printJob.ts",
+      "screens/orders/lifecycleDraft.ts",
+      "screens/orders/orderLifecycle.ts",
+    ],
+    rules: { "import-x/no-cycle": ["error", { ignoreExternal: true }] },
+  },
 );

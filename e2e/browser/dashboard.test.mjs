@@ -1,50 +1,15 @@
 // The dashboard of the demo restaurant in Chromium against the local platform: five figure cards,
 // the revenue area over the chosen period and the month's top products as bars.
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { launchChromium } from "../support/chromium.mjs";
-import { missingBuild, uiDist } from "../support/paths.mjs";
-import {
-  DEMO_EMAIL,
-  DEMO_PASSWORD,
-  startPlatform,
-} from "../support/platform.mjs";
+import { assertAccessible } from "../support/accessibility.mjs";
+import { browserBoard } from "../support/browser-board.mjs";
 
-const WAIT_MS = 60_000;
-const skip = missingBuild({ ui: true });
-
-let platform;
-let browser;
-
-before(async () => {
-  if (skip) return;
-  platform = await startPlatform({ demo: true, uiDir: uiDist });
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await platform?.stop();
-});
+const board = browserBoard({ waitMs: 60_000 });
+const { skip } = board;
 
 async function signIn(viewport) {
-  const context = await browser.newContext({ viewport });
-  await context.route("**/*", (route) => {
-    const { hostname } = new URL(route.request().url());
-    return hostname === "127.0.0.1" || hostname === "localhost"
-      ? route.fallback()
-      : route.abort("blockedbyclient");
-  });
-  await context.addInitScript((key) => {
-    window.kuvariRuntimeConfig = { hostedServiceKey: key };
-  }, platform.anonKey);
-  const page = await context.newPage();
-  page.setDefaultTimeout(WAIT_MS);
-  await page.goto(`${platform.url}/login`);
-  await page.getByLabel("E-mail").fill(DEMO_EMAIL);
-  await page.getByLabel("Senha").fill(DEMO_PASSWORD);
-  await page.getByRole("button", { name: "Entrar" }).click();
-  await page.waitForURL(`${platform.url}/dashboard`);
+  const { context, page } = await board.signedIn({ viewport });
   await page.getByTestId("dashboard-page").waitFor();
   return { context, page };
 }
@@ -55,6 +20,8 @@ test(
   async () => {
     const { context, page } = await signIn({ width: 1280, height: 900 });
     try {
+      await page.getByTestId("figure-card").first().waitFor();
+      await assertAccessible(page, "the dashboard");
       const titles = await page
         .getByTestId("figure-card")
         .locator("h2")

@@ -1,16 +1,15 @@
 // The dishes screen in Chromium against the local platform: a dish with a photo, a choice group and
 // an add-on group is created as a draft and published, priced inline, paused for today and deleted
 // with its typed name; abandoned uploads are discarded together when the drawer closes.
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
-import { launchChromium } from "../support/chromium.mjs";
-import { missingBuild, uiDist } from "../support/paths.mjs";
-import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "../support/platform.mjs";
+import { assertAccessible } from "../support/accessibility.mjs";
+import { browserBoard } from "../support/browser-board.mjs";
 
-const WAIT_MS = 20_000;
-const skip = missingBuild({ ui: true });
+const board = browserBoard({ setUp: openDishes });
+const { skip } = board;
 
 // A 1×1 PNG.
 const PNG = Buffer.from(
@@ -19,39 +18,15 @@ const PNG = Buffer.from(
 );
 const photo = (name) => ({ name, mimeType: "image/png", buffer: PNG });
 
-let platform;
-let browser;
 let page;
 
-before(async () => {
-  if (skip) return;
-  platform = await startPlatform({ demo: true, uiDir: uiDist });
-  browser = await launchChromium();
-  const context = await browser.newContext({ viewport: { width: 1400, height: 900 } });
-  await context.route("**/*", (route) => {
-    const { hostname } = new URL(route.request().url());
-    return hostname === "127.0.0.1" || hostname === "localhost" ? route.fallback() : route.abort("blockedbyclient");
-  });
-  await context.addInitScript((key) => {
-    window.kuvariRuntimeConfig = { hostedServiceKey: key };
-  }, platform.anonKey);
-  page = await context.newPage();
-  page.setDefaultTimeout(WAIT_MS);
-  await page.goto(`${platform.url}/login`);
-  await page.getByLabel("E-mail").fill(DEMO_EMAIL);
-  await page.getByLabel("Senha").fill(DEMO_PASSWORD);
-  await page.getByRole("button", { name: "Entrar" }).click();
-  await page.waitForURL(`${platform.url}/dashboard`);
+async function openDishes() {
+  ({ page } = await board.signedIn({ viewport: { width: 1400, height: 900 } }));
   await page.getByRole("navigation", { name: "Navegação principal" }).getByRole("link", { name: "Pratos" }).click();
   await page.getByTestId("dishes-table").waitFor();
-});
+}
 
-after(async () => {
-  await browser?.close();
-  await platform?.stop();
-});
-
-const mediaFile = (key) => path.join(platform.dataDir, "media", key);
+const mediaFile = (key) => path.join(board.platform.dataDir, "media", key);
 const drawer = () => page.getByRole("dialog", { name: "Criar Pratos" });
 const section = (heading) =>
   drawer()
@@ -91,7 +66,10 @@ async function nextDishUpdate(action) {
 
 describe("menu management", { skip }, () => {
   test("closing the drawer discards every pending photo in one request", async () => {
+    await assertAccessible(page, "the menu");
     await page.getByRole("button", { name: "Adicionar Prato" }).click();
+    await drawer().waitFor();
+    await assertAccessible(page, "the dish drawer");
     const dishKey = await upload(drawer().getByTestId("photo-input-dish"), "prato.png");
     await section("Escolhas exclusivas").getByRole("button", { name: "Adicionar grupo" }).click();
     const optionKey = await upload(

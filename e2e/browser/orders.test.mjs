@@ -1,15 +1,10 @@
 // The orders board in Chromium against the local platform: a storefront order shows up with the
 // next poll, goes through "Preparar", "Entregar" with a rider and "Finalizar"; another is cancelled
 // with the typed confirmation; the counter dialog fits the window from 600 to 1920 px.
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchChromium } from "../support/chromium.mjs";
-import { missingBuild, uiDist } from "../support/paths.mjs";
-import {
-  DEMO_EMAIL,
-  DEMO_PASSWORD,
-  startPlatform,
-} from "../support/platform.mjs";
+import { assertAccessible } from "../support/accessibility.mjs";
+import { browserBoard } from "../support/browser-board.mjs";
 import {
   adminGet,
   demoStorefront,
@@ -18,51 +13,21 @@ import {
 
 const POLL_MS = 1500;
 const WAIT_MS = 20_000;
-const skip = missingBuild({ ui: true });
-
-let platform;
-let browser;
 let storefront;
-
-before(async () => {
-  if (skip) return;
-  platform = await startPlatform({ demo: true, uiDir: uiDist });
-  storefront = await demoStorefront(platform.url);
-  browser = await launchChromium();
+const board = browserBoard({
+  waitMs: WAIT_MS,
+  setUp: async ({ platform }) => {
+    storefront = await demoStorefront(platform.url);
+  },
 });
-
-after(async () => {
-  await browser?.close();
-  await platform?.stop();
-});
+const { skip } = board;
 
 async function openBoard() {
-  const context = await browser.newContext({
-    viewport: { width: 1280, height: 900 },
-  });
-  await context.route("**/*", (route) => {
-    const { hostname } = new URL(route.request().url());
-    return hostname === "127.0.0.1" || hostname === "localhost"
-      ? route.fallback()
-      : route.abort("blockedbyclient");
-  });
   // The poll is shortened so that "within one poll" fits a test run.
-  await context.addInitScript(
-    ({ key, pollMs }) => {
-      window.kuvariRuntimeConfig = {
-        hostedServiceKey: key,
-        ordersPollMs: pollMs,
-      };
-    },
-    { key: platform.anonKey, pollMs: POLL_MS },
-  );
-  const page = await context.newPage();
-  page.setDefaultTimeout(WAIT_MS);
-  await page.goto(`${platform.url}/login`);
-  await page.getByLabel("E-mail").fill(DEMO_EMAIL);
-  await page.getByLabel("Senha").fill(DEMO_PASSWORD);
-  await page.getByRole("button", { name: "Entrar" }).click();
-  await page.waitForURL(`${platform.url}/dashboard`);
+  const { context, page } = await board.signedIn({
+    viewport: { width: 1280, height: 900 },
+    config: { ordersPollMs: POLL_MS },
+  });
   await page
     .getByRole("navigation", { name: "Navegação principal" })
     .getByRole("link", { name: /Pedidos/ })
@@ -102,6 +67,39 @@ async function pastDialogEdges(dialog, parts) {
   return out;
 }
 
+/** What has the focus: its accessible name as a person would read it, and whether it shows. */
+function focused(page) {
+  return page.evaluate(() => {
+    const element = document.activeElement;
+    if (!element || element === document.body) return { name: "", visible: false };
+    const labelled = element.getAttribute("aria-labelledby");
+    const name = (
+      element.getAttribute("aria-label") ??
+      (labelled ? document.getElementById(labelled)?.textContent : null) ??
+      element.labels?.[0]?.textContent ??
+      element.textContent ??
+      ""
+    ).trim();
+    const style = getComputedStyle(element);
+    const outline = style.outlineStyle !== "none" && parseFloat(style.outlineWidth) > 0;
+    const ring = style.boxShadow !== "none" && style.boxShadow !== "";
+    return { name, visible: outline || ring };
+  });
+}
+
+/** Presses Tab until the element named `name` has the focus, which must be visible there. */
+async function tabTo(page, name, limit = 80) {
+  for (let step = 0; step < limit; step++) {
+    await page.keyboard.press("Tab");
+    const now = await focused(page);
+    if (name.test(now.name)) {
+      assert.ok(now.visible, `the focus on "${now.name}" is visible`);
+      return;
+    }
+  }
+  assert.fail(`Tab never reached ${name}`);
+}
+
 describe("orders board in the browser", { skip }, () => {
   test("a storefront order appears with the next poll and goes through to delivery", async () => {
     const { context, page } = await openBoard();
@@ -111,7 +109,7 @@ describe("orders board in the browser", { skip }, () => {
       assert.match(await download.getAttribute("href"), /\/pt-BR\/download$/);
 
       const customer = `Cliente Balcão ${Date.now()}`;
-      const placed = await placeOrder(platform.url, storefront, { customer });
+      const placed = await placeOrder(board.platform.url, storefront, { customer });
       const number = placed.daily_number;
       await showFilter(page, /^Pendente/);
       const order = row(page, number);
@@ -123,6 +121,7 @@ describe("orders board in the browser", { skip }, () => {
         .getByTestId("header-nav")
         .getByTestId("pending-badge")
         .waitFor();
+      await assertAccessible(page, "the board with a new order");
 
       await showFilter(page, "Em andamento");
       await order.getByRole("button", { name: "Preparar" }).click();
@@ -156,6 +155,13 @@ describe("orders board in the browser", { skip }, () => {
       await details
         .getByText(`Motoboy: ${riderText.split(" · ")[0]}`)
         .waitFor();
+      await assertAccessible(page, "the order's details");
+      await details.getByRole("button", { name: "Imprimir" }).click();
+      const print = page.getByRole("dialog", { name: "Imprimir comanda" });
+      await print.getByLabel("Prévia da comanda").waitFor();
+      await assertAccessible(page, "the print dialog");
+      await page.keyboard.press("Escape");
+      await print.waitFor({ state: "detached" });
       assert.match(
         await details
           .getByRole("link", { name: /\(\d\d\)/ })
@@ -168,6 +174,13 @@ describe("orders board in the browser", { skip }, () => {
       await order.waitFor({ state: "detached" }); // delivered orders leave "Em andamento"
       await showFilter(page, "Entregue");
       await row(page, number).getByText("Entregue", { exact: true }).waitFor();
+
+      await page
+        .getByRole("navigation", { name: "Navegação principal" })
+        .getByRole("link", { name: /Motoboys/ })
+        .click();
+      await page.getByRole("heading", { name: /Motoboys/ }).first().waitFor();
+      await assertAccessible(page, "the riders");
     } finally {
       await context.close();
     }
@@ -177,7 +190,7 @@ describe("orders board in the browser", { skip }, () => {
     const { context, page } = await openBoard();
     try {
       const customer = `Cliente Cancelado ${Date.now()}`;
-      const placed = await placeOrder(platform.url, storefront, { customer });
+      const placed = await placeOrder(board.platform.url, storefront, { customer });
       const number = placed.daily_number;
       const order = row(page, number);
       await order
@@ -257,6 +270,8 @@ describe("orders board in the browser", { skip }, () => {
           { dialog: 0, page: 0 },
           `${at}: horizontal scroll`,
         );
+        if (viewport.width <= 1280)
+          await assertAccessible(page, `the counter at ${at}`, [viewport.width]);
 
         // Nothing was typed or chosen: Esc closes at once.
         await page.keyboard.press("Escape");
@@ -271,7 +286,7 @@ describe("orders board in the browser", { skip }, () => {
     const { context, page } = await openBoard();
     try {
       const ordersPath = `/restaurants/${storefront.restaurantId}/orders`;
-      const before = await adminGet(platform.url, storefront.token, ordersPath);
+      const before = await adminGet(board.platform.url, storefront.token, ordersPath);
       // The create reaches the platform, but its answer never reaches the page.
       let creates = 0;
       await page.route(/\/orders$/, async (route) => {
@@ -284,7 +299,7 @@ describe("orders board in the browser", { skip }, () => {
       await page.getByRole("button", { name: "Novo pedido" }).click();
       const dialog = page.getByTestId("new-order-dialog");
       const [customer] = await adminGet(
-        platform.url,
+        board.platform.url,
         storefront.token,
         `/restaurants/${storefront.restaurantId}/customers`,
       );
@@ -310,7 +325,7 @@ describe("orders board in the browser", { skip }, () => {
       const notice = page.getByRole("alertdialog");
       await notice.getByText(/^Este pedido já foi lançado: #\d+$/).waitFor();
       await dialog.waitFor({ state: "detached" });
-      const after = await adminGet(platform.url, storefront.token, ordersPath);
+      const after = await adminGet(board.platform.url, storefront.token, ordersPath);
       const made = after.filter(
         (order) => !before.some((old) => old.id === order.id),
       );
@@ -349,6 +364,53 @@ describe("orders board in the browser", { skip }, () => {
       await page.keyboard.press("Escape");
       await confirm.getByRole("button", { name: "Descartar" }).click();
       await dialog.waitFor({ state: "detached" });
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("a counter order goes from Novo pedido to Lançar pedido with the keyboard alone", async () => {
+    const { context, page } = await openBoard();
+    try {
+      const ordersPath = `/restaurants/${storefront.restaurantId}/orders`;
+      const before = await adminGet(board.platform.url, storefront.token, ordersPath);
+      const [customer] = await adminGet(
+        board.platform.url,
+        storefront.token,
+        `/restaurants/${storefront.restaurantId}/customers`,
+      );
+      const dish = storefront.dishes.find(
+        (entry) => !entry.choice_groups?.length && !entry.addon_groups?.length,
+      );
+      assert.ok(customer && dish, "the demo restaurant has a customer and a plain dish");
+
+      await tabTo(page, /^Novo pedido/);
+      await page.keyboard.press("Enter");
+      const dialog = page.getByTestId("new-order-dialog");
+      await dialog.getByTestId(`dish-${dish.id}`).waitFor();
+      // The menu search has the focus and the first match is highlighted: Enter adds it, again
+      // until the ticket is past the demo restaurant's minimum.
+      await page.keyboard.type(dish.name);
+      const times = Math.ceil(2000 / dish.price_cents) + 1;
+      for (let i = 0; i < times; i++) await page.keyboard.press("Enter");
+      await dialog.getByTestId("ticket-line").waitFor();
+
+      await tabTo(page, /^Cliente/);
+      await page.keyboard.type(customer.name);
+      await page
+        .getByRole("listbox", { name: "Clientes" })
+        .getByRole("option", { name: new RegExp(`^${customer.name}`) })
+        .first()
+        .waitFor();
+      await page.keyboard.press("ArrowDown");
+      await page.keyboard.press("Enter");
+
+      await tabTo(page, /^Lançar pedido/);
+      await page.keyboard.press("Enter");
+      await dialog.waitFor({ state: "detached" });
+      const after = await adminGet(board.platform.url, storefront.token, ordersPath);
+      const made = after.filter((order) => !before.some((old) => old.id === order.id));
+      assert.equal(made.length, 1, "one order on the platform");
     } finally {
       await context.close();
     }

@@ -2,16 +2,11 @@
 // lookup the platform answers, today's hours, delivery by neighbourhood, all found again after a
 // reload; a save that fails is shown and its retry confirmed; then the header switch closes the store
 // (a storefront order is refused) and opens it.
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchChromium } from "../support/chromium.mjs";
-import { missingBuild, uiDist } from "../support/paths.mjs";
-import {
-  DEMO_EMAIL,
-  DEMO_PASSWORD,
-  placeStorefrontOrder,
-  startPlatform,
-} from "../support/platform.mjs";
+import { assertAccessible } from "../support/accessibility.mjs";
+import { browserBoard } from "../support/browser-board.mjs";
+import { placeStorefrontOrder } from "../support/platform.mjs";
 import {
   adminGet,
   demoStorefront,
@@ -29,63 +24,34 @@ const DAYS = [
   "Sexta-feira",
   "Sábado",
 ];
-const skip = missingBuild({ ui: true });
-
-let platform;
-let browser;
 let storefront;
-let context;
 let page;
-
-before(async () => {
-  if (skip) return;
-  platform = await startPlatform({ demo: true, uiDir: uiDist });
-  storefront = await demoStorefront(platform.url);
-  browser = await launchChromium();
-  context = await browser.newContext({
-    viewport: { width: 1280, height: 900 },
-  });
-  // Nothing may leave the machine: the postal lookup must be answered by the platform.
-  await context.route("**/*", (route) => {
-    const { hostname } = new URL(route.request().url());
-    return hostname === "127.0.0.1" || hostname === "localhost"
-      ? route.fallback()
-      : route.abort("blockedbyclient");
-  });
-  await context.addInitScript((key) => {
-    window.kuvariRuntimeConfig = { hostedServiceKey: key };
-  }, platform.anonKey);
-  page = await context.newPage();
-  page.setDefaultTimeout(WAIT_MS);
-  await page.goto(`${platform.url}/login`);
-  await page.getByLabel("E-mail").fill(DEMO_EMAIL);
-  await page.getByLabel("Senha").fill(DEMO_PASSWORD);
-  await page.getByRole("button", { name: "Entrar" }).click();
-  await page.waitForURL(`${platform.url}/dashboard`);
+const board = browserBoard({
+  waitMs: WAIT_MS,
+  setUp: async ({ platform }) => {
+    storefront = await demoStorefront(platform.url);
+    // Nothing may leave the machine: the postal lookup must be answered by the platform.
+    ({ page } = await board.signedIn({ viewport: { width: 1280, height: 900 } }));
+  },
 });
-
-after(async () => {
-  await context?.close();
-  await browser?.close();
-  await platform?.stop();
-});
+const { skip } = board;
 
 // Delivered to a neighbourhood the delivery test left in the served list.
 const placeOrder = (customer) =>
-  placeStorefrontOrder(platform.url, {
+  placeStorefrontOrder(board.platform.url, {
     ...orderBody(storefront, { customer }),
     customer_neighborhood: "Vila Teste Norte",
   });
 
 const profileOf = () =>
   adminGet(
-    platform.url,
+    board.platform.url,
     storefront.token,
     `/restaurants/${storefront.restaurantId}/profile`,
   );
 
 async function openTab(tab) {
-  await page.goto(`${platform.url}/profile?tab=${tab}`);
+  await page.goto(`${board.platform.url}/profile?tab=${tab}`);
   await page.getByTestId("profile-page").waitFor();
   await page.getByRole("button", { name: "Editar", exact: true }).waitFor();
 }
@@ -104,10 +70,27 @@ function todayIn(timeZone) {
 }
 
 describe("restaurant page in the browser", { skip }, () => {
+  test("every tab passes the accessibility check", async () => {
+    for (const [tab, label] of [
+      ["about", "Sobre"],
+      ["payments", "Pagamentos"],
+      ["location", "Localização"],
+      ["delivery", "Entrega"],
+      ["categories", "Categorias"],
+      ["horary", "Horários"],
+      ["printing", "Impressão"],
+    ]) {
+      await page.goto(`${board.platform.url}/profile?tab=${tab}`);
+      await page.getByRole("tab", { name: new RegExp(label), selected: true }).waitFor();
+      await page.getByRole("tabpanel").first().waitFor();
+      await assertAccessible(page, `the profile tab ${label}`);
+    }
+  });
+
   test("the address is filled from the platform's postal lookup and kept", async (t) => {
     const { address } = await profileOf();
     const digits = address.cep.replace(/\D/g, "");
-    const lookup = await harnessFetch(`${platform.url}/api/cep/v2/${digits}`);
+    const lookup = await harnessFetch(`${board.platform.url}/api/cep/v2/${digits}`);
     if (!(lookup.headers.get("content-type") ?? "").includes("json")) {
       t.skip("this platform build does not answer postal-code lookups");
       return;

@@ -1,55 +1,24 @@
 // The UI in Chromium against the local platform serving the built bundle: registration with the
 // e-mailed code, sign-in with the demo account, restaurant switching, sign-out wiping the per-user
 // keys, and the narrow-window bottom bar.
-import { after, before, describe, test } from "node:test";
+import { describe, test } from "node:test";
 import assert from "node:assert/strict";
-import { launchChromium } from "../support/chromium.mjs";
-import { missingBuild, uiDist } from "../support/paths.mjs";
-import {
-  DEMO_EMAIL,
-  DEMO_PASSWORD,
-  readOutbox,
-  startPlatform,
-} from "../support/platform.mjs";
+import { assertAccessible } from "../support/accessibility.mjs";
+import { browserBoard } from "../support/browser-board.mjs";
+import { DEMO_EMAIL, DEMO_PASSWORD, readOutbox } from "../support/platform.mjs";
 
-const WAIT_MS = 20_000;
-const skip = missingBuild({ ui: true });
-
-let platform;
-let browser;
-
-before(async () => {
-  if (skip) return;
-  platform = await startPlatform({ demo: true, uiDir: uiDist });
-  browser = await launchChromium();
-});
-
-after(async () => {
-  await browser?.close();
-  await platform?.stop();
-});
+const board = browserBoard();
+const { skip } = board;
 
 /** A page that may talk to loopback only; the postal-code services answer from the test. */
 async function openPage({ width = 1280, height = 800 } = {}) {
-  const context = await browser.newContext({ viewport: { width, height } });
-  await context.route("**/*", (route) => {
-    const { hostname } = new URL(route.request().url());
-    if (hostname === "127.0.0.1" || hostname === "localhost")
-      return route.fallback();
-    return route.abort("blockedbyclient");
+  const cep = `${board.platform.url}/__test-cep`;
+  const { context, page } = await board.openPage({
+    viewport: { width, height },
+    config: { postalCodePrimaryUrl: `${cep}/primary`, postalCodeFallbackUrl: `${cep}/fallback` },
   });
-  await context.addInitScript(
-    ({ key, cep }) => {
-      window.kuvariRuntimeConfig = {
-        hostedServiceKey: key,
-        postalCodePrimaryUrl: `${cep}/primary`,
-        postalCodeFallbackUrl: `${cep}/fallback`,
-      };
-    },
-    { key: platform.anonKey, cep: `${platform.url}/__test-cep` },
-  );
   await context.route(
-    `${platform.url}/__test-cep/primary/api/cep/v2/*`,
+    `${cep}/primary/api/cep/v2/*`,
     (route) =>
       route.fulfill({
         contentType: "application/json",
@@ -61,8 +30,6 @@ async function openPage({ width = 1280, height = 800 } = {}) {
         }),
       }),
   );
-  const page = await context.newPage();
-  page.setDefaultTimeout(WAIT_MS);
   return { context, page };
 }
 
@@ -72,21 +39,16 @@ async function kuvariKeys(page) {
   );
 }
 
-async function signIn(page, email, password) {
-  await page.goto(`${platform.url}/login`);
-  await page.getByLabel("E-mail").fill(email);
-  await page.getByLabel("Senha").fill(password);
-  await page.getByRole("button", { name: "Entrar" }).click();
-  await page.waitForURL(`${platform.url}/dashboard`);
-}
+const signIn = (page, email, password) => board.signIn(page, email, password);
 
 describe("session in the browser", { skip }, () => {
   test("registers a new restaurant with the e-mailed code and signs out", async () => {
     const { context, page } = await openPage();
     try {
       const email = `dono.${Date.now()}@pizzaria.test`;
-      await page.goto(`${platform.url}/register`);
+      await page.goto(`${board.platform.url}/register`);
       assert.equal(await page.title(), "Kuvari Adm | Cadastro");
+      await assertAccessible(page, "the registration");
       await page.getByLabel("E-mail").fill(email);
       await page.getByLabel("Senha").fill("segredo-forte");
       await page
@@ -112,7 +74,7 @@ describe("session in the browser", { skip }, () => {
       await page
         .getByRole("heading", { name: "Confirme seu e-mail" })
         .waitFor();
-      const [mail] = (await readOutbox(platform.url, email)).filter(
+      const [mail] = (await readOutbox(board.platform.url, email)).filter(
         (message) => message.code,
       );
       assert.ok(mail?.code, "the platform e-mailed a code");
@@ -137,7 +99,7 @@ describe("session in the browser", { skip }, () => {
         .getByRole("button", { name: "Finalizar cadastro do meu restaurante" })
         .click();
       await page.getByText("Cadastro finalizado!").waitFor();
-      await page.waitForURL(`${platform.url}/dashboard`);
+      await page.waitForURL(`${board.platform.url}/dashboard`);
       await page
         .getByTestId("restaurant-switcher")
         .filter({ hasText: "Pão de Açúcar!" })
@@ -148,7 +110,7 @@ describe("session in the browser", { skip }, () => {
         (await kuvariKeys(page)).some((key) => key.startsWith("kuvari.u.")),
       );
       await page.getByTestId("sign-out").click();
-      await page.waitForURL(`${platform.url}/login`);
+      await page.waitForURL(`${board.platform.url}/login`);
       assert.deepEqual(
         (await kuvariKeys(page)).filter((key) => key !== "kuvari-adm-theme"),
         [],
@@ -162,6 +124,9 @@ describe("session in the browser", { skip }, () => {
   test("signs in with the demo account, switches restaurants and wipes the keys on sign-out", async () => {
     const { context, page } = await openPage();
     try {
+      await page.goto(`${board.platform.url}/login`);
+      await page.getByRole("button", { name: "Entrar" }).waitFor();
+      await assertAccessible(page, "the sign-in");
       await signIn(page, DEMO_EMAIL, DEMO_PASSWORD);
       const switcher = page.getByTestId("restaurant-switcher");
       await switcher.filter({ hasText: "Cantina Kuvari" }).waitFor();
@@ -172,7 +137,7 @@ describe("session in the browser", { skip }, () => {
       await page
         .getByRole("option", { name: "Gerenciar restaurantes" })
         .click();
-      await page.waitForURL(`${platform.url}/restaurants`);
+      await page.waitForURL(`${board.platform.url}/restaurants`);
       await page.getByRole("button", { name: "Nova loja" }).click();
       await page.getByLabel("Nome da loja").fill("Cantina Filial");
       await page.getByLabel("E-mail").fill("filial@cantina.test");
@@ -214,7 +179,7 @@ describe("session in the browser", { skip }, () => {
         localStorage.setItem(`kuvari.u.${user}.orders_alert_muted`, "1");
       });
       await page.getByTestId("sign-out").click();
-      await page.waitForURL(`${platform.url}/login`);
+      await page.waitForURL(`${board.platform.url}/login`);
       assert.deepEqual(
         (await kuvariKeys(page)).filter((key) => key !== "kuvari-adm-theme"),
         [],
@@ -222,8 +187,8 @@ describe("session in the browser", { skip }, () => {
       );
 
       // The panel is closed again: its routes lead back to the sign-in page.
-      await page.goto(`${platform.url}/orders`);
-      await page.waitForURL(`${platform.url}/login`);
+      await page.goto(`${board.platform.url}/orders`);
+      await page.waitForURL(`${board.platform.url}/login`);
     } finally {
       await context.close();
     }
@@ -232,13 +197,13 @@ describe("session in the browser", { skip }, () => {
   test("a 600 px window shows the bottom bar and the splash goes after the first frame", async () => {
     const { context, page } = await openPage({ width: 600, height: 900 });
     try {
-      await page.goto(`${platform.url}/`);
-      await page.waitForURL(`${platform.url}/login`);
+      await page.goto(`${board.platform.url}/`);
+      await page.waitForURL(`${board.platform.url}/login`);
       await page.waitForSelector("#brand-splash", { state: "detached" });
       await page.getByLabel("E-mail").fill(DEMO_EMAIL);
       await page.getByLabel("Senha").fill(DEMO_PASSWORD);
       await page.getByRole("button", { name: "Entrar" }).click();
-      await page.waitForURL(`${platform.url}/dashboard`);
+      await page.waitForURL(`${board.platform.url}/dashboard`);
       const bar = page.getByTestId("bottom-bar");
       await bar.waitFor();
       const labels = (await bar.getByRole("link").allInnerTexts()).map((text) =>
@@ -253,7 +218,7 @@ describe("session in the browser", { skip }, () => {
       ]);
       assert.equal(await page.getByTestId("header-nav").isVisible(), false);
       await bar.getByRole("link", { name: "Pratos" }).click();
-      await page.waitForURL(`${platform.url}/dishes`);
+      await page.waitForURL(`${board.platform.url}/dishes`);
 
       await page.setViewportSize({ width: 1024, height: 800 });
       await page.getByTestId("header-nav").waitFor();
@@ -267,7 +232,7 @@ describe("session in the browser", { skip }, () => {
   test("recovers the password through the e-mailed link", async () => {
     const { context, page } = await openPage();
     try {
-      await page.goto(`${platform.url}/reset-password`);
+      await page.goto(`${board.platform.url}/reset-password`);
       await page
         .getByText(
           "Este link de recuperacao e invalido ou expirou. Solicite um novo envio.",
@@ -276,13 +241,13 @@ describe("session in the browser", { skip }, () => {
       await page
         .getByRole("link", { name: "Recuperar senha novamente" })
         .click();
-      await page.waitForURL(`${platform.url}/forgot-password`);
+      await page.waitForURL(`${board.platform.url}/forgot-password`);
       assert.equal(await page.title(), "Kuvari Adm | Recuperar senha");
       await page.getByLabel("E-mail").fill(DEMO_EMAIL);
       await page.getByRole("button", { name: "Enviar link" }).click();
       await page.getByText(/Se o e-mail estiver cadastrado/).waitFor();
 
-      const recovery = (await readOutbox(platform.url, DEMO_EMAIL))
+      const recovery = (await readOutbox(board.platform.url, DEMO_EMAIL))
         .filter((m) => m.kind === "recovery" || /recover/i.test(m.link ?? ""))
         .at(-1);
       assert.ok(recovery?.link, "the platform e-mailed a recovery link");
@@ -294,17 +259,17 @@ describe("session in the browser", { skip }, () => {
       await page.getByText("As senhas nao coincidem").waitFor();
       await page.getByLabel("Confirmar senha").fill("nova-senha-1");
       await page.getByRole("button", { name: "Salvar senha" }).click();
-      await page.waitForURL(`${platform.url}/dashboard`);
+      await page.waitForURL(`${board.platform.url}/dashboard`);
 
       await page.getByTestId("sign-out").click();
-      await page.waitForURL(`${platform.url}/login`);
+      await page.waitForURL(`${board.platform.url}/login`);
       await page.getByLabel("E-mail").fill(DEMO_EMAIL);
       await page.getByLabel("Senha").fill(DEMO_PASSWORD);
       await page.getByRole("button", { name: "Entrar" }).click();
       await page.getByText("E-mail ou senha invalidos.").waitFor();
       await page.getByLabel("Senha").fill("nova-senha-1");
       await page.getByRole("button", { name: "Entrar" }).click();
-      await page.waitForURL(`${platform.url}/dashboard`);
+      await page.waitForURL(`${board.platform.url}/dashboard`);
     } finally {
       await context.close();
     }

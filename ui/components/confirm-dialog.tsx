@@ -13,6 +13,8 @@ export interface ConfirmDialogProps {
   cancelLabel?: string;
   /** Disables both buttons while the confirmed action runs. */
   busy?: boolean;
+  /** Holds the confirm button back until what the dialog asks for is given. */
+  confirmDisabled?: boolean;
   destructive?: boolean;
   children?: ReactNode;
 }
@@ -26,6 +28,7 @@ export function ConfirmDialog({
   confirmLabel = "Continuar",
   cancelLabel = "Voltar",
   busy = false,
+  confirmDisabled = false,
   destructive = false,
   children,
 }: ConfirmDialogProps) {
@@ -41,7 +44,11 @@ export function ConfirmDialog({
           <Button variant="outline" disabled={busy} onClick={() => onOpenChange(false)}>
             {cancelLabel}
           </Button>
-          <Button variant={destructive ? "destructive" : "default"} disabled={busy} onClick={onConfirm}>
+          <Button
+            variant={destructive ? "destructive" : "default"}
+            disabled={busy || confirmDisabled}
+            onClick={onConfirm}
+          >
             {busy && <Spinner />}
             {confirmLabel}
           </Button>

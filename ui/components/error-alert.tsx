@@ -1,3 +1,4 @@
+import type { AsyncAction } from "./async-action";
 import { TriangleAlert } from "lucide-react";
 import { Button } from "./button";
 import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "./dialog";
@@ -28,5 +29,23 @@ export function ErrorAlert({
         </DialogFooter>
       </DialogContent>
     </Dialog>
+  );
+}
+
+/** The failure of a `useAsyncAction`, shown until the operator dismisses it. */
+export function ActionFailureAlert({
+  action,
+  title,
+}: {
+  action: Pick<AsyncAction, "failure" | "dismiss">;
+  title: string;
+}) {
+  return (
+    <ErrorAlert
+      open={action.failure !== null}
+      onOpenChange={(open) => !open && action.dismiss()}
+      title={title}
+      description={action.failure}
+    />
   );
 }

@@ -26,6 +26,8 @@ export function FieldMessage({ className, ...props }: ComponentProps<"p">) {
   return <p role="alert" className={cn("text-xs text-red-600", className)} {...props} />;
 }
 
+const messageId = (id: string) => `${id}-message`;
+
 /** A labelled control with its message underneath; `aside` sits at the end of the label's row. */
 export function Field({
   id,
@@ -52,7 +54,35 @@ export function Field({
         labelNode
       )}
       {children}
-      <FieldMessage>{error}</FieldMessage>
+      <FieldMessage id={messageId(id)}>{error}</FieldMessage>
     </div>
+  );
+}
+
+/**
+ * A labelled text input bound to a form field: the field's error shows under it, marks it invalid
+ * and describes it, so a screen reader says why when the field takes the focus.
+ */
+export function TextField({
+  id,
+  label,
+  error,
+  aside,
+  ...props
+}: Omit<ComponentProps<"input">, "id"> & {
+  id: string;
+  label: string;
+  error?: string | null;
+  aside?: ReactNode;
+}) {
+  return (
+    <Field id={id} label={label} error={error} aside={aside}>
+      <Input
+        id={id}
+        aria-invalid={error ? true : undefined}
+        aria-describedby={error ? messageId(id) : undefined}
+        {...props}
+      />
+    </Field>
   );
 }

@@ -18,7 +18,7 @@ export function BluetoothConnectOverlay() {
       >
         <div className="flex items-start gap-3">
           {connecting ? (
-            <LoaderCircle className="mt-0.5 size-5 shrink-0 animate-spin text-brand" aria-hidden />
+            <LoaderCircle className="mt-0.5 size-5 shrink-0 animate-spin text-brand-ink" aria-hidden />
           ) : (
             <TriangleAlert className="mt-0.5 size-5 shrink-0 text-amber-500" aria-hidden />
           )}

@@ -10,10 +10,11 @@ import {
 } from "./BluetoothPrinterProvider";
 import { BluetoothConnectOverlay } from "./BluetoothConnectOverlay";
 import { PrinterStartupRestore, resetPrinterStartupRestoreForTests } from "./PrinterStartupRestore";
-import { deferred, installFakeBridge, rejectWith, type FakeBridge } from "./testing/fakeBridge";
+import { deferred, rejectWith } from "./testing/fakeBridge";
+import { useFakeBridge } from "./testing/useFakeBridge";
 
-let bridge: FakeBridge | null = null;
-const fake = (handlers: Parameters<typeof installFakeBridge>[0]) => (bridge = installFakeBridge(handlers));
+const fakeBridge = useFakeBridge();
+const fake = fakeBridge.install;
 
 beforeEach(() => {
   resetBluetoothStartupForTests();
@@ -22,9 +23,6 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  bridge?.assertNoUnexpectedCalls();
-  bridge?.remove();
-  bridge = null;
   vi.restoreAllMocks();
 });
 

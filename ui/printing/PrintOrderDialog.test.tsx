@@ -5,9 +5,10 @@ import type { Order } from "../api/types";
 import { BluetoothPrinterProvider, resetBluetoothStartupForTests } from "./BluetoothPrinterProvider";
 import { BT_REFRESH_LIMIT_MS, PrintOrderDialog, type PrintOrderDialogProps } from "./PrintOrderDialog";
 import { encodeTicket, ticketFromOrder } from "./ticket";
-import { deferred, installFakeBridge, rejectWith, type FakeBridge, type Handler } from "./testing/fakeBridge";
+import { deferred, rejectWith, type FakeBridge, type Handler } from "./testing/fakeBridge";
+import { useFakeBridge } from "./testing/useFakeBridge";
 
-let bridge: FakeBridge | null = null;
+const fakeBridge = useFakeBridge();
 
 beforeAll(() => {
   // Radix Select relies on pointer capture and scrolling, which jsdom lacks.
@@ -24,9 +25,6 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  bridge?.assertNoUnexpectedCalls();
-  bridge?.remove();
-  bridge = null;
   vi.restoreAllMocks();
 });
 
@@ -91,8 +89,7 @@ function printerBridge({ autoConnect = "none", bluetooth = "none", serial = "non
       serial === "none" ? null : { path: "/dev/ttyUSB0", name: "Térmica USB", paperWidth: 80 },
     usb_connection_status: () => (serial === "connected" ? serialConnected : serialDisconnected),
   };
-  bridge = installFakeBridge(handlers);
-  return bridge;
+  return fakeBridge.install(handlers);
 }
 
 function renderDialog(props: Partial<PrintOrderDialogProps> = {}) {

@@ -11,15 +11,13 @@ import {
 } from "./destinations";
 import { SERIAL_UNAVAILABLE } from "./nativeCall";
 import { encodeTicket, sampleTicket, type TicketData } from "./ticket";
-import { installFakeBridge, rejectWith, type FakeBridge } from "./testing/fakeBridge";
+import { rejectWith } from "./testing/fakeBridge";
+import { useFakeBridge } from "./testing/useFakeBridge";
 
-let bridge: FakeBridge | null = null;
-const fake = (handlers: Parameters<typeof installFakeBridge>[0]) => (bridge = installFakeBridge(handlers));
+const fakeBridge = useFakeBridge();
+const fake = fakeBridge.install;
 
 afterEach(() => {
-  bridge?.assertNoUnexpectedCalls();
-  bridge?.remove();
-  bridge = null;
   vi.useRealTimers();
   vi.restoreAllMocks();
 });

@@ -1,16 +1,12 @@
 import { act, renderHook } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { checkKitchenPrinterConfigured, usePrinterProblem } from "./readiness";
 import { holdReadiness } from "./startupGate";
-import { installFakeBridge, rejectWith, type FakeBridge, type Handler } from "./testing/fakeBridge";
+import { rejectWith, type FakeBridge, type Handler } from "./testing/fakeBridge";
+import { useFakeBridge } from "./testing/useFakeBridge";
 
+const fakeBridge = useFakeBridge();
 let bridge: FakeBridge | null = null;
-
-afterEach(() => {
-  bridge?.assertNoUnexpectedCalls();
-  bridge?.remove();
-  bridge = null;
-});
 
 const serialOn = (status: Handler, path = "/dev/ttyUSB0"): Record<string, Handler> => ({
   bt_get_preferred: () => null,
@@ -37,7 +33,7 @@ describe("the printer's own state in the readiness check", () => {
     ["is in error", reply("error"), true, "error"],
     ["cannot be asked (busy printing)", rejectWith("Falha ao abrir"), true, null],
   ])("a connected serial printer that %s", async (_name, status, ready, problem) => {
-    bridge = installFakeBridge(serialOn(status));
+    bridge = fakeBridge.install(serialOn(status));
     const { result } = renderHook(() => usePrinterProblem());
     await act(async () => {
       await expect(checkKitchenPrinterConfigured()).resolves.toBe(ready);
@@ -48,7 +44,7 @@ describe("the printer's own state in the readiness check", () => {
 
   it("forgets the problem once the printer is ready again or gone", async () => {
     const state = { status: "paper-end" };
-    bridge = installFakeBridge(serialOn(() => ({ status: state.status, paperNearEnd: false })));
+    bridge = fakeBridge.install(serialOn(() => ({ status: state.status, paperNearEnd: false })));
     const { result } = renderHook(() => usePrinterProblem());
     await act(() => checkKitchenPrinterConfigured());
     expect(result.current).toBe("paper-end");
@@ -67,7 +63,7 @@ describe("the printer's own state in the readiness check", () => {
   });
 
   it("a check before a print finds the printer without asking it and keeps the reported problem", async () => {
-    bridge = installFakeBridge(serialOn(reply("paper-end")));
+    bridge = fakeBridge.install(serialOn(reply("paper-end")));
     const { result } = renderHook(() => usePrinterProblem());
     await act(() => checkKitchenPrinterConfigured());
     expect(result.current).toBe("paper-end");
@@ -84,7 +80,7 @@ describe("the printer's own state in the readiness check", () => {
     ["that does not answer", reply("silent"), null],
     ["that cannot be asked", rejectWith("Not connected to a Bluetooth printer"), null],
   ])("a connected Bluetooth printer %s", async (_name, status, problem) => {
-    bridge = installFakeBridge({
+    bridge = fakeBridge.install({
       ...serialOn(reply("ok")),
       usb_connection_status: () => ({ connected: false, path: null, name: null }),
       bt_get_preferred: () => ({ id: "00-11-22-33-44-55", name: "InnerPrinter" }),
@@ -104,7 +100,7 @@ describe("the printer's own state in the readiness check", () => {
   });
 
   it("does not ask a Bluetooth printer other than the preferred one", async () => {
-    bridge = installFakeBridge({
+    bridge = fakeBridge.install({
       ...serialOn(reply("ok")),
       usb_connection_status: () => ({ connected: false, path: null, name: null }),
       bt_get_preferred: () => ({ id: "00-11-22-33-44-55", name: "InnerPrinter" }),
@@ -116,7 +112,7 @@ describe("the printer's own state in the readiness check", () => {
   });
 
   it("does not ask a printer connected on another port", async () => {
-    bridge = installFakeBridge(serialOn(reply("paper-end"), "/dev/ttyUSB1"));
+    bridge = fakeBridge.install(serialOn(reply("paper-end"), "/dev/ttyUSB1"));
     await expect(checkKitchenPrinterConfigured()).resolves.toBe(false);
     expect(bridge.callsOf("usb_printer_status")).toEqual([]);
   });
@@ -125,7 +121,7 @@ describe("the printer's own state in the readiness check", () => {
 describe("at start-up", () => {
   it("answers once the preferred printer is connected again, not before", async () => {
     let connected = false;
-    bridge = installFakeBridge({
+    bridge = fakeBridge.install({
       ...serialOn(reply("ok")),
       usb_connection_status: () =>
         connected
@@ -158,7 +154,7 @@ describe("a CUPS queue in the readiness check", () => {
     ["the preferred queue refusing jobs", { name: "Cozinha" }, [{ ...queue, accepting: false }], false, 1],
     ["the preferred queue gone from CUPS", { name: "Cozinha" }, [{ ...queue, name: "Balcão" }], false, 1],
   ])("%s", async (_name, preferred, queues, ready, listings) => {
-    bridge = installFakeBridge(cupsOnly(preferred, queues));
+    const bridge = fakeBridge.install(cupsOnly(preferred, queues));
     await expect(checkKitchenPrinterConfigured()).resolves.toBe(ready);
     expect(bridge.callsOf("cups_list_printers")).toHaveLength(listings);
   });

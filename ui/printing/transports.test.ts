@@ -24,23 +24,17 @@ import {
 import { destinationForAutoConnect, loadPrintPrefs, savePrintPrefs, setAutoConnect } from "./printPrefs";
 import { checkKitchenPrinterConfigured } from "./readiness";
 import { usbConnect, usbListPorts, usbPrintRaw } from "./serial";
-import { installFakeBridge, rejectWith, type FakeBridge } from "./testing/fakeBridge";
+import { rejectWith } from "./testing/fakeBridge";
+import { useFakeBridge } from "./testing/useFakeBridge";
 
-let bridge: FakeBridge | null = null;
-
-function fake(handlers: Parameters<typeof installFakeBridge>[0]) {
-  bridge = installFakeBridge(handlers);
-  return bridge;
-}
+const fakeBridge = useFakeBridge();
+const fake = fakeBridge.install;
 
 beforeEach(() => {
   vi.spyOn(console, "warn").mockImplementation(() => undefined);
 });
 
 afterEach(() => {
-  bridge?.assertNoUnexpectedCalls();
-  bridge?.remove();
-  bridge = null;
   vi.restoreAllMocks();
 });
 

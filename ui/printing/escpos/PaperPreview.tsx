@@ -56,10 +56,13 @@ export function PaperPreview({
 }) {
   const rows = useMemo(() => interpretEscPos(bytes, columns), [bytes, columns]);
   return (
+    // A region in the tab order: a long ticket scrolls, and the keyboard must reach it too.
     <div
+      role="region"
+      tabIndex={0}
       aria-label={label}
       data-columns={columns}
-      className="max-h-80 overflow-auto rounded-md border border-slate-200 bg-slate-100 p-3"
+      className="max-h-80 overflow-auto rounded-md border border-slate-200 bg-slate-100 p-3 outline-none focus-visible:ring-2 focus-visible:ring-brand/40"
     >
       <div className="mx-auto w-fit bg-white px-2 pt-2 shadow-sm">
         <div className="font-mono text-xs leading-tight text-slate-900" style={{ width: `${columns}ch` }}>

@@ -3,7 +3,8 @@ import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BluetoothPrinterProvider, resetBluetoothStartupForTests } from "../BluetoothPrinterProvider";
 import type { BtConnectionStatus, BtDevice, PreferredDevice } from "../bluetooth";
-import { deferred, installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
+import { deferred, type FakeBridge } from "../testing/fakeBridge";
+import { useFakeBridge } from "../testing/useFakeBridge";
 import { encodeTicket, sampleTicket } from "../ticket";
 import { BluetoothSettings } from "./BluetoothSettings";
 import {
@@ -42,7 +43,7 @@ function bluetoothSide(initial: {
     status: initial.status ?? { connected: false, deviceId: null, deviceName: null },
     preferred: initial.preferred ?? null,
   };
-  const bridge = installFakeBridge({
+  const bridge = fakeBridge.install({
     print_get_prefs: () => ({ autoConnect: "none" }),
     bt_adapter_status: () => ({ powered: true, name: "hci0", platform: "linux" }),
     bt_list_devices: () => side.devices,
@@ -64,6 +65,7 @@ function bluetoothSide(initial: {
   return { side, bridge };
 }
 
+const fakeBridge = useFakeBridge();
 let bridge: FakeBridge | null = null;
 
 beforeEach(() => {
@@ -73,9 +75,6 @@ beforeEach(() => {
 
 afterEach(() => {
   vi.useRealTimers();
-  bridge?.assertNoUnexpectedCalls();
-  bridge?.remove();
-  bridge = null;
   vi.restoreAllMocks();
 });
 

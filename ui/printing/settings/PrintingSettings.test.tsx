@@ -2,7 +2,8 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CupsPrinter } from "../cups";
-import { installFakeBridge, rejectWith, type FakeBridge, type Handler } from "../testing/fakeBridge";
+import { rejectWith, type FakeBridge, type Handler } from "../testing/fakeBridge";
+import { useFakeBridge } from "../testing/useFakeBridge";
 import { useDefaultPrinter } from "./useDefaultPrinter";
 import { Choice } from "./Choice";
 
@@ -14,6 +15,7 @@ vi.mock("../nativeCall", async (original) => ({
   canUseCups: () => wired.usable,
 }));
 
+const fakeBridge = useFakeBridge();
 let bridge: FakeBridge | null = null;
 
 beforeEach(() => {
@@ -22,9 +24,6 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  bridge?.assertNoUnexpectedCalls();
-  bridge?.remove();
-  bridge = null;
   vi.restoreAllMocks();
 });
 
@@ -55,7 +54,7 @@ const checked = () =>
 const radio = (name: string) => screen.getByRole("radio", { name });
 
 function stored(mode: string) {
-  bridge = installFakeBridge({
+  bridge = fakeBridge.install({
     print_get_prefs: () => ({ autoConnect: mode }),
     print_set_prefs: () => null,
   });
@@ -112,7 +111,7 @@ describe("Printing tab", () => {
       await import("../BluetoothPrinterProvider");
     resetBluetoothStartupForTests();
     wired.usable = false;
-    bridge = installFakeBridge({
+    bridge = fakeBridge.install({
       print_get_prefs: () => ({ autoConnect: "none" }),
       bt_adapter_status: () => ({ powered: false, name: "", platform: "linux" }),
       bt_list_devices: () => [],
@@ -145,7 +144,7 @@ const counterQueue: CupsPrinter = { ...kitchenQueue, name: "XP_58", displayName:
 // The whole tab on a machine with Bluetooth, CUPS and serial ports, the default printer stored as "none".
 function wholeTab(setPrefs: Handler) {
   let preferred: unknown = null;
-  bridge = installFakeBridge({
+  bridge = fakeBridge.install({
     print_get_prefs: () => ({ autoConnect: "none" }),
     print_set_prefs: setPrefs,
     bt_adapter_status: () => ({ powered: true, name: "hci0", platform: "linux" }),
@@ -223,7 +222,7 @@ describe("Default printer card beside the USB panel", () => {
   it("keeps a change stored while the card was still reading the old value", async () => {
     const { setAutoConnect } = await import("../printPrefs");
     let answer!: (prefs: unknown) => void;
-    bridge = installFakeBridge({
+    bridge = fakeBridge.install({
       print_get_prefs: () => new Promise((resolve) => (answer = resolve)),
       print_set_prefs: () => null,
     });

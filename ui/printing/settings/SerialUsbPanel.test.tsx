@@ -2,7 +2,8 @@ import { act, render, renderHook, screen, waitFor, within } from "@testing-libra
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { UsbConnectionStatus, UsbPort, UsbPreferred } from "../serial";
-import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
+import { type FakeBridge } from "../testing/fakeBridge";
+import { useFakeBridge } from "../testing/useFakeBridge";
 import { encodeTicket, sampleTicket } from "../ticket";
 import { SerialUsbPanel } from "./SerialUsbPanel";
 import { CONNECT_FIRST, useSerialPanel } from "./useSerialPanel";
@@ -17,7 +18,7 @@ function serialSide(initial: { status?: UsbConnectionStatus; preferred?: UsbPref
     status: initial.status ?? { connected: false, path: null, name: null },
     preferred: initial.preferred ?? null,
   };
-  const bridge = installFakeBridge({
+  const bridge = fakeBridge.install({
     usb_list_ports: () => ports,
     usb_get_preferred: () => side.preferred,
     usb_connection_status: () => side.status,
@@ -39,13 +40,11 @@ function serialSide(initial: { status?: UsbConnectionStatus; preferred?: UsbPref
   return { side, bridge };
 }
 
+const fakeBridge = useFakeBridge();
 let bridge: FakeBridge | null = null;
 beforeEach(() => vi.spyOn(console, "warn").mockImplementation(() => undefined));
 afterEach(() => {
   vi.useRealTimers();
-  bridge?.assertNoUnexpectedCalls();
-  bridge?.remove();
-  bridge = null;
   vi.restoreAllMocks();
 });
 

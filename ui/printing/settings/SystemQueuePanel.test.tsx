@@ -2,7 +2,8 @@ import { render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CupsPreferred, CupsPrinter, CupsUsbDevice } from "../cups";
-import { installFakeBridge, type FakeBridge } from "../testing/fakeBridge";
+import { type FakeBridge } from "../testing/fakeBridge";
+import { useFakeBridge } from "../testing/useFakeBridge";
 import { SystemQueuePanel } from "./SystemQueuePanel";
 
 const receiptQueue: CupsPrinter = {
@@ -43,7 +44,7 @@ function cupsSide(initial: {
   preferred?: CupsPreferred | null;
 }) {
   const side = { queues: initial.queues ?? [], usb: initial.usb ?? [], preferred: initial.preferred ?? null };
-  const bridge = installFakeBridge({
+  const bridge = fakeBridge.install({
     cups_driver_status: () => ({
       platform: "linux",
       cupsAvailable: true,
@@ -74,12 +75,10 @@ function cupsSide(initial: {
   return { side, bridge };
 }
 
+const fakeBridge = useFakeBridge();
 let bridge: FakeBridge | null = null;
 beforeEach(() => vi.spyOn(console, "warn").mockImplementation(() => undefined));
 afterEach(() => {
-  bridge?.assertNoUnexpectedCalls();
-  bridge?.remove();
-  bridge = null;
   vi.restoreAllMocks();
 });
 

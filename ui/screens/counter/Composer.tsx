@@ -9,14 +9,14 @@ import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
 import { Field, Textarea } from "../../components/input";
 import { groupRule, optionCeiling, shortfall } from "./addonRules";
-import { Stepper } from "./Stepper";
+import { QuantityStepper } from "./QuantityStepper";
 import {
   linePriceCents,
   offeredAddonGroups,
   offeredChoiceGroups,
   preselectedChoices,
   type LineDraft,
-} from "./ticket";
+} from "./orderLines";
 
 export interface ComposerProps {
   dish: Dish;
@@ -58,7 +58,7 @@ export function Composer({ dish, onAdd, onBack, onProblem }: ComposerProps) {
         <div>
           <p className="text-xs text-slate-500 uppercase">Personalizar</p>
           <h3 className="font-semibold text-slate-900">{dish.name}</h3>
-          <p className="text-sm font-medium text-brand" data-testid="composer-price">
+          <p className="text-sm font-medium text-brand-ink" data-testid="composer-price">
             {formatCents(linePriceCents(draft, dish))}
           </p>
         </div>
@@ -81,7 +81,7 @@ export function Composer({ dish, onAdd, onBack, onProblem }: ComposerProps) {
                   className={cn(
                     "cursor-pointer rounded-md border px-3 py-1.5 text-sm",
                     choices[group.id] === option.id
-                      ? "border-brand bg-brand/10 text-brand"
+                      ? "border-brand bg-brand/10 text-brand-ink"
                       : "border-slate-300 text-slate-700 hover:bg-slate-50",
                   )}
                 >
@@ -108,7 +108,7 @@ export function Composer({ dish, onAdd, onBack, onProblem }: ComposerProps) {
                     <span className="ml-2 text-slate-500">+{formatCurrency(option.additionalPrice)}</span>
                   )}
                 </span>
-                <Stepper
+                <QuantityStepper
                   label={option.name}
                   value={addons[option.id] ?? 0}
                   min={0}

@@ -110,7 +110,7 @@ export function CustomerField({ customers, loading, chosen, onChoose, onNew }: C
                   onClick={() => choose(customer)}
                   className={cn(
                     "flex cursor-pointer justify-between gap-2 px-3 py-2 text-sm",
-                    index === highlighted ? "bg-brand/10 text-brand" : "text-slate-800",
+                    index === highlighted ? "bg-brand/10 text-brand-ink" : "text-slate-800",
                   )}
                 >
                   <span className="truncate">{customer.name.trim()}</span>

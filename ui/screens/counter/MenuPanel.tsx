@@ -9,7 +9,7 @@ import { Spinner } from "../../components/spinner";
 import { CategoryIcon } from "../shared/CategoryIcon";
 import { useDishes } from "../menu/DishesProvider";
 import { ALL, categoryChips, filterDishes, offeredDishes } from "./menu";
-import { needsComposer } from "./ticket";
+import { needsComposer } from "./orderLines";
 
 export interface MenuPanelProps {
   search: string;
@@ -29,7 +29,9 @@ function Chip({ active, label, onClick }: { active: boolean; label: string; onCl
       onClick={onClick}
       className={cn(
         "cursor-pointer rounded-full border px-3 py-1 text-sm whitespace-nowrap",
-        active ? "border-brand bg-brand/10 text-brand" : "border-slate-300 text-slate-700 hover:bg-slate-50",
+        active
+          ? "border-brand bg-brand/10 text-brand-ink"
+          : "border-slate-300 text-slate-700 hover:bg-slate-50",
       )}
     >
       {label}

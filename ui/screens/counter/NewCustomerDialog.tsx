@@ -1,5 +1,6 @@
 // "Cadastrar cliente": a customer for counter orders, with the address filled from the CEP when known.
 
+import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
@@ -16,7 +17,7 @@ import {
   DialogTitle,
 } from "../../components/dialog";
 import { ErrorAlert } from "../../components/error-alert";
-import { Field, Input } from "../../components/input";
+import { Field, TextField } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { AddressTextFields, type AddressFieldSpec } from "../../session/AddressFields";
 import { maskCep } from "../../session/masks";
@@ -44,12 +45,6 @@ const ADDRESS_FIELDS: AddressFieldSpec[] = [
   { name: "number", placeholder: "000" },
   { name: "complement", placeholder: "Apto, bloco, referencia" },
 ];
-
-function messageOf(error: unknown): string {
-  return error instanceof Error && error.message.trim() !== ""
-    ? error.message
-    : "Falha ao cadastrar o cliente.";
-}
 
 export function NewCustomerDialog({ open, onOpenChange, onCreated }: NewCustomerDialogProps) {
   const { restaurantId } = useRestaurantProfile();
@@ -116,7 +111,7 @@ export function NewCustomerDialog({ open, onOpenChange, onCreated }: NewCustomer
       onCreated(created);
       close(false);
     } catch (error) {
-      const message = messageOf(error);
+      const message = errorMessage(error, "Falha ao cadastrar o cliente.");
       if (isDuplicateFailure(message)) setDuplicate("Já existe um cliente com este WhatsApp.");
       else setFailure(message);
     }
@@ -136,47 +131,44 @@ export function NewCustomerDialog({ open, onOpenChange, onCreated }: NewCustomer
             </DialogDescription>
           </DialogHeader>
           <form onSubmit={save} noValidate className="grid grid-cols-1 gap-3 sm:grid-cols-2">
-            <Field id="customer-name" label="Nome" error={errors.name?.message}>
-              <Input
-                id="customer-name"
-                placeholder="Nome do cliente"
-                aria-invalid={errors.name ? true : undefined}
-                {...register("name")}
-              />
-            </Field>
-            <Field id="customer-whatsapp" label="WhatsApp" error={errors.whatsapp?.message}>
-              <Input
-                id="customer-whatsapp"
-                inputMode="tel"
-                placeholder="(99) 99999-9999"
-                aria-invalid={errors.whatsapp ? true : undefined}
-                {...whatsapp}
-                onChange={(event) => {
-                  event.target.value = maskCustomerWhatsapp(event.target.value);
-                  setDuplicate(null);
-                  form.clearErrors("whatsapp");
-                  void whatsapp.onChange(event);
-                }}
-              />
-            </Field>
-            <Field id="customer-cep" label="CEP" error={errors.cep?.message}>
-              <Input
-                id="customer-cep"
-                inputMode="numeric"
-                placeholder="00000-000"
-                disabled={lookingUp}
-                aria-invalid={errors.cep ? true : undefined}
-                {...cep}
-                onChange={(event) => {
-                  event.target.value = maskCep(event.target.value);
-                  void cep.onChange(event);
-                }}
-                onBlur={(event) => {
-                  void cep.onBlur(event);
-                  void fillFromCep(event.target.value);
-                }}
-              />
-            </Field>
+            <TextField
+              id="customer-name"
+              label="Nome"
+              error={errors.name?.message}
+              placeholder="Nome do cliente"
+              {...register("name")}
+            />
+            <TextField
+              id="customer-whatsapp"
+              label="WhatsApp"
+              error={errors.whatsapp?.message}
+              inputMode="tel"
+              placeholder="(99) 99999-9999"
+              {...whatsapp}
+              onChange={(event) => {
+                event.target.value = maskCustomerWhatsapp(event.target.value);
+                setDuplicate(null);
+                form.clearErrors("whatsapp");
+                void whatsapp.onChange(event);
+              }}
+            />
+            <TextField
+              id="customer-cep"
+              label="CEP"
+              error={errors.cep?.message}
+              inputMode="numeric"
+              placeholder="00000-000"
+              disabled={lookingUp}
+              {...cep}
+              onChange={(event) => {
+                event.target.value = maskCep(event.target.value);
+                void cep.onChange(event);
+              }}
+              onBlur={(event) => {
+                void cep.onBlur(event);
+                void fillFromCep(event.target.value);
+              }}
+            />
             <Field id="customer-state" label="UF" error={errors.state?.message}>
               <NativeSelect
                 id="customer-state"

@@ -36,7 +36,7 @@ import {
   subtotalCents,
   type LineDraft,
   type TicketLine,
-} from "./ticket";
+} from "./orderLines";
 import { launchNotice, type Failure, type LaunchNotice } from "./launchNotice";
 import { useCustomers } from "./useCustomers";
 

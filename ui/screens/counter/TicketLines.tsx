@@ -1,8 +1,8 @@
 import type { Dish } from "../../api/types";
 import { formatCents } from "../shared/money";
 import { Button } from "../../components/button";
-import { Stepper } from "./Stepper";
-import { linePriceCents, lineSummary, MAX_QUANTITY, type TicketLine } from "./ticket";
+import { QuantityStepper } from "./QuantityStepper";
+import { linePriceCents, lineSummary, MAX_QUANTITY, type TicketLine } from "./orderLines";
 
 export interface TicketLinesProps {
   lines: TicketLine[];
@@ -33,7 +33,7 @@ export function TicketLines({ lines, dishes, onQuantity, onRemove }: TicketLines
               </Button>
             </div>
             <div className="flex items-center justify-between">
-              <Stepper
+              <QuantityStepper
                 label="Quantidade"
                 value={line.quantity}
                 min={1}

@@ -3,7 +3,7 @@
 // that breaks them, so the composer lets none through. Limits are whole items (`addonMax`).
 
 import type { AddonGroup } from "../../api/types";
-import { addonMax } from "./ticket";
+import { addonMax } from "./orderLines";
 
 const items = (count: number) => (count === 1 ? "1 item" : `${count} itens`);
 

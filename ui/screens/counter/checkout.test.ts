@@ -12,7 +12,7 @@ import {
 } from "./checkout";
 import { isDuplicateFailure, maskCustomerWhatsapp, nationalWhatsapp } from "./customerForm";
 import { customer, profileWith } from "./testing/fixtures";
-import type { TicketLine } from "./ticket";
+import type { TicketLine } from "./orderLines";
 
 function living(neighborhood: string, city: string): Customer {
   return { ...customer, address: { ...customer.address, neighborhood, city } };

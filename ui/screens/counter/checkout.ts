@@ -4,7 +4,7 @@
 import type { CreateOrderInput } from "../../api/orders";
 import type { Customer, PaymentMethod, RestaurantProfile } from "../../api/types";
 import { formatCents, parseMoney } from "../shared/money";
-import type { TicketLine } from "./ticket";
+import type { TicketLine } from "./orderLines";
 
 /** "Rua A, 10 - Apto 2, Centro - Recife/PE, CEP 50000-000", empty parts left out. */
 export function addressLine(customer: Customer): string {

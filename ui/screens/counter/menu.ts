@@ -2,7 +2,7 @@
 
 import type { Dish } from "../../api/types";
 import { DISH_CATEGORIES, type DishCategory } from "../shared/categories";
-import { isDishOffered } from "./ticket";
+import { isDishOffered } from "./orderLines";
 
 export const ALL = "all";
 

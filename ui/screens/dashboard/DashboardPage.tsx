@@ -1,5 +1,6 @@
 // "/dashboard": the active restaurant's month in five figures, the revenue over a period and the top products.
 
+import { errorMessage } from "../../components/error-message";
 import { format } from "date-fns";
 import { useCallback, useEffect, useState } from "react";
 import { getDashboard } from "../../api/dashboard";
@@ -24,11 +25,7 @@ type Load =
 /** The figures move with every order: a dashboard left open must not show a morning's numbers at night. */
 export const DASHBOARD_REFRESH_MS = 5 * 60_000;
 
-function messageOf(error: unknown): string {
-  return error instanceof Error && error.message.trim() !== ""
-    ? error.message
-    : "Falha ao carregar o dashboard.";
-}
+const LOAD_FAILED = "Falha ao carregar o dashboard.";
 
 /**
  * Loads on every change of restaurant and every retry, then again every five minutes and whenever
@@ -58,8 +55,8 @@ function useDashboard(restaurantId: string | null) {
     onError: (reason) =>
       setLoad((current) =>
         current.state === "ready"
-          ? { ...current, refreshFailure: messageOf(reason) }
-          : { state: "failed", message: messageOf(reason) },
+          ? { ...current, refreshFailure: errorMessage(reason, LOAD_FAILED) }
+          : { state: "failed", message: errorMessage(reason, LOAD_FAILED) },
       ),
   });
   useEffect(() => {

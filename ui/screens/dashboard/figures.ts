@@ -22,7 +22,7 @@ export function comparisonTone(changePct: number | null, inverted = false): Tone
   return rising !== inverted ? "good" : "bad";
 }
 
-export const TONE_CLASS: Record<Tone, string> = { good: "text-brand", bad: "text-teal-600" };
+export const TONE_CLASS: Record<Tone, string> = { good: "text-brand-ink", bad: "text-teal-700" };
 
 export type MarginColour = "muted" | "primary" | "amber" | "tertiary";
 
@@ -35,9 +35,9 @@ export function marginColour(marginPct: number | null): MarginColour {
 
 export const MARGIN_CLASS: Record<MarginColour, string> = {
   muted: "text-slate-500",
-  primary: "text-brand",
+  primary: "text-brand-ink",
   amber: "text-amber-500",
-  tertiary: "text-teal-600",
+  tertiary: "text-teal-700",
 };
 
 let oneDecimal: Intl.NumberFormat | undefined;

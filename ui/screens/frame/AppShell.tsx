@@ -32,7 +32,7 @@ function GuardedShell() {
   if (restaurantsLoading && restaurants.length === 0) {
     return (
       <div className="flex h-full items-center justify-center" data-testid="restaurants-loading">
-        <Spinner className="size-8 text-brand" />
+        <Spinner className="size-8 text-brand-ink" />
       </div>
     );
   }

@@ -14,7 +14,7 @@ function BackHome() {
   return (
     <p className="text-sm text-slate-600">
       Voltar para o{" "}
-      <Link to="/" className="font-semibold text-brand hover:underline">
+      <Link to="/" className="font-semibold text-brand-ink hover:underline">
         KUVARI
       </Link>
     </p>

@@ -32,7 +32,8 @@ export function HeaderNav() {
           to={item.to}
           className={cn(
             "inline-flex items-center rounded-md px-3 py-2 text-sm font-medium text-slate-600 hover:bg-slate-100 hover:text-slate-900",
-            isActivePath(pathname, item.to) && "bg-brand/10 text-brand hover:bg-brand/10 hover:text-brand",
+            isActivePath(pathname, item.to) &&
+              "bg-brand/10 text-brand-ink hover:bg-brand/10 hover:text-brand-ink",
           )}
         >
           {item.label}
@@ -82,7 +83,7 @@ export function BottomBar() {
             to={item.to}
             className={cn(
               "flex flex-1 items-center justify-center text-xs font-medium text-slate-500",
-              active && "text-brand",
+              active && "text-brand-ink",
             )}
           >
             {item.label}

@@ -10,7 +10,7 @@ import { Button } from "../../components/button";
 import { cn } from "../../components/cn";
 import { ErrorAlert } from "../../components/error-alert";
 import { ErrorPanel } from "../../components/error-panel";
-import { Field, Input, Label } from "../../components/input";
+import { Input, Label, TextField } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { maskWhatsapp } from "../../session/masks";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
@@ -87,23 +87,21 @@ export function RestaurantsPage() {
           noValidate
           className="grid gap-4 rounded-lg border border-slate-200 bg-white p-4 sm:grid-cols-3"
         >
-          <Field id="new-restaurant-name" label="Nome da loja" error={errors.name?.message}>
-            <Input
-              id="new-restaurant-name"
-              placeholder="Ex.: Pizzaria Centro"
-              aria-invalid={errors.name ? true : undefined}
-              {...register("name")}
-            />
-          </Field>
-          <Field id="new-restaurant-email" label="E-mail" error={errors.email?.message}>
-            <Input
-              id="new-restaurant-email"
-              type="email"
-              placeholder="contato@pizzariacentro.com.br"
-              aria-invalid={errors.email ? true : undefined}
-              {...register("email")}
-            />
-          </Field>
+          <TextField
+            id="new-restaurant-name"
+            label="Nome da loja"
+            error={errors.name?.message}
+            placeholder="Ex.: Pizzaria Centro"
+            {...register("name")}
+          />
+          <TextField
+            id="new-restaurant-email"
+            label="E-mail"
+            error={errors.email?.message}
+            type="email"
+            placeholder="contato@pizzariacentro.com.br"
+            {...register("email")}
+          />
           <div className="flex flex-col gap-1.5">
             <Label htmlFor="new-restaurant-phone">Telefone</Label>
             <Input
@@ -160,7 +158,7 @@ function RestaurantList({
   onRetry: () => unknown;
 }) {
   if (restaurants.length === 0) {
-    if (loading) return <Spinner className="mx-auto size-6 text-brand" />;
+    if (loading) return <Spinner className="mx-auto size-6 text-brand-ink" />;
     if (error)
       return (
         <ErrorPanel title="Não foi possível carregar os restaurantes" description={error} onRetry={onRetry} />
@@ -192,7 +190,7 @@ function RestaurantList({
                   Ativa
                 </Badge>
               ) : (
-                <span className="text-sm font-medium text-brand">Usar esta loja</span>
+                <span className="text-sm font-medium text-brand-ink">Usar esta loja</span>
               )}
             </button>
           </li>

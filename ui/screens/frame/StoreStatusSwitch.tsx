@@ -2,7 +2,8 @@ import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "reac
 import { setStoreStatus } from "../../api/storeStatus";
 import type { RestaurantProfile } from "../../api/types";
 import { cn } from "../../components/cn";
-import { ErrorAlert } from "../../components/error-alert";
+import { useAsyncAction } from "../../components/async-action";
+import { ActionFailureAlert } from "../../components/error-alert";
 import { Hint } from "../../components/tooltip";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { formatCountdown } from "../../session/storeHours";
@@ -27,14 +28,13 @@ export function StoreStatusSwitch() {
   const { profile, setProfile, restaurantId, isLoading } = useRestaurantProfile();
   const shownView = useStoreView(profile);
   const [hovering, setHovering] = useState(false);
-  const [running, setRunning] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
+  const action = useAsyncAction("Falha ao atualizar o status da loja.");
   // The profile as last rendered: a status sync may replace it while the request runs.
   const latest = useRef(profile);
   useEffect(() => {
     latest.current = profile;
   });
-  const disabled = restaurantId === null || profile === null || isLoading || running;
+  const disabled = restaurantId === null || profile === null || isLoading || action.busy;
   if (profile === null || shownView === null) {
     return (
       <button
@@ -56,21 +56,19 @@ export function StoreStatusSwitch() {
     if (disabled || restaurantId === null) return;
     const previous = profile;
     const { code, reason, optimistic } = storeToggle(previous);
-    setRunning(true);
     setHovering(false);
     setProfile(optimistic);
     latest.current = optimistic;
-    try {
-      setProfile(await setStoreStatus(restaurantId, code, reason));
-    } catch (error) {
-      console.error("Falha ao atualizar o status da loja", error);
-      // Only our own optimistic guess is undone; a profile the sync brought meanwhile is newer.
-      if (latest.current === optimistic) setProfile(previous);
-      const text = error instanceof Error ? error.message.trim() : "";
-      setFailure(text !== "" ? text : "Falha ao atualizar o status da loja.");
-    } finally {
-      setRunning(false);
-    }
+    await action.run(async () => {
+      try {
+        setProfile(await setStoreStatus(restaurantId, code, reason));
+      } catch (error) {
+        console.error("Falha ao atualizar o status da loja", error);
+        // Only our own optimistic guess is undone; a profile the sync brought meanwhile is newer.
+        if (latest.current === optimistic) setProfile(previous);
+        throw error;
+      }
+    });
   };
 
   return (
@@ -91,7 +89,7 @@ export function StoreStatusSwitch() {
         >
           <span
             aria-hidden={!showsOpen}
-            className={cn(face, "bg-emerald-600 text-white", !showsOpen && folded)}
+            className={cn(face, "bg-emerald-700 text-white", !showsOpen && folded)}
           >
             Aberto
           </span>
@@ -104,12 +102,7 @@ export function StoreStatusSwitch() {
           </span>
         </button>
       </Hint>
-      <ErrorAlert
-        open={failure !== null}
-        onOpenChange={(open) => !open && setFailure(null)}
-        title="Não foi possível mudar o status da loja"
-        description={failure}
-      />
+      <ActionFailureAlert action={action} title="Não foi possível mudar o status da loja" />
     </>
   );
 }

@@ -20,7 +20,7 @@ import {
 import { newAddonGroup, type EditAddonGroup, type EditAddonOption } from "./draft";
 import { GroupHeader, GroupOptions } from "./GroupRows";
 import { EDITOR_WORDING, GroupsSection } from "./GroupShell";
-import { Stepper } from "./Stepper";
+import { LimitStepper } from "./LimitStepper";
 import type { GroupEditorProps, GroupList } from "./useGroupList";
 
 export function AddonEditor(props: GroupEditorProps<EditAddonGroup>) {
@@ -87,13 +87,13 @@ function AddonGroupCard({
         onRemove={removeOption}
         limits={(option) => (
           <>
-            <Stepper
+            <LimitStepper
               label="Mínimo"
               value={option.minSelect}
               range={optionMinRange(option)}
               onChange={(minSelect) => limitOption(option.id, { minSelect })}
             />
-            <Stepper
+            <LimitStepper
               label="Máximo"
               value={option.maxSelect}
               range={optionMaxRange(option)}
@@ -106,13 +106,13 @@ function AddonGroupCard({
         <Button variant="outline" size="sm" onClick={() => limited(addOption)}>
           <Plus /> Adicionar item
         </Button>
-        <Stepper
+        <LimitStepper
           label="Mín. do grupo"
           value={group.minSelect}
           range={groupMinRange(group)}
           onChange={(value) => limited((latest) => changeGroupMin(latest, value))}
         />
-        <Stepper
+        <LimitStepper
           label="Máx. do grupo"
           value={group.maxSelect}
           range={groupMaxRange(group)}

@@ -1,9 +1,9 @@
 // "Criar Pratos": a new dish saved as a draft or published at once. Closing a filled form asks
 // first; closing without saving discards every photo the form uploaded, in one request.
 
-import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import { Plus } from "lucide-react";
+import { useAsyncAction } from "../../components/async-action";
 import { Button } from "../../components/button";
 import { DiscardChangesConfirm, useDiscardGuard } from "../../components/discard-guard";
 import {
@@ -14,7 +14,7 @@ import {
   DrawerHeader,
   DrawerTitle,
 } from "../../components/drawer";
-import { ErrorAlert } from "../../components/error-alert";
+import { ActionFailureAlert } from "../../components/error-alert";
 import { Spinner } from "../../components/spinner";
 import type { DishStatus } from "../../api/types";
 import { DishFormFields } from "./DishFormFields";
@@ -30,7 +30,7 @@ export function CreateDishDrawer() {
   const { createDish } = useDishes();
   const discard = usePhotoDiscard();
   const [open, setOpen] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
+  const action = useAsyncAction("Falha ao criar o prato.");
   const [nameError, setNameError] = useState<string | null>(null);
   const { form, patch, reset, changed } = useDishForm(blankForm);
 
@@ -42,13 +42,11 @@ export function CreateDishDrawer() {
   };
 
   const guarded = useGuardedSave(async (status: DishStatus) => {
-    try {
+    await action.run(async () => {
       await createDish(createInput(form, status));
       reset(blankForm());
       setOpen(false);
-    } catch (error) {
-      setFailure(errorMessage(error, "Falha ao criar o prato."));
-    }
+    });
   });
 
   const attempt = (status: DishStatus) => {
@@ -93,12 +91,7 @@ export function CreateDishDrawer() {
       </Drawer>
       <DiscardChangesConfirm guard={guard} />
       <ZeroPriceConfirm open={guarded.asking} onConfirm={guarded.confirm} onCancel={guarded.cancel} />
-      <ErrorAlert
-        open={failure !== null}
-        onOpenChange={(next) => !next && setFailure(null)}
-        title="Não foi possível criar"
-        description={failure}
-      />
+      <ActionFailureAlert action={action} title="Não foi possível criar" />
     </>
   );
 }

@@ -1,7 +1,7 @@
 // The dish list of the active restaurant. The dishes screen and the counter order dialog each mount
 // their own instance. Answers that arrive after the restaurant changed are dropped.
 
-import { errorMessage as messageOf } from "../../components/error-message";
+import { errorMessage } from "../../components/error-message";
 import {
   createContext,
   useCallback,
@@ -46,7 +46,7 @@ export function DishesProvider({ children }: { children: ReactNode }) {
   const { restaurantId } = useRestaurantProfile();
   const [dishes, setDishes] = useState<Dish[]>([]);
   const [isLoading, setIsLoading] = useState(false);
-  const [errorMessage, setErrorMessage] = useState<string | null>(null);
+  const [loadFailure, setLoadFailure] = useState<string | null>(null);
   const [reloadCount, setReloadCount] = useState(0);
   const restaurantRef = useRef(restaurantId);
 
@@ -56,7 +56,7 @@ export function DishesProvider({ children }: { children: ReactNode }) {
   if (loadKey !== key) {
     setLoadKey(key);
     if (loadKey?.split("#")[0] !== (restaurantId ?? "")) setDishes([]);
-    setErrorMessage(null);
+    setLoadFailure(null);
     setIsLoading(restaurantId !== null);
   }
 
@@ -73,7 +73,7 @@ export function DishesProvider({ children }: { children: ReactNode }) {
       (error: unknown) => {
         if (!current) return;
         setDishes([]);
-        setErrorMessage(messageOf(error, LOAD_FAILED));
+        setLoadFailure(errorMessage(error, LOAD_FAILED));
         setIsLoading(false);
       },
     );
@@ -106,8 +106,8 @@ export function DishesProvider({ children }: { children: ReactNode }) {
   const reload = useCallback(() => setReloadCount((count) => count + 1), []);
 
   const value = useMemo<DishesValue>(
-    () => ({ dishes, isLoading, errorMessage, reload, createDish, updateDish, removeDish }),
-    [dishes, isLoading, errorMessage, reload, createDish, updateDish, removeDish],
+    () => ({ dishes, isLoading, errorMessage: loadFailure, reload, createDish, updateDish, removeDish }),
+    [dishes, isLoading, loadFailure, reload, createDish, updateDish, removeDish],
   );
   return <DishesContext.Provider value={value}>{children}</DishesContext.Provider>;
 }

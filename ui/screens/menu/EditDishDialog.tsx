@@ -1,9 +1,9 @@
 // Editing a saved dish. The form is filled from the dish each time it opens; closing with changes
 // asks first, and closing without saving discards the photos uploaded meanwhile, never the saved ones.
 
-import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
 import { Pencil } from "lucide-react";
+import { useAsyncAction } from "../../components/async-action";
 import { Button } from "../../components/button";
 import { DiscardChangesConfirm, useDiscardGuard } from "../../components/discard-guard";
 import {
@@ -14,7 +14,7 @@ import {
   DialogHeader,
   DialogTitle,
 } from "../../components/dialog";
-import { ErrorAlert } from "../../components/error-alert";
+import { ActionFailureAlert } from "../../components/error-alert";
 import { Spinner } from "../../components/spinner";
 import { Switch } from "../../components/switch";
 import { Hint } from "../../components/tooltip";
@@ -49,17 +49,15 @@ function EditDishDialog({ dish, onClose }: { dish: Dish; onClose: () => void }) 
   const { updateDish } = useDishes();
   const discard = usePhotoDiscard();
   const { form, patch, changed } = useDishForm(() => formOf(dish));
-  const [failure, setFailure] = useState<string | null>(null);
+  const action = useAsyncAction("Falha ao salvar o prato.");
   const [nameError, setNameError] = useState<string | null>(null);
   const category = categoryOf(form.category);
 
   const guarded = useGuardedSave(async () => {
-    try {
+    await action.run(async () => {
       await updateDish(dish.id, updateInput(form));
       onClose();
-    } catch (error) {
-      setFailure(errorMessage(error, "Falha ao salvar o prato."));
-    }
+    });
   });
   const guard = useDiscardGuard(
     changed,
@@ -117,12 +115,7 @@ function EditDishDialog({ dish, onClose }: { dish: Dish; onClose: () => void }) 
       </Dialog>
       <DiscardChangesConfirm guard={guard} />
       <ZeroPriceConfirm open={guarded.asking} onConfirm={guarded.confirm} onCancel={guarded.cancel} />
-      <ErrorAlert
-        open={failure !== null}
-        onOpenChange={(next) => !next && setFailure(null)}
-        title="Não foi possível salvar"
-        description={failure}
-      />
+      <ActionFailureAlert action={action} title="Não foi possível salvar" />
     </>
   );
 }

@@ -1,7 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeBridge, type FakeBridge } from "../../printing/testing/fakeBridge";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { useFakeBridge } from "../../printing/testing/useFakeBridge";
 import type { OrdersValue } from "./OrdersProvider";
 import { fakeOrdersValue } from "./testing/orders";
 
@@ -10,13 +10,9 @@ vi.mock("./OrdersProvider", () => ({ useOrders: () => state.value }));
 
 const { AutoAcceptSwitch } = await import("./AutoAcceptSwitch");
 
-let bridge: FakeBridge;
+const fakeBridge = useFakeBridge();
 beforeEach(() => {
-  bridge = installFakeBridge();
-});
-afterEach(() => {
-  bridge.assertNoUnexpectedCalls();
-  bridge.remove();
+  fakeBridge.install();
 });
 
 function mount(backlog: number, printerReady: boolean | null) {

@@ -1,7 +1,7 @@
 // Cancels an order after the operator typed its number (or code) and chose a reason.
 
-import { errorMessage } from "../../components/error-message";
 import { useState } from "react";
+import { useAsyncAction } from "../../components/async-action";
 import type { Order } from "../../api/types";
 import { Button } from "../../components/button";
 import {
@@ -12,7 +12,7 @@ import {
   DialogHeader,
   DialogTitle,
 } from "../../components/dialog";
-import { ErrorAlert } from "../../components/error-alert";
+import { ActionFailureAlert } from "../../components/error-alert";
 import { Input, Label, Textarea } from "../../components/input";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import { Spinner } from "../../components/spinner";
@@ -51,24 +51,18 @@ export function CancelOrderDialog({
   const [reason, setReason] = useState("");
   const [note, setNote] = useState("");
   const [typed, setTyped] = useState("");
-  const [busy, setBusy] = useState(false);
-  const [failure, setFailure] = useState<string | null>(null);
+  const action = useAsyncAction("Falha ao cancelar o pedido.");
   const code = order.code.trim();
 
   const ready =
     confirmationMatches(order, typed) && reason !== "" && (reason !== "other" || note.trim() !== "");
 
-  const submit = async () => {
-    if (!ready || busy) return;
-    setBusy(true);
-    try {
+  const submit = () => {
+    if (!ready) return;
+    void action.run(async () => {
       await cancelOrder(order.id, typed.trim(), reason, note.trim());
       onOpenChange(false);
-    } catch (error) {
-      setFailure(errorMessage(error, "Falha ao cancelar o pedido."));
-    } finally {
-      setBusy(false);
-    }
+    });
   };
 
   return (
@@ -131,21 +125,14 @@ export function CancelOrderDialog({
             <Button variant="outline" onClick={() => onOpenChange(false)}>
               Voltar
             </Button>
-            <Button variant="destructive" disabled={!ready || busy} onClick={() => void submit()}>
-              {busy && <Spinner />}
+            <Button variant="destructive" disabled={!ready || action.busy} onClick={submit}>
+              {action.busy && <Spinner />}
               Cancelar pedido
             </Button>
           </DialogFooter>
         </DialogContent>
       </Dialog>
-      <ErrorAlert
-        open={failure !== null}
-        onOpenChange={(next) => {
-          if (!next) setFailure(null);
-        }}
-        title="Não foi possível cancelar"
-        description={failure}
-      />
+      <ActionFailureAlert action={action} title="Não foi possível cancelar" />
     </>
   );
 }

@@ -111,7 +111,7 @@ export function DispatchOrderDialog({
           !error && (
             <p className="text-sm text-slate-600">
               Nenhum motoboy ativo cadastrado. Você pode confirmar a entrega agora sem vincular ninguém.{" "}
-              <Link to="/motoboys" className="text-brand underline" onClick={() => onOpenChange(false)}>
+              <Link to="/motoboys" className="text-brand-ink underline" onClick={() => onOpenChange(false)}>
                 Cadastrar motoboys
               </Link>{" "}
               para liberar o controle completo das entregas.

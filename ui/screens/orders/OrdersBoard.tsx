@@ -81,7 +81,7 @@ function Board() {
   if (orders.isLoading) {
     return (
       <div className="flex justify-center p-10" data-testid="orders-loading">
-        <Spinner className="size-8 text-brand" />
+        <Spinner className="size-8 text-brand-ink" />
       </div>
     );
   }
@@ -133,7 +133,7 @@ function Board() {
                 className={cn(
                   "cursor-pointer rounded-full border px-3 py-1.5 text-sm",
                   filter === option.value
-                    ? "border-brand bg-brand/10 text-brand"
+                    ? "border-brand bg-brand/10 text-brand-ink"
                     : "border-slate-300 text-slate-700 hover:bg-slate-50",
                 )}
               >

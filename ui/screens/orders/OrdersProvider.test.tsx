@@ -2,7 +2,8 @@ import { act, renderHook } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Order } from "../../api/types";
-import { installFakeBridge, deferred, type FakeBridge } from "../../printing/testing/fakeBridge";
+import { deferred, type FakeBridge } from "../../printing/testing/fakeBridge";
+import { useFakeBridge } from "../../printing/testing/useFakeBridge";
 import { readPrintStatus, writePrintStatus } from "../../printing/printStatus";
 import { makeOrder } from "./testing/orders";
 import type { CounterLaunch } from "./counterLaunch";
@@ -52,6 +53,7 @@ function acceptAnswers() {
   );
 }
 
+const fakeBridge = useFakeBridge();
 let bridge: FakeBridge | null = null;
 
 beforeEach(() => {
@@ -66,8 +68,6 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
   vi.clearAllMocks();
-  bridge?.remove();
-  bridge = null;
 });
 
 describe("polling and the new-order tone", () => {
@@ -217,7 +217,7 @@ describe("polling and the new-order tone", () => {
 
 describe("automatic acceptance", () => {
   beforeEach(() => {
-    bridge = installFakeBridge();
+    bridge = fakeBridge.install();
     localStorage.setItem("kuvari.u.u1.orders_auto_accept", "1");
   });
 

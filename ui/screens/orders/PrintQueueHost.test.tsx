@@ -8,7 +8,8 @@ import {
   resetBluetoothStartupForTests,
 } from "../../printing/BluetoothPrinterProvider";
 import { readPrintStatus } from "../../printing/printStatus";
-import { installFakeBridge, rejectWith, type FakeBridge } from "../../printing/testing/fakeBridge";
+import { rejectWith, type FakeBridge } from "../../printing/testing/fakeBridge";
+import { useFakeBridge } from "../../printing/testing/useFakeBridge";
 import { encodeTicket, ticketFromOrder } from "../../printing/ticket";
 import { makeOrder } from "./testing/orders";
 
@@ -32,11 +33,12 @@ vi.mock("../../session/SessionScopeProvider", () => ({
 const { OrdersProvider, useOrders } = await import("./OrdersProvider");
 const { PrintQueueHost } = await import("./PrintQueueHost");
 
+const fakeBridge = useFakeBridge();
 let bridge: FakeBridge;
 const port = { path: "/dev/ttyUSB0", name: "Térmica", paperWidth: 80 };
 
 function serialPrinter(print: (args: Record<string, unknown>) => unknown) {
-  return installFakeBridge({
+  return fakeBridge.install({
     print_get_prefs: () => ({ autoConnect: "usb" }),
     bt_get_preferred: () => null,
     bt_connection_status: () => ({ connected: false, deviceId: null, deviceName: null }),
@@ -82,8 +84,6 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  bridge.assertNoUnexpectedCalls();
-  bridge.remove();
   vi.restoreAllMocks();
   vi.clearAllMocks();
 });

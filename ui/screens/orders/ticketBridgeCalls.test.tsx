@@ -6,7 +6,8 @@ import {
   BluetoothPrinterProvider,
   resetBluetoothStartupForTests,
 } from "../../printing/BluetoothPrinterProvider";
-import { installFakeBridge, type FakeBridge, type Handler } from "../../printing/testing/fakeBridge";
+import { type FakeBridge, type Handler } from "../../printing/testing/fakeBridge";
+import { useFakeBridge } from "../../printing/testing/useFakeBridge";
 import { makeOrder } from "./testing/orders";
 
 // The native calls one automatically accepted order costs, from its arrival with a poll to its
@@ -84,6 +85,7 @@ function Probe() {
   return null;
 }
 
+const fakeBridge = useFakeBridge();
 let bridge: FakeBridge;
 
 beforeEach(() => {
@@ -98,8 +100,6 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  bridge.assertNoUnexpectedCalls();
-  bridge.remove();
   delete window.kuvariRuntimeConfig;
   vi.clearAllMocks();
 });
@@ -109,7 +109,7 @@ async function callsForOneTicket(
   printer: string,
   overrides: Record<string, Handler> = {},
 ): Promise<string[]> {
-  bridge = installFakeBridge({ ...printers[printer], ...overrides });
+  bridge = fakeBridge.install({ ...printers[printer], ...overrides });
   backend.listOrders.mockResolvedValue([]);
   render(
     <BluetoothPrinterProvider>

@@ -8,10 +8,10 @@ import { normalizeSlug, slugify, slugRuleMessage, storeLink } from "../../sessio
 import { slugStatusMessage, useSlugCheck } from "../../session/useSlugCheck";
 import { ABOUT_SAVE_FAILED, aboutFormFromProfile, isSlugConflict, saveAbout, type AboutForm } from "./about";
 import { LogoField } from "./LogoField";
-import { failureText } from "./messages";
+import { errorMessage } from "../../components/error-message";
 import { SectionCard } from "./SectionCard";
 import { useSaveNotice } from "./useSaveNotice";
-import type { SectionProps } from "./sections";
+import type { SectionProps } from "./sectionProps";
 
 const discard = (restaurantId: string, image: PendingImage | null) => {
   if (image)
@@ -66,7 +66,7 @@ export function AboutSection({ restaurantId, profile, onSaved }: SectionProps) {
     } catch (error) {
       if (isSlugConflict(error))
         slugCheck.override(normalizeSlug(form.slug), { state: "taken", message: null });
-      else setSaveError(failureText(error, ABOUT_SAVE_FAILED));
+      else setSaveError(errorMessage(error, ABOUT_SAVE_FAILED));
     } finally {
       setSaving(false);
     }
@@ -171,7 +171,7 @@ function StoreLinkPreview({ slug }: { slug: string }) {
               href={link}
               target="_blank"
               rel="noopener noreferrer"
-              className="block truncate text-sm text-brand"
+              className="block truncate text-sm text-brand-ink"
               data-testid="store-link"
             >
               {link}

@@ -16,7 +16,7 @@ import {
 import { categoryOf, DISH_CATEGORIES } from "../shared/categories";
 import { SectionCard } from "./SectionCard";
 import { useSaveNotice } from "./useSaveNotice";
-import type { SectionProps } from "./sections";
+import type { SectionProps } from "./sectionProps";
 
 const labelOf = (id: string) => categoryOf(id)?.label ?? id;
 

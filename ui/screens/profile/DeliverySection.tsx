@@ -15,12 +15,12 @@ import {
   zoneFeesCleared,
   type DeliveryForm,
 } from "./delivery";
-import { failureText } from "./messages";
+import { errorMessage } from "../../components/error-message";
 import { MoneyInput } from "../shared/MoneyInput";
 import { NeighborhoodPicker } from "./NeighborhoodPicker";
 import { SectionCard } from "./SectionCard";
 import { useSaveNotice } from "./useSaveNotice";
-import type { SectionProps } from "./sections";
+import type { SectionProps } from "./sectionProps";
 
 const SAVE_FAILED = "Falha ao salvar as configurações de entrega.";
 
@@ -74,7 +74,7 @@ export function DeliverySection({ restaurantId, profile, onSaved }: SectionProps
       setForm(null);
       notice.saved();
     } catch (failure) {
-      setError(failureText(failure, SAVE_FAILED));
+      setError(errorMessage(failure, SAVE_FAILED));
     } finally {
       setSaving(false);
     }

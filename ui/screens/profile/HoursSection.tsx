@@ -16,7 +16,7 @@ import {
   type DayRow,
 } from "./hours";
 import { SectionCard } from "./SectionCard";
-import type { SectionProps } from "./sections";
+import type { SectionProps } from "./sectionProps";
 import { useSaveNotice } from "./useSaveNotice";
 
 const dayLabel = (dayOfWeek: number) => WEEK_DAYS.find((day) => day.dayOfWeek === dayOfWeek)?.label ?? "";

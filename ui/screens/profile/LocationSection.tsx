@@ -15,7 +15,7 @@ import {
 } from "./locationForm";
 import { SectionCard } from "./SectionCard";
 import { useSaveNotice } from "./useSaveNotice";
-import type { SectionProps } from "./sections";
+import type { SectionProps } from "./sectionProps";
 
 export function LocationSection({ restaurantId, profile, onSaved }: SectionProps) {
   const [form, setForm] = useState<LocationForm | null>(null);

@@ -5,7 +5,7 @@ import type { PendingImage } from "../../api/types";
 import { Button } from "../../components/button";
 import { FieldMessage, Label } from "../../components/input";
 import { Spinner } from "../../components/spinner";
-import { failureText } from "./messages";
+import { errorMessage } from "../../components/error-message";
 
 interface LogoFieldProps {
   restaurantId: string;
@@ -31,7 +31,7 @@ export function LogoField({ restaurantId, url, disabled, onUploaded, onCleared }
     try {
       onUploaded(await uploadImage(restaurantId, "logo", file));
     } catch (failure) {
-      setError(failureText(failure, "Falha no upload."));
+      setError(errorMessage(failure, "Falha no upload."));
     } finally {
       setUploading(false);
       if (input.current) input.current.value = "";

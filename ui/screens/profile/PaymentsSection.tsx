@@ -2,10 +2,10 @@ import { useState } from "react";
 import { updateProfilePayments } from "../../api/profile";
 import { Field, FieldMessage, Input } from "../../components/input";
 import { Switch } from "../../components/switch";
-import { failureText } from "./messages";
+import { errorMessage } from "../../components/error-message";
 import { SectionCard } from "./SectionCard";
 import { useSaveNotice } from "./useSaveNotice";
-import type { SectionProps } from "./sections";
+import type { SectionProps } from "./sectionProps";
 
 export const PAYMENT_METHODS: [string, string][] = [
   ["PIX", "PIX"],
@@ -53,7 +53,7 @@ export function PaymentsSection({ restaurantId, profile, onSaved }: SectionProps
       setEditing(false);
       notice.saved();
     } catch (failure) {
-      setError(failureText(failure, SAVE_FAILED));
+      setError(errorMessage(failure, SAVE_FAILED));
     } finally {
       setSaving(false);
     }

@@ -51,7 +51,7 @@ function ProfileBody({ load, tab }: { load: ReturnType<typeof useProfileLoad>; t
   if (load.loading) {
     return (
       <div className="flex justify-center py-10" data-testid="profile-loading">
-        <Spinner className="size-8 text-brand" />
+        <Spinner className="size-8 text-brand-ink" />
       </div>
     );
   }

@@ -1,17 +1,11 @@
-import type { RestaurantProfile } from "../../api/types";
 import { AboutSection } from "./AboutSection";
 import { CategoriesSection } from "./CategoriesSection";
 import { DeliverySection } from "./DeliverySection";
 import { HoursSection } from "./HoursSection";
 import { LocationSection } from "./LocationSection";
 import { PaymentsSection } from "./PaymentsSection";
+import type { SectionProps } from "./sectionProps";
 import type { ProfileTabId } from "./tabs";
-
-export interface SectionProps {
-  restaurantId: string;
-  profile: RestaurantProfile;
-  onSaved(profile: RestaurantProfile): void;
-}
 
 /** The section of one tab; the printing tab needs no profile and lives in the page. */
 export function ProfileSections({ tab, ...props }: SectionProps & { tab: ProfileTabId }) {

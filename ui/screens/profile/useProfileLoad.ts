@@ -2,7 +2,7 @@ import { useCallback, useEffect, useState } from "react";
 import { getRestaurantProfile } from "../../api/profile";
 import type { RestaurantProfile } from "../../api/types";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
-import { failureText } from "./messages";
+import { errorMessage } from "../../components/error-message";
 
 export const LOAD_FAILED = "Falha ao carregar o perfil.";
 
@@ -33,7 +33,7 @@ export function useProfileLoad() {
         setProfile(profile);
       },
       (error: unknown) => {
-        if (current) setLoaded({ key, profile: null, error: failureText(error, LOAD_FAILED) });
+        if (current) setLoaded({ key, profile: null, error: errorMessage(error, LOAD_FAILED) });
       },
     );
     return () => {

@@ -1,7 +1,7 @@
 // What a section's last save came to: "Salvo" for a moment, or the failure until the next try.
 
 import { useCallback, useEffect, useState } from "react";
-import { failureText } from "./messages";
+import { errorMessage } from "../../components/error-message";
 
 export type SaveNotice = { kind: "saved" } | { kind: "failed"; text: string } | null;
 
@@ -16,7 +16,7 @@ export function useSaveNotice(fallback: string) {
   }, [notice]);
   const saved = useCallback(() => setNotice({ kind: "saved" }), []);
   const failed = useCallback(
-    (error: unknown) => setNotice({ kind: "failed", text: failureText(error, fallback) }),
+    (error: unknown) => setNotice({ kind: "failed", text: errorMessage(error, fallback) }),
     [fallback],
   );
   const clear = useCallback(() => setNotice(null), []);

@@ -85,7 +85,7 @@ function RiderActivityView({ riderId }: { riderId: string }) {
     if (loading || (!error && queryKey)) {
       return (
         <div className="flex justify-center p-10">
-          <Spinner className="size-8 text-brand" />
+          <Spinner className="size-8 text-brand-ink" />
         </div>
       );
     }

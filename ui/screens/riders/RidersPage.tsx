@@ -9,7 +9,7 @@ import { Badge } from "../../components/badge";
 import { Button } from "../../components/button";
 import { ErrorAlert } from "../../components/error-alert";
 import { ErrorPanel } from "../../components/error-panel";
-import { Field, Input } from "../../components/input";
+import { TextField } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { formatPhone, nationalDigits } from "../shared/phone";
@@ -96,7 +96,7 @@ export function RidersPage() {
 
       {loading && riders.length === 0 ? (
         <div className="flex justify-center p-8">
-          <Spinner className="size-8 text-brand" />
+          <Spinner className="size-8 text-brand-ink" />
         </div>
       ) : riders.length === 0 && error ? (
         <ErrorPanel
@@ -201,25 +201,23 @@ function NewRiderForm({
       className="grid gap-3 rounded-lg border border-slate-200 bg-white p-4 sm:grid-cols-2"
       noValidate
     >
-      <Field id="rider-name" label="Nome" error={errors.name}>
-        <Input
-          id="rider-name"
-          placeholder="João"
-          value={name}
-          aria-invalid={Boolean(errors.name)}
-          onChange={(event) => setName(event.target.value)}
-        />
-      </Field>
-      <Field id="rider-phone" label="WhatsApp" error={errors.phone}>
-        <Input
-          id="rider-phone"
-          placeholder="(11) 99999-9999"
-          inputMode="tel"
-          value={phone}
-          aria-invalid={Boolean(errors.phone)}
-          onChange={(event) => setPhone(formatPhone(event.target.value))}
-        />
-      </Field>
+      <TextField
+        id="rider-name"
+        label="Nome"
+        error={errors.name}
+        placeholder="João"
+        value={name}
+        onChange={(event) => setName(event.target.value)}
+      />
+      <TextField
+        id="rider-phone"
+        label="WhatsApp"
+        error={errors.phone}
+        placeholder="(11) 99999-9999"
+        inputMode="tel"
+        value={phone}
+        onChange={(event) => setPhone(formatPhone(event.target.value))}
+      />
       <div className="flex justify-end gap-2 sm:col-span-2">
         <Button
           variant="outline"

@@ -5,7 +5,7 @@ import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { z } from "zod";
 import { Button } from "../../components/button";
-import { Field, Input } from "../../components/input";
+import { TextField } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { useDocumentTitle } from "../../components/document-title";
 import { AuthPageLayout, FormError } from "../AuthPageLayout";
@@ -54,16 +54,15 @@ export function ForgotPasswordPage() {
           </p>
         ) : (
           <form onSubmit={onSubmit} noValidate className="flex flex-col gap-5">
-            <Field id="forgot-email" label="E-mail" error={errors.email?.message}>
-              <Input
-                id="forgot-email"
-                type="email"
-                autoComplete="email"
-                placeholder="Entre com um e-mail"
-                aria-invalid={errors.email ? true : undefined}
-                {...register("email")}
-              />
-            </Field>
+            <TextField
+              id="forgot-email"
+              label="E-mail"
+              error={errors.email?.message}
+              type="email"
+              autoComplete="email"
+              placeholder="Entre com um e-mail"
+              {...register("email")}
+            />
             <FormError message={message} />
             <Button type="submit" disabled={isSubmitting} className="w-full">
               {isSubmitting && <Spinner />}
@@ -73,7 +72,7 @@ export function ForgotPasswordPage() {
         )}
         <p className="text-center text-sm text-slate-600">
           Lembrou a senha?{" "}
-          <Link to="/login" className="font-medium text-brand hover:underline">
+          <Link to="/login" className="font-medium text-brand-ink hover:underline">
             Voltar ao login
           </Link>
         </p>

@@ -5,7 +5,7 @@ import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { z } from "zod";
 import { Button } from "../../components/button";
-import { Field, Input } from "../../components/input";
+import { TextField } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { useDocumentTitle } from "../../components/document-title";
 import { isCustomerAccount, safeNextPath } from "../account";
@@ -91,35 +91,29 @@ export function LoginPage() {
             Use o e-mail e a senha do restaurante para acessar o painel.
           </p>
         </div>
-        <Field id="login-email" label="E-mail" error={errors.email?.message}>
-          <Input
-            id="login-email"
-            type="email"
-            autoComplete="email"
-            placeholder="Entre com um e-mail"
-            aria-invalid={errors.email ? true : undefined}
-            {...register("email")}
-          />
-        </Field>
-        <Field
+        <TextField
+          id="login-email"
+          label="E-mail"
+          error={errors.email?.message}
+          type="email"
+          autoComplete="email"
+          placeholder="Entre com um e-mail"
+          {...register("email")}
+        />
+        <TextField
           id="login-password"
           label="Senha"
           error={errors.password?.message}
           aside={
-            <Link to="/forgot-password" className="text-sm text-brand hover:underline">
+            <Link to="/forgot-password" className="text-sm text-brand-ink hover:underline">
               Esqueceu a senha?
             </Link>
           }
-        >
-          <Input
-            id="login-password"
-            type="password"
-            autoComplete="current-password"
-            placeholder="Entre com a senha"
-            aria-invalid={errors.password ? true : undefined}
-            {...register("password")}
-          />
-        </Field>
+          type="password"
+          autoComplete="current-password"
+          placeholder="Entre com a senha"
+          {...register("password")}
+        />
         <FormError message={message} />
         <Button type="submit" disabled={isSubmitting} className="w-full">
           {isSubmitting && <Spinner />}
@@ -127,7 +121,7 @@ export function LoginPage() {
         </Button>
         <p className="text-center text-sm text-slate-600">
           Ainda nao tem cadastro?{" "}
-          <Link to="/register" className="font-medium text-brand hover:underline">
+          <Link to="/register" className="font-medium text-brand-ink hover:underline">
             Criar conta
           </Link>
         </p>

@@ -5,7 +5,7 @@ import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { z } from "zod";
 import { Button } from "../../components/button";
-import { Field, Input } from "../../components/input";
+import { TextField } from "../../components/input";
 import { Spinner } from "../../components/spinner";
 import { useDocumentTitle } from "../../components/document-title";
 import { AuthPageLayout, FormError } from "../AuthPageLayout";
@@ -84,35 +84,33 @@ export function ResetPasswordPage() {
             <p role="alert" className="text-sm text-slate-700">
               Este link de recuperacao e invalido ou expirou. Solicite um novo envio.
             </p>
-            <Link to="/forgot-password" className="text-sm font-medium text-brand hover:underline">
+            <Link to="/forgot-password" className="text-sm font-medium text-brand-ink hover:underline">
               Recuperar senha novamente
             </Link>
           </div>
         ) : (
           <form onSubmit={onSubmit} noValidate className="flex flex-col gap-5">
             <p className="text-sm text-slate-600">Escolha uma nova senha para acessar o painel.</p>
-            <Field id="reset-password" label="Nova senha" error={errors.password?.message}>
-              <Input
-                id="reset-password"
-                type="password"
-                autoComplete="new-password"
-                placeholder="Digite a nova senha"
-                disabled={disabled}
-                aria-invalid={errors.password ? true : undefined}
-                {...register("password")}
-              />
-            </Field>
-            <Field id="reset-confirm" label="Confirmar senha" error={errors.confirm?.message}>
-              <Input
-                id="reset-confirm"
-                type="password"
-                autoComplete="new-password"
-                placeholder="Repita a nova senha"
-                disabled={disabled}
-                aria-invalid={errors.confirm ? true : undefined}
-                {...register("confirm")}
-              />
-            </Field>
+            <TextField
+              id="reset-password"
+              label="Nova senha"
+              error={errors.password?.message}
+              type="password"
+              autoComplete="new-password"
+              placeholder="Digite a nova senha"
+              disabled={disabled}
+              {...register("password")}
+            />
+            <TextField
+              id="reset-confirm"
+              label="Confirmar senha"
+              error={errors.confirm?.message}
+              type="password"
+              autoComplete="new-password"
+              placeholder="Repita a nova senha"
+              disabled={disabled}
+              {...register("confirm")}
+            />
             <FormError message={message} />
             <Button type="submit" disabled={disabled || isSubmitting} className="w-full">
               {(isSubmitting || linkState === "checking") && <Spinner />}
@@ -120,7 +118,7 @@ export function ResetPasswordPage() {
             </Button>
           </form>
         )}
-        <Link to="/login" className="text-center text-sm font-medium text-brand hover:underline">
+        <Link to="/login" className="text-center text-sm font-medium text-brand-ink hover:underline">
           Voltar ao login
         </Link>
       </div>

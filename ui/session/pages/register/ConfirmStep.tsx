@@ -3,7 +3,7 @@
 import { useState, type FormEvent } from "react";
 import type { AuthError } from "@supabase/auth-js";
 import { Button } from "../../../components/button";
-import { Field, Input } from "../../../components/input";
+import { TextField } from "../../../components/input";
 import { Spinner } from "../../../components/spinner";
 import { FormError, FormNotice } from "../../AuthPageLayout";
 import { hostedAuthClient } from "../../hostedAuthClient";
@@ -97,18 +97,17 @@ export function ConfirmStep({
         </p>
       </div>
       <FormNotice message={notice} />
-      <Field id="register-code" label="Código de confirmação" error={codeError}>
-        <Input
-          id="register-code"
-          inputMode="numeric"
-          autoComplete="one-time-code"
-          maxLength={8}
-          placeholder="000000"
-          value={code}
-          aria-invalid={codeError ? true : undefined}
-          onChange={(event) => setCode(onlyDigits(event.target.value).slice(0, 8))}
-        />
-      </Field>
+      <TextField
+        id="register-code"
+        label="Código de confirmação"
+        error={codeError}
+        inputMode="numeric"
+        autoComplete="one-time-code"
+        maxLength={8}
+        placeholder="000000"
+        value={code}
+        onChange={(event) => setCode(onlyDigits(event.target.value).slice(0, 8))}
+      />
       <FormError message={message} />
       <div className="flex flex-col gap-2 sm:flex-row">
         <Button type="submit" disabled={confirming} className="sm:flex-1">

@@ -8,7 +8,7 @@ import { Copy, ExternalLink } from "lucide-react";
 import { checkSlugAvailability } from "../../../api/restaurants";
 import { buildSettings } from "../../../config/buildSettings";
 import { Button } from "../../../components/button";
-import { Field, Input, Label } from "../../../components/input";
+import { Input, Label, TextField } from "../../../components/input";
 import { Spinner } from "../../../components/spinner";
 import { FormError } from "../../AuthPageLayout";
 import { hostedAuthClient } from "../../hostedAuthClient";
@@ -128,38 +128,35 @@ export function StartStep({
         <p className="text-sm text-slate-600">Para comecar o cadastro informe os dados abaixo.</p>
       </div>
       <div className="grid gap-4 sm:grid-cols-2">
-        <Field id="register-email" label="E-mail" error={errors.email?.message}>
-          <Input
-            id="register-email"
-            type="email"
-            autoComplete="email"
-            placeholder="Entre com um e-mail"
-            aria-invalid={errors.email ? true : undefined}
-            {...register("email")}
-          />
-        </Field>
-        <Field id="register-password" label="Senha" error={errors.password?.message}>
-          <Input
-            id="register-password"
-            type="password"
-            autoComplete="new-password"
-            placeholder="Crie uma senha"
-            aria-invalid={errors.password ? true : undefined}
-            {...register("password")}
-          />
-        </Field>
-        <Field id="register-name" label="Nome da Minha Loja" error={errors.name?.message}>
-          <Input
-            id="register-name"
-            placeholder="Entre com o nome da sua loja"
-            aria-invalid={errors.name ? true : undefined}
-            {...nameField}
-            onChange={(event) => {
-              void nameField.onChange(event);
-              if (!slugTypedRef.current) setValue("slug", normalizeSlug(event.target.value.trim()));
-            }}
-          />
-        </Field>
+        <TextField
+          id="register-email"
+          label="E-mail"
+          error={errors.email?.message}
+          type="email"
+          autoComplete="email"
+          placeholder="Entre com um e-mail"
+          {...register("email")}
+        />
+        <TextField
+          id="register-password"
+          label="Senha"
+          error={errors.password?.message}
+          type="password"
+          autoComplete="new-password"
+          placeholder="Crie uma senha"
+          {...register("password")}
+        />
+        <TextField
+          id="register-name"
+          label="Nome da Minha Loja"
+          error={errors.name?.message}
+          placeholder="Entre com o nome da sua loja"
+          {...nameField}
+          onChange={(event) => {
+            void nameField.onChange(event);
+            if (!slugTypedRef.current) setValue("slug", normalizeSlug(event.target.value.trim()));
+          }}
+        />
         <div className="flex flex-col gap-1.5">
           <Label htmlFor="register-slug">Link da loja (slug)</Label>
           <Input
@@ -185,34 +182,32 @@ export function StartStep({
             </p>
           )}
         </div>
-        <Field id="register-document" label="CNPJ/CPF" error={errors.document?.message}>
-          <Input
-            id="register-document"
-            inputMode="numeric"
-            maxLength={18}
-            placeholder="00.000.000/0000-00 ou 000.000.000-00"
-            aria-invalid={errors.document ? true : undefined}
-            {...documentField}
-            onChange={(event) => {
-              event.target.value = maskDocument(event.target.value);
-              void documentField.onChange(event);
-            }}
-          />
-        </Field>
-        <Field id="register-whatsapp" label="WhatsApp" error={errors.whatsapp?.message}>
-          <Input
-            id="register-whatsapp"
-            inputMode="tel"
-            maxLength={15}
-            placeholder="(99) 99999-9999"
-            aria-invalid={errors.whatsapp ? true : undefined}
-            {...whatsappField}
-            onChange={(event) => {
-              event.target.value = maskWhatsapp(event.target.value);
-              void whatsappField.onChange(event);
-            }}
-          />
-        </Field>
+        <TextField
+          id="register-document"
+          label="CNPJ/CPF"
+          error={errors.document?.message}
+          inputMode="numeric"
+          maxLength={18}
+          placeholder="00.000.000/0000-00 ou 000.000.000-00"
+          {...documentField}
+          onChange={(event) => {
+            event.target.value = maskDocument(event.target.value);
+            void documentField.onChange(event);
+          }}
+        />
+        <TextField
+          id="register-whatsapp"
+          label="WhatsApp"
+          error={errors.whatsapp?.message}
+          inputMode="tel"
+          maxLength={15}
+          placeholder="(99) 99999-9999"
+          {...whatsappField}
+          onChange={(event) => {
+            event.target.value = maskWhatsapp(event.target.value);
+            void whatsappField.onChange(event);
+          }}
+        />
       </div>
 
       <section
@@ -231,7 +226,7 @@ export function StartStep({
                 target="_blank"
                 rel="noopener noreferrer"
                 data-testid="store-link"
-                className="inline-flex max-w-full items-center gap-1 truncate text-sm font-medium text-brand hover:underline"
+                className="inline-flex max-w-full items-center gap-1 truncate text-sm font-medium text-brand-ink hover:underline"
               >
                 <span className="truncate">{link}</span>
                 <ExternalLink className="size-3.5 shrink-0" aria-hidden />
@@ -264,7 +259,7 @@ export function StartStep({
       </Button>
       <p className="text-center text-sm text-slate-600">
         Ja tem uma conta?{" "}
-        <Link to="/login" className="font-medium text-brand hover:underline">
+        <Link to="/login" className="font-medium text-brand-ink hover:underline">
           Entrar
         </Link>
       </p>

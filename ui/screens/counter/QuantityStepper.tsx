@@ -1,7 +1,7 @@
 import { Minus, Plus } from "lucide-react";
 import { Button } from "../../components/button";
 
-export function Stepper({
+export function QuantityStepper({
   value,
   min,
   max,

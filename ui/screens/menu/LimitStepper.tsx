@@ -7,7 +7,7 @@ import type { StepperRange } from "./addonLimits";
  * is committed on leaving the field (or Enter), not per keystroke: typing 12 must not pass through 1,
  * which the owner's limit checks would judge on its own.
  */
-export function Stepper({
+export function LimitStepper({
   label,
   value,
   range,

@@ -11,7 +11,7 @@ import {
   preselectedChoices,
   subtotalCents,
   type TicketLine,
-} from "./ticket";
+} from "./orderLines";
 
 function line(changes: Partial<TicketLine> = {}): TicketLine {
   return {

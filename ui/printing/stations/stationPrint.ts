@@ -3,8 +3,8 @@
  * the usual single ticket of printJob.ts):
  *   1. the order is routed (routing.ts); a station printed before for this order gets
  *      "REIMPRESSÃO HH:MM" at the top;
- *   2. every station prints at once, each on its own printer (the first station on the print's
- *      destination, the default printer), its copies in one job;
+ *   2. the first station prints on the print's destination (the default printer), then every other
+ *      station at once, each on its own printer; a station's copies go in one job;
  *   3. a station whose printer did not take the ticket (refused it for paper, cover, off-line or
  *      error, or could not be reached) prints on its backup, marked "Impressora reserva"; a printer
  *      that took the bytes and failed afterwards never sends the ticket to the backup: it may be on
@@ -14,7 +14,7 @@
 
 import { errorMessage } from "../../components/error-message";
 import { btPrintRaw } from "../bluetooth";
-import { cupsPrintRaw } from "../cups";
+import { cupsGetPreferred, cupsPrintRaw, cupsSetPreferred } from "../cups";
 import { usbPrintRaw } from "../serial";
 import { encodeTicket, type TicketData, type TicketMarks } from "../ticket";
 import type { StationRoute } from "./routing";
@@ -58,11 +58,24 @@ export interface StationPrinters {
 export const stationPrinters = (printDefault: StationPrinters["printDefault"]): StationPrinters => ({
   printDefault,
   printTo: async (destination, bytes) => {
-    if (destination.transport === "cups") await cupsPrintRaw(destination.target ?? "", bytes);
+    if (destination.transport === "cups") await printOnQueue(destination.target ?? "", bytes);
     else if (destination.transport === "serial") await usbPrintRaw(destination.target ?? "", bytes);
     else await btPrintRaw(bytes);
   },
 });
+
+/**
+ * The app remembers the last queue printed to as the preferred one, which is the default printer's:
+ * a station's queue must not take its place.
+ */
+async function printOnQueue(queue: string, bytes: Uint8Array): Promise<void> {
+  const preferred = await cupsGetPreferred();
+  try {
+    await cupsPrintRaw(queue, bytes);
+  } finally {
+    if (preferred?.name !== queue) await cupsSetPreferred(preferred);
+  }
+}
 
 export interface StationOutcome {
   index: number;
@@ -119,9 +132,20 @@ async function printStation(route: StationRoute, plan: StationPrintPlan, printer
   }
 }
 
-/** Every station at once; one station's failure never stops another's ticket. */
-export function printStations(plan: StationPrintPlan, printers: StationPrinters): Promise<StationOutcome[]> {
-  return Promise.all(plan.routes.map((route) => printStation(route, plan, printers)));
+/**
+ * The default printer's station first, then every other station at once (a station's queue must
+ * not be the preferred one while the default printer looks for its own); one station's failure
+ * never stops another's ticket.
+ */
+export async function printStations(
+  plan: StationPrintPlan,
+  printers: StationPrinters,
+): Promise<StationOutcome[]> {
+  const onDefault = plan.routes.filter((route) => !route.station.destination);
+  const others = plan.routes.filter((route) => route.station.destination);
+  const first = await Promise.all(onDefault.map((route) => printStation(route, plan, printers)));
+  const rest = await Promise.all(others.map((route) => printStation(route, plan, printers)));
+  return [...first, ...rest].sort((a, b) => a.index - b.index);
 }
 
 /** The operator's message for the stations that did not print, each named. */

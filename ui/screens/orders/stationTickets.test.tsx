@@ -62,6 +62,7 @@ function printer(overrides: Record<string, Handler> = {}): Record<string, Handle
     bt_get_preferred: () => null,
     bt_connection_status: () => ({ connected: false, deviceId: null, deviceName: null }),
     cups_get_preferred: () => null,
+    cups_set_preferred: ok,
     cups_list_printers: () => [
       { name: "Bar", displayName: "Bar", accepting: true },
       { name: "Reserva", displayName: "Reserva", accepting: true },
@@ -162,6 +163,8 @@ describe("an order on two kitchen stations", { timeout: 15_000 }, () => {
     expect(bar.some((line) => line.startsWith("1x Cerveja"))).toBe(true);
     expect(bar.some((line) => line.startsWith("TOTAL"))).toBe(false);
     expect(menu.listDishes).toHaveBeenCalledWith("r1");
+    // The bar's queue does not stay as the default printer's preferred queue.
+    expect(bridge.callsOf("cups_set_preferred")).toEqual([{ device: null }]);
   });
 
   it("sends the kitchen's ticket to its backup when its printer is out of paper, and says so", async () => {

@@ -64,6 +64,7 @@ export default tseslint.config(
     files: [
       "printing/destinations.ts",
       "printing/printJob.ts",
+      "printing/stations/stationRun.ts",
       "screens/orders/lifecycleDraft.ts",
       "screens/orders/orderLifecycle.ts",
     ],

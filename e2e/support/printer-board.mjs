@@ -7,23 +7,37 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { cupsWithoutQueues, enableAutoAccept, signInToBoard } from "./desktop-board.mjs";
+import {
+  cupsWithoutQueues,
+  enableAutoAccept,
+  signInToBoard,
+} from "./desktop-board.mjs";
 import { startDesktopApp } from "./desktop.mjs";
 import { startFaultProxy } from "./fault-proxy.mjs";
 import { loadTicketModule } from "./kitchen-ticket.mjs";
 import { DEMO_EMAIL, DEMO_PASSWORD, startPlatform } from "./platform.mjs";
-import { preferBluetoothPrinter, startBluetoothPrinter } from "./bluetooth-printer.mjs";
+import {
+  preferBluetoothPrinter,
+  startBluetoothPrinter,
+} from "./bluetooth-printer.mjs";
 import { preferSerialPrinter, startSerialPrinter } from "./serial-printer.mjs";
 import { adminGet, demoStorefront } from "./storefront-orders.mjs";
 
 /**
  * `beforeAutoAccept(board)` runs once signed in, before the switch goes on. `board.platform` may be
  * replaced by a test that restarts it; `stop()` stops whichever is current. With `faults`, the app
- * reaches the platform through `board.proxy` (support/fault-proxy.mjs).
+ * reaches the platform through `board.proxy` (support/fault-proxy.mjs). `cupsEnv` points the app at a
+ * private scheduler (support/private-cupsd.mjs) instead of one without queues.
  */
 export async function startPrinterBoard(
   prefix,
-  { transport = "serial", pollMs = 1000, beforeAutoAccept, faults = false } = {},
+  {
+    transport = "serial",
+    pollMs = 1000,
+    beforeAutoAccept,
+    faults = false,
+    cupsEnv = null,
+  } = {},
 ) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
   const board = {
@@ -35,7 +49,11 @@ export async function startPrinterBoard(
     app: null,
     storefront: null,
     orders: () =>
-      adminGet(board.platform.url, board.storefront.token, `/restaurants/${board.storefront.restaurantId}/orders`),
+      adminGet(
+        board.platform.url,
+        board.storefront.token,
+        `/restaurants/${board.storefront.restaurantId}/orders`,
+      ),
     async stop() {
       await board.app?.stop();
       await board.proxy?.stop();
@@ -59,9 +77,13 @@ export async function startPrinterBoard(
       platformUrl: board.proxy?.url ?? board.platform.url,
       dataHome: board.dataHome,
       // A print server without queues: the wired destination falls through to the serial port.
-      env: cupsWithoutQueues(dir),
+      env: cupsEnv ?? cupsWithoutQueues(dir),
     });
-    await signInToBoard(board.app.client, { email: DEMO_EMAIL, password: DEMO_PASSWORD, pollMs });
+    await signInToBoard(board.app.client, {
+      email: DEMO_EMAIL,
+      password: DEMO_PASSWORD,
+      pollMs,
+    });
     await beforeAutoAccept?.(board);
     await enableAutoAccept(board.app.client);
     await loadTicketModule();

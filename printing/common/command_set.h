@@ -12,11 +12,12 @@
 
 #include "base/result.h"
 #include "printing/common/records.h"
+#include "printing/common/station_records.h"
 
 namespace kuvari::common {
 
 using ArgValue = std::variant<std::string, std::uint8_t, std::vector<std::uint8_t>, PrintPrefs, UsbPreferred,
-                              CupsPreferred, PreferredDevice>;
+                              CupsPreferred, PreferredDevice, Stations>;
 
 // Decoded, type-checked arguments of one command invocation.
 class CommandArgs {

@@ -3,6 +3,7 @@
 #include "printing/bluetooth/bluetooth_commands.h"
 #include "printing/cups/cups_commands.h"
 #include "printing/prefs/prefs_commands.h"
+#include "printing/prefs/stations_commands.h"
 #include "printing/serial/serial_commands.h"
 #include "shell/app/external_links.h"
 #include "shell/build_settings.h"
@@ -18,6 +19,7 @@ CommandRegistry build_command_registry(AppContext& context, log::AppLog& log) {
   registry.add(
       printing::cups::cups_commands(context.cups, printing::cups::default_cups_environment(settings::kDriverPageUrl)));
   registry.add(printing::prefs::prefs_commands());
+  registry.add(printing::prefs::stations_commands());
   registry.add(printing::serial::serial_commands(context.usb));
   return registry;
 }

@@ -44,6 +44,8 @@ Result<ArgValue> decode_value(ArgType type, const Json& value) {
       return wrap(common::decode_cups_preferred(value));
     case ArgType::OptionalPreferredDevice:
       return wrap(common::decode_preferred_device(value));
+    case ArgType::Stations:
+      return wrap(common::decode_stations(value));
   }
   return fail("unsupported argument type");
 }

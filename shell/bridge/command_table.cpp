@@ -22,6 +22,7 @@ constexpr std::array kCupsRepair{ArgSpec{"queue", String}, ArgSpec{"paperWidth",
 constexpr std::array kCupsSetPreferred{ArgSpec{"device", OptionalCupsPreferred}};
 constexpr std::array kCupsPrint{ArgSpec{"queue", OptionalString}, ArgSpec{"bytes", Bytes}};
 constexpr std::array kPrefsSet{ArgSpec{"prefs", PrintPrefs}};
+constexpr std::array kStationsSet{ArgSpec{"stations", Stations}};
 constexpr std::array kUsbSetPreferred{ArgSpec{"device", OptionalUsbPreferred}};
 constexpr std::array kUsbConnect{ArgSpec{"path", String}, ArgSpec{"name", String}, ArgSpec{"paperWidth", OptionalU8}};
 constexpr std::array kUsbPrint{ArgSpec{"path", OptionalString}, ArgSpec{"bytes", Bytes}};
@@ -31,7 +32,7 @@ constexpr std::array kBtPrint{ArgSpec{"bytes", Bytes}};
 constexpr std::array kBtSetPreferred{ArgSpec{"device", OptionalPreferredDevice}};
 constexpr std::array kAppLog{ArgSpec{"tag", String}, ArgSpec{"message", String}, ArgSpec{"level", OptionalString}};
 
-constexpr std::array<CommandSpec, 34> kCommands{{
+constexpr std::array<CommandSpec, 36> kCommands{{
     {"cups_driver_status", kCups, kNone, "", kRunsTools},
     {"cups_list_printers", kCups, kNone, "", kRunsTools},
     {"cups_list_usb_devices", kCups, kNone, "", kRunsTools},
@@ -44,6 +45,8 @@ constexpr std::array<CommandSpec, 34> kCommands{{
     {"cups_open_xprinter_driver_page", kCups, kNone, "", kRunsTools},
     {"print_get_prefs", kPrefs, kNone, ""},
     {"print_set_prefs", kPrefs, kPrefsSet, ""},
+    {"print_get_stations", kPrefs, kNone, ""},
+    {"print_set_stations", kPrefs, kStationsSet, ""},
     {"usb_list_ports", kUsb, kNone, ""},
     {"usb_get_preferred", kUsb, kNone, ""},
     {"usb_set_preferred", kUsb, kUsbSetPreferred, ""},

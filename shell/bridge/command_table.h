@@ -15,6 +15,7 @@ enum class ArgType {
   OptionalUsbPreferred,
   OptionalCupsPreferred,
   OptionalPreferredDevice,
+  Stations,  // required list of kitchen stations
 };
 
 struct ArgSpec {

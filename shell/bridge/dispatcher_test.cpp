@@ -227,16 +227,16 @@ TEST(CommandTable, CommandsThatRunToolsAreTheCupsOnesBesideThePreferredQueue) {
 
 TEST(CommandTable, CommandsInFivePermissionSets) {
   auto table = command_table();
-  ASSERT_EQ(table.size(), 34u);
+  ASSERT_EQ(table.size(), 36u);
   std::map<std::string_view, int> per_set;
   std::set<std::string_view> names;
   for (const auto& spec : table) {
     names.insert(spec.name);
     ++per_set[spec.permission_set];
   }
-  EXPECT_EQ(names.size(), 34u);
+  EXPECT_EQ(names.size(), 36u);
   EXPECT_EQ(per_set["allow-cups-printer"], 10);
-  EXPECT_EQ(per_set["allow-print-prefs"], 2);
+  EXPECT_EQ(per_set["allow-print-prefs"], 4);
   EXPECT_EQ(per_set["allow-usb-printer"], 8);
   EXPECT_EQ(per_set["allow-bluetooth-printer"], 12);
   EXPECT_EQ(per_set["allow-app-log"], 2);

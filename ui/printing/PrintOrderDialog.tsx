@@ -27,6 +27,8 @@ import type { PrintDestinationId } from "./printPrefs";
 import { usbSetPreferred } from "./serial";
 import { PaperPreview } from "./escpos/PaperPreview";
 import { columnsForWidth, encodeTicket, ticketFromOrder } from "./ticket";
+import { StationPreviews, stationRunOf, useStationPreviews } from "./stations/StationPreviews";
+import { loadStationSetup } from "./stations/stationSetup";
 import { useAutomaticPrint } from "./useAutomaticPrint";
 
 export { BT_NOT_CONNECTED_YET, BT_REFRESH_LIMIT_MS, PRINTED_BUT_NOT_MOVED, PRINT_FAILED } from "./printJob";
@@ -43,6 +45,8 @@ export interface PrintOrderDialogProps {
   onPrintSuccess?: () => Promise<unknown> | unknown;
   /** The automatic print cannot go on alone; may be called more than once per order. */
   onRequireInteractive?: () => void;
+  /** Whose menu sorts the items into kitchen stations (read only on a computer with stations). */
+  restaurantId?: string | null;
 }
 
 export function PrintOrderDialog({
@@ -53,6 +57,7 @@ export function PrintOrderDialog({
   silent = false,
   onPrintSuccess,
   onRequireInteractive,
+  restaurantId = null,
 }: PrintOrderDialogProps) {
   const bt = useBluetoothPrinter();
   const [destinations] = useState(listPrintDestinations);
@@ -66,7 +71,7 @@ export function PrintOrderDialog({
   const wiredUsable = canUseSerial() || canUseCups();
 
   // --- opening: preferences, Bluetooth state, wired check ---
-  const { prefsLoaded, autoMode, wired, setWired, btRefreshed } = usePrintOpening(open, {
+  const { prefsLoaded, autoMode, wired, setWired, btRefreshed, stationSetup } = usePrintOpening(open, {
     defaultDestination: (id) => {
       if (id && !destinationFixed && destinations.some((entry) => entry.id === id)) setSelected(id);
     },
@@ -77,6 +82,7 @@ export function PrintOrderDialog({
         setPaperWidth(width);
     },
     refreshBluetooth: () => bt.refresh(),
+    loadStationSetup: () => loadStationSetup(restaurantId),
   });
   const [wasOpen, setWasOpen] = useState(open);
   if (open !== wasOpen) {
@@ -89,6 +95,7 @@ export function PrintOrderDialog({
     () => (ticket ? encodeTicket(ticket, { paperWidth }) : null),
     [ticket, paperWidth],
   );
+  const stationPreviews = useStationPreviews(order, ticket, stationSetup, paperWidth);
   const destination = destinations.find((entry) => entry.id === selected) ?? null;
 
   // --- readiness ---
@@ -141,6 +148,7 @@ export function PrintOrderDialog({
         silent,
         onPrintSuccess,
         onRequireInteractive,
+        stations: order && stationSetup ? stationRunOf(order, stationSetup) : null,
       });
       if (!outcome.ok) {
         setError(outcome.error);
@@ -293,7 +301,9 @@ export function PrintOrderDialog({
             </Select>
           </div>
 
-          {previewBytes !== null ? (
+          {stationPreviews !== null ? (
+            <StationPreviews previews={stationPreviews} />
+          ) : previewBytes !== null ? (
             <PaperPreview bytes={previewBytes} columns={columnsForWidth(paperWidth)} />
           ) : (
             <p className="text-sm text-slate-500">Selecione um pedido para imprimir.</p>

@@ -11,10 +11,13 @@ import {
   printWired,
 } from "./printJob";
 import { type PrintDestinationId } from "./printPrefs";
-import { encodeTicket, renderTicketText, type TicketData } from "./ticket";
+import { encodeTicket, renderTicketText, type TicketData, type TicketMarks } from "./ticket";
 
 export interface PrintOptions {
   paperWidth?: number;
+  /** A station's print: its marks and copies (kitchen stations). */
+  marks?: TicketMarks;
+  copies?: number;
 }
 
 export interface PrintDestination {
@@ -53,7 +56,7 @@ pre { margin: 0 auto; width: ${blockWidth}mm; font-family: ui-monospace, "Courie
 // Prints the plain-text ticket through the web view's own print dialog.
 export function printTicketHtml(ticket: TicketData, options: PrintOptions = {}): Promise<void> {
   const paperWidth = options.paperWidth ?? 80;
-  const text = renderTicketText(ticket, { paperWidth });
+  const text = renderTicketText(ticket, { paperWidth, marks: options.marks });
   const frame = document.createElement("iframe");
   frame.setAttribute("aria-hidden", "true");
   frame.tabIndex = -1;
@@ -121,7 +124,7 @@ export function downloadBytes(bytes: Uint8Array, fileName: string, contentType: 
 }
 
 export async function downloadTicket(ticket: TicketData, options: PrintOptions): Promise<void> {
-  const bytes = encodeTicket(ticket, { paperWidth: options.paperWidth });
+  const bytes = encodeTicket(ticket, { paperWidth: options.paperWidth, marks: options.marks });
   downloadBytes(bytes, `comanda-${ticket.orderNumber}.bin`, "application/octet-stream");
 }
 

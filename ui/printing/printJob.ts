@@ -41,6 +41,7 @@ import {
   loadPrintPrefs,
   type AutoConnectMode,
   type PrintDestinationId,
+  type PrintPrefs,
 } from "./printPrefs";
 import { holdPrintReads } from "./printReads";
 import {
@@ -51,6 +52,9 @@ import {
   usbSetPreferred,
   type UsbPreferred,
 } from "./serial";
+import { stationBytes } from "./stations/stationPrint";
+import { printOnStations, type StationRun } from "./stations/stationRun";
+import type { StationSetup } from "./stations/stationSetup";
 import { encodeTicket, type TicketData } from "./ticket";
 
 export const BT_NOT_CONNECTED_YET =
@@ -94,8 +98,12 @@ export const knownWidth = (width: number | null | undefined) =>
 
 /** Step 1: the default destination of the print preferences (null when it cannot be read). */
 export async function readDefaultMode(): Promise<AutoConnectMode | null> {
+  return (await readOpeningPrefs())?.autoConnect ?? null;
+}
+
+async function readOpeningPrefs(): Promise<PrintPrefs | null> {
   try {
-    return (await loadPrintPrefs()).autoConnect;
+    return await loadPrintPrefs();
   } catch (reason) {
     console.warn("[print] failed to load print prefs for destination:", reason);
     return null;
@@ -136,6 +144,8 @@ export interface PrintOpening {
   setWired: (update: (current: WiredState) => WiredState) => void;
   /** The Bluetooth state was read again at this opening (or Bluetooth is not usable). */
   btRefreshed: boolean;
+  /** Kitchen stations of this computer; null without them (the one usual ticket). */
+  stationSetup: StationSetup | null;
 }
 
 interface OpeningHandlers {
@@ -144,6 +154,8 @@ interface OpeningHandlers {
   /** The wired check found this stored width. */
   wiredWidth(width: 58 | 80 | null): void;
   refreshBluetooth(): Promise<void>;
+  /** Read only when the preferences say stations are set. */
+  loadStationSetup(): Promise<StationSetup>;
 }
 
 /** The checks of one opening; what they found is reset when the dialog closes. */
@@ -154,6 +166,7 @@ export function usePrintOpening(open: boolean, handlers: OpeningHandlers): Print
   const [autoMode, setAutoMode] = useState<AutoConnectMode>("none");
   const [wired, setWired] = useState<WiredState>(() => emptyWired(0));
   const [btRefreshed, setBtRefreshed] = useState(true);
+  const [stationSetup, setStationSetup] = useState<StationSetup | null>(null);
 
   // Render-time, so that the automatic rules never see the previous opening's values.
   const [wasOpen, setWasOpen] = useState(false);
@@ -165,6 +178,7 @@ export function usePrintOpening(open: boolean, handlers: OpeningHandlers): Print
     } else {
       setPrefsLoaded(false);
       setAutoMode("none");
+      setStationSetup(null);
       setWired((current) => emptyWired(current.seq));
     }
   }
@@ -175,6 +189,7 @@ export function usePrintOpening(open: boolean, handlers: OpeningHandlers): Print
   });
   const onWiredWidth = useEffectEvent((width: 58 | 80 | null) => handlers.wiredWidth(width));
   const refreshBluetooth = useEffectEvent(() => handlers.refreshBluetooth());
+  const readStations = useEffectEvent(() => handlers.loadStationSetup());
 
   useEffect(() => {
     if (!open) return;
@@ -182,9 +197,13 @@ export function usePrintOpening(open: boolean, handlers: OpeningHandlers): Print
     const releaseReads = holdPrintReads();
     const steps: Promise<unknown>[] = [];
     steps.push(
-      readDefaultMode().then((mode) => {
+      readOpeningPrefs().then(async (prefs) => {
         if (cancelled) return;
-        if (mode !== null) onDefault(mode);
+        if (prefs !== null) onDefault(prefs.autoConnect);
+        // The stations come before the checks are done: the automatic print needs them.
+        const setup = prefs?.stations ? await readStations() : null;
+        if (cancelled) return;
+        setStationSetup(setup);
         setPrefsLoaded(true);
       }),
     );
@@ -216,7 +235,7 @@ export function usePrintOpening(open: boolean, handlers: OpeningHandlers): Print
     };
   }, [open]);
 
-  return { prefsLoaded, autoMode, wired, setWired, btRefreshed };
+  return { prefsLoaded, autoMode, wired, setWired, btRefreshed, stationSetup };
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -299,6 +318,8 @@ export interface PrintRun {
   silent: boolean;
   onPrintSuccess?: () => Promise<unknown> | unknown;
   onRequireInteractive?: () => void;
+  /** Kitchen stations: the order's ticket goes out per station (stations/stationPrint.ts). */
+  stations?: StationRun | null;
 }
 
 export type PrintOutcome = { ok: true } | { ok: false; error: string };
@@ -310,7 +331,12 @@ export async function runPrint(run: PrintRun): Promise<PrintOutcome> {
     try {
       if (run.destination.id === "bluetooth-native") await storeBluetoothWidth(run);
       else if (run.destination.id === "wired-native") await storeWiredWidth(run);
-      await run.destination.print(run.ticket, { paperWidth: run.paperWidth });
+      if (run.stations) {
+        const failed = await printOnStations(run.ticket, run.paperWidth, run.destination, run.stations);
+        if (failed !== null) return stationsFailed(run, failed);
+      } else {
+        await run.destination.print(run.ticket, { paperWidth: run.paperWidth });
+      }
     } catch (reason) {
       return printFailed(run, reason);
     }
@@ -343,6 +369,12 @@ async function keepWidth(saving: Promise<unknown>): Promise<void> {
   }
 }
 
+/** The ticket's bytes; a station's print adds its marks and copies. */
+function ticketBytes(ticket: TicketData, paperWidth: number, options: PrintOptions): Uint8Array {
+  if (!options.marks && !options.copies) return encodeTicket(ticket, { paperWidth });
+  return stationBytes(ticket, paperWidth, options.marks ?? {}, options.copies ?? 1);
+}
+
 /** Step 5, Bluetooth: connected? its width, then the bytes. */
 export async function printBluetooth(ticket: TicketData, options: PrintOptions): Promise<void> {
   if (!canUseBluetooth()) throw new Error(BLUETOOTH_UNAVAILABLE);
@@ -350,7 +382,7 @@ export async function printBluetooth(ticket: TicketData, options: PrintOptions):
   if (!status.connected) throw new Error(NO_BLUETOOTH_PRINTER);
   const preferred = await btGetPreferred();
   const paperWidth = options.paperWidth ?? normalizePaperWidth(preferred?.paperWidth);
-  await btPrintRaw(encodeTicket(ticket, { paperWidth }));
+  await btPrintRaw(ticketBytes(ticket, paperWidth, options));
 }
 
 /** Step 5, wired: the preferred CUPS queue first, else the serial port (connected first if needed). */
@@ -366,7 +398,7 @@ export async function printWired(ticket: TicketData, options: PrintOptions): Pro
     if (!queue?.name) queue = await cupsGetPreferred();
     if (queue?.name) {
       const paperWidth = options.paperWidth ?? normalizePaperWidth(queue.paperWidth);
-      await cupsPrintRaw(queue.name, encodeTicket(ticket, { paperWidth }));
+      await cupsPrintRaw(queue.name, ticketBytes(ticket, paperWidth, options));
       return;
     }
   }
@@ -380,7 +412,13 @@ export async function printWired(ticket: TicketData, options: PrintOptions): Pro
   const paperWidth = options.paperWidth ?? normalizePaperWidth(port?.paperWidth);
   // A port connected just now prints to its own path, not to the stale status.
   const path = status.connected && status.path ? status.path : port?.path;
-  await usbPrintRaw(path, encodeTicket(ticket, { paperWidth }));
+  await usbPrintRaw(path, ticketBytes(ticket, paperWidth, options));
+}
+
+function stationsFailed(run: PrintRun, error: string): PrintOutcome {
+  if (run.silent) run.onRequireInteractive?.();
+  if (run.destination.id === "bluetooth-native") void run.bt.refresh();
+  return { ok: false, error };
 }
 
 /** The outcome of one print in the app's log (the native side logs the bytes and the printer). */

@@ -16,6 +16,8 @@ export type AutoConnectMode = "bluetooth" | "usb" | "none";
 
 export interface PrintPrefs {
   autoConnect: AutoConnectMode;
+  /** Kitchen stations are set on this computer (the app says so only then). */
+  stations?: true;
 }
 
 const DEFAULT_PREFS: PrintPrefs = { autoConnect: "none" };
@@ -28,7 +30,9 @@ export async function loadPrintPrefs(): Promise<PrintPrefs> {
       invokeNative<PrintPrefs | null>("print_get_prefs"),
     );
     if (prefs && typeof prefs === "object" && MODES.includes(prefs.autoConnect)) {
-      return { autoConnect: prefs.autoConnect };
+      return prefs.stations === true
+        ? { autoConnect: prefs.autoConnect, stations: true }
+        : { autoConnect: prefs.autoConnect };
     }
   } catch (error) {
     console.warn("[print-prefs] get failed:", error);

@@ -116,3 +116,58 @@ export function prunePrintStatus(
 export function unprintedIds(map: Readonly<PrintStatusMap>): Set<string> {
   return new Set(Object.keys(map).filter((id) => map[id] === false));
 }
+
+// ---------------------------------------------------------------------------------------------
+// Kitchen stations: which stations printed each order, and when first. A later print of that
+// station is a reprint and says so. Kept beside the orders' print status (the same sign-out rules
+// remove it) so that it survives a restart; entries older than two days are dropped.
+
+export type StationPrintsMap = Record<string, Record<string, string>>;
+
+const KEEP_MS = 2 * 24 * 60 * 60 * 1000;
+
+export function stationPrintsKey(): string {
+  const userId = readGlobal(ACTIVE_USER_KEY);
+  // "#" never appears in a restaurant id, so this key never meets an order print status.
+  return userId ? `${PRINT_STATUS_KEY_PREFIX}${userId}.#stations` : `${PRINT_STATUS_KEY_PREFIX}#stations`;
+}
+
+export function readStationPrints(): StationPrintsMap {
+  const map: StationPrintsMap = Object.create(null);
+  try {
+    const value: unknown = JSON.parse(localStore()?.getItem(stationPrintsKey()) ?? "null");
+    if (typeof value !== "object" || value === null || Array.isArray(value)) return map;
+    for (const [orderId, stations] of Object.entries(value)) {
+      if (typeof stations !== "object" || stations === null || Array.isArray(stations)) continue;
+      const entry: Record<string, string> = Object.create(null);
+      for (const [station, at] of Object.entries(stations)) if (typeof at === "string") entry[station] = at;
+      map[orderId] = entry;
+    }
+  } catch {
+    // An unreadable record reads as no print yet.
+  }
+  return map;
+}
+
+/** The stations of this order that printed before. */
+export function stationsPrinted(orderId: string): Set<string> {
+  return new Set(Object.keys(readStationPrints()[orderId] ?? {}));
+}
+
+/** Records the stations that printed now (the first print of each is kept). */
+export function recordStationPrints(orderId: string, stations: readonly string[], now: Date): void {
+  if (stations.length === 0) return;
+  const map = readStationPrints();
+  const entry = map[orderId] ?? Object.create(null);
+  for (const station of stations) entry[station] ??= now.toISOString();
+  map[orderId] = entry;
+  for (const [id, printed] of Object.entries(map)) {
+    const newest = Math.max(...Object.values(printed).map((at) => Date.parse(at) || 0));
+    if (now.getTime() - newest > KEEP_MS) delete map[id];
+  }
+  try {
+    localStore()?.setItem(stationPrintsKey(), JSON.stringify(map));
+  } catch (error) {
+    console.warn("[orders] failed to persist station prints:", error);
+  }
+}

@@ -42,6 +42,23 @@ export interface TicketData {
   items: TicketItem[];
 }
 
+/**
+ * What a station's ticket adds to the usual one (kitchen stations); none of it is set on the ticket
+ * of a computer with the one default station, which prints exactly as before.
+ */
+export interface TicketMarks {
+  /** "HH:MM" of this print when the station's ticket was printed before. */
+  reprintAt?: string;
+  /** The station's name, under the order number. */
+  station?: string;
+  /** Printed on the station's backup printer. */
+  backup?: boolean;
+  /** Payment lines and totals stay on the first station's ticket. */
+  withoutTotals?: boolean;
+  /** The whole order's subtotal, for a ticket that holds only some of its items. */
+  subtotal?: number;
+}
+
 export type TicketAlign = "left" | "center" | "right";
 
 export type TicketBlock =
@@ -225,12 +242,22 @@ function text(value: string, align?: TicketAlign): TicketBlock {
 
 const separator: TicketBlock = { type: "separator" };
 
-export function buildTicketBlocks(ticket: TicketData, paperWidth: number = 80): TicketBlock[] {
+export function buildTicketBlocks(
+  ticket: TicketData,
+  paperWidth: number = 80,
+  marks: TicketMarks = {},
+): TicketBlock[] {
   const columns = columnsForWidth(paperWidth);
-  const blocks: TicketBlock[] = [
-    text(ticket.restaurantName, "center"),
-    { type: "text", text: `Comanda #${ticket.orderNumber}`, align: "center", scale: 2 },
-  ];
+  const blocks: TicketBlock[] = [];
+  if (marks.reprintAt !== undefined) blocks.push(text(`REIMPRESSÃO ${marks.reprintAt}`, "center"));
+  blocks.push(text(ticket.restaurantName, "center"), {
+    type: "text",
+    text: `Comanda #${ticket.orderNumber}`,
+    align: "center",
+    scale: 2,
+  });
+  if (marks.station !== undefined) blocks.push(text(marks.station, "center"));
+  if (marks.backup) blocks.push(text("Impressora reserva", "center"));
   if (ticket.orderCode !== "") blocks.push(text(ticket.orderCode, "center"));
   blocks.push(text(formatIssuedAt(ticket.issuedAt), "center"), separator);
   blocks.push(text(`Cliente: ${ticket.customer}`));
@@ -238,8 +265,10 @@ export function buildTicketBlocks(ticket: TicketData, paperWidth: number = 80): 
   if (ticket.customerAddress !== "") {
     for (const line of wrapWords(`End: ${ticket.customerAddress}`, columns)) blocks.push(text(line));
   }
-  if (ticket.paymentMethodLabel !== "") blocks.push(text(`Pagamento: ${ticket.paymentMethodLabel}`));
-  if (ticket.changeFor !== null) blocks.push(text(`Troco para: ${formatMoney(ticket.changeFor)}`));
+  if (!marks.withoutTotals) {
+    if (ticket.paymentMethodLabel !== "") blocks.push(text(`Pagamento: ${ticket.paymentMethodLabel}`));
+    if (ticket.changeFor !== null) blocks.push(text(`Troco para: ${formatMoney(ticket.changeFor)}`));
+  }
   blocks.push(separator);
 
   let subtotal = 0;
@@ -255,15 +284,15 @@ export function buildTicketBlocks(ticket: TicketData, paperWidth: number = 80): 
     }
   }
 
-  blocks.push(
-    separator,
-    text(joinLeftRight("Subtotal", formatMoney(subtotal), columns)),
-    text(joinLeftRight("Taxa de entrega", formatMoney(ticket.deliveryFee), columns)),
-    text(joinLeftRight("TOTAL", formatMoney(ticket.total), columns)),
-    separator,
-    text("Obrigado", "center"),
-    { type: "blank" },
-  );
+  if (!marks.withoutTotals) {
+    blocks.push(
+      separator,
+      text(joinLeftRight("Subtotal", formatMoney(marks.subtotal ?? subtotal), columns)),
+      text(joinLeftRight("Taxa de entrega", formatMoney(ticket.deliveryFee), columns)),
+      text(joinLeftRight("TOTAL", formatMoney(ticket.total), columns)),
+    );
+  }
+  blocks.push(separator, text("Obrigado", "center"), { type: "blank" });
   return blocks;
 }
 
@@ -282,10 +311,13 @@ function renderLine(block: TicketBlock, columns: number): string {
   return line;
 }
 
-export function renderTicketText(ticket: TicketData, options: { paperWidth?: number } = {}): string {
+export function renderTicketText(
+  ticket: TicketData,
+  options: { paperWidth?: number; marks?: TicketMarks } = {},
+): string {
   const paperWidth = options.paperWidth ?? 80;
   const columns = columnsForWidth(paperWidth);
-  return buildTicketBlocks(ticket, paperWidth)
+  return buildTicketBlocks(ticket, paperWidth, options.marks)
     .map((block) => renderLine(block, columns))
     .join("\n");
 }
@@ -322,11 +354,11 @@ export function encodeTicketBlocks(
 
 export function encodeTicket(
   ticket: TicketData,
-  options: { paperWidth?: number; codePage?: CodePage | string } = {},
+  options: { paperWidth?: number; codePage?: CodePage | string; marks?: TicketMarks } = {},
 ): Uint8Array {
   const paperWidth = options.paperWidth ?? 80;
   return encodeTicketBlocks(
-    buildTicketBlocks(ticket, paperWidth),
+    buildTicketBlocks(ticket, paperWidth, options.marks),
     columnsForWidth(paperWidth),
     options.codePage ?? "cp850",
   );

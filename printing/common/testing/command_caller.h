@@ -38,6 +38,7 @@ class CommandCaller {
   }
 
   static Result<common::ArgValue> decode(std::string_view command, const std::string& key, const Json& value) {
+    if (key == "stations") return wrap(common::decode_stations(value));
     if (value.is_string()) return wrap(common::decode_string(value));
     if (value.is_number()) return wrap(common::decode_u8(value));
     if (value.is_array()) return wrap(common::decode_bytes(value));

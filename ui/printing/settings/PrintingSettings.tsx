@@ -4,17 +4,18 @@ import { Spinner } from "../../components/spinner";
 import { BluetoothSettings } from "./BluetoothSettings";
 import { Card, Choice, type ChoiceOption } from "./Choice";
 import { DiagnosticsSection } from "./DiagnosticsSection";
+import { StationsSection, type MenuCategory } from "./StationsSection";
 import { UsbSettings } from "./UsbSettings";
 import { usbTransportUsable, useDefaultPrinter } from "./useDefaultPrinter";
 import type { AutoConnectMode } from "../printPrefs";
 
-type Section = "bluetooth" | "usb";
+type Section = "bluetooth" | "usb" | "stations";
 
-/** The printing tab of the restaurant page. */
-export function PrintingSettings() {
+/** The printing tab of the restaurant page; `categories` are the menu's, for the kitchen stations. */
+export function PrintingSettings({ categories = [] }: { categories?: readonly MenuCategory[] }) {
   const [section, setSection] = useState<Section>("bluetooth");
   const usb = usbTransportUsable();
-  const open = usb ? section : "bluetooth";
+  const open = usb || section === "stations" ? section : "bluetooth";
   return (
     <div className="flex flex-col gap-4" data-testid="printing-settings">
       <DefaultPrinterCard usb={usb} />
@@ -25,8 +26,15 @@ export function PrintingSettings() {
           onClick={() => setSection("bluetooth")}
         />
         {usb && <SectionButton label="USB" active={open === "usb"} onClick={() => setSection("usb")} />}
+        <SectionButton label="Estações" active={open === "stations"} onClick={() => setSection("stations")} />
       </div>
-      {open === "bluetooth" ? <BluetoothSettings /> : <UsbSettings />}
+      {open === "bluetooth" ? (
+        <BluetoothSettings />
+      ) : open === "usb" ? (
+        <UsbSettings />
+      ) : (
+        <StationsSection categories={categories} />
+      )}
       <DiagnosticsSection />
     </div>
   );

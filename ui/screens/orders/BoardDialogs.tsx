@@ -9,6 +9,7 @@ import { ErrorAlert } from "../../components/error-alert";
 import { PrintOrderDialog } from "../../printing/PrintOrderDialog";
 import { CancelOrderDialog } from "./CancelOrderDialog";
 import { DispatchOrderDialog } from "./DispatchOrderDialog";
+import { useBoardRestaurantId } from "./lifecycleContext";
 import { OrderDetailsDialog } from "./OrderDetailsDialog";
 import { useOrders } from "./OrdersProvider";
 
@@ -52,6 +53,7 @@ export function BoardDialogsHost({ children }: { children: ReactNode }) {
     const order = opened[dialog];
     return order ? (orders.find((entry) => entry.id === order.id) ?? order) : null;
   };
+  const restaurantId = useBoardRestaurantId();
   const details = shown("details");
   const print = shown("print");
   const cancel = shown("cancel");
@@ -75,6 +77,7 @@ export function BoardDialogsHost({ children }: { children: ReactNode }) {
           open
           // Asked for by the operator, who presses "Imprimir" in it.
           autoPrint={false}
+          restaurantId={restaurantId}
           onOpenChange={closer("print")}
           onPrintSuccess={() => markOrderPrinted(print.id)}
         />

@@ -5,7 +5,7 @@
 import type { Order } from "../../api/types";
 import { hasNativeBridge } from "../../native/bridge";
 import { PrintOrderDialog } from "../../printing/PrintOrderDialog";
-import { useLifecycle, useOrderLifecycle } from "./lifecycleContext";
+import { useBoardRestaurantId, useLifecycle, useOrderLifecycle } from "./lifecycleContext";
 import { useOrders } from "./OrdersProvider";
 
 export function PrintQueueHost() {
@@ -20,12 +20,14 @@ function QueuedPrint({ order }: { order: Order }) {
   const lifecycle = useOrderLifecycle();
   const id = order.id;
   const interactive = useLifecycle((state) => state.head?.id === id && state.head.interactive);
+  const restaurantId = useBoardRestaurantId();
   const autoPrint = hasNativeBridge();
 
   return (
     <PrintOrderDialog
       order={order}
       open
+      restaurantId={restaurantId}
       autoPrint={autoPrint}
       silent={autoPrint && autoAcceptOrders && !interactive}
       onRequireInteractive={() => lifecycle.dispatch({ type: "printNeedsOperator", id })}

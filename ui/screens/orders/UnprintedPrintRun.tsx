@@ -5,6 +5,7 @@ import { useRef, useState } from "react";
 import type { Order } from "../../api/types";
 import { hasNativeBridge } from "../../native/bridge";
 import { PrintOrderDialog } from "../../printing/PrintOrderDialog";
+import { useBoardRestaurantId } from "./lifecycleContext";
 import { useOrders } from "./OrdersProvider";
 
 export function UnprintedPrintRun({
@@ -51,11 +52,13 @@ function OneTicket({
   const { markOrderPrinted } = useOrders();
   // Read when the dialog closes right after the print settled, before a re-render.
   const printed = useRef(false);
+  const restaurantId = useBoardRestaurantId();
   return (
     <PrintOrderDialog
       order={order}
       open
       autoPrint={autoPrint}
+      restaurantId={restaurantId}
       onPrintSuccess={() => {
         printed.current = true;
         markOrderPrinted(order.id);

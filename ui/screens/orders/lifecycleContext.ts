@@ -17,3 +17,14 @@ export function useLifecycle<T>(select: (state: LifecycleState) => T): T {
   const store = useOrderLifecycle();
   return useSyncExternalStore(store.subscribe, () => select(store.getState()));
 }
+
+const noSubscription = () => () => undefined;
+
+/** The restaurant whose orders the board follows; null outside OrdersProvider (the print dialog's menu). */
+export function useBoardRestaurantId(): string | null {
+  const store = useContext(OrderLifecycleContext);
+  return useSyncExternalStore(
+    store?.subscribe ?? noSubscription,
+    () => store?.getState().restaurantId ?? null,
+  );
+}

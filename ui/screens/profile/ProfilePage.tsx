@@ -4,6 +4,7 @@ import { Spinner } from "../../components/spinner";
 import { Tabs, TabsContent, TabsList, TabsTrigger } from "../../components/tabs";
 import type { RestaurantProfile } from "../../api/types";
 import { PrintingSettings } from "../../printing/settings/PrintingSettings";
+import { DISH_CATEGORIES } from "../shared/categories";
 import { PROFILE_TABS, queryForTab, tabFromQuery, type ProfileTabId } from "./tabs";
 import { useProfileLoad } from "./useProfileLoad";
 import { ProfileSections } from "./sections";
@@ -35,7 +36,7 @@ export function ProfilePage() {
           ))}
         </TabsList>
         <TabsContent value="printing">
-          <PrintingSettings />
+          <PrintingSettings categories={DISH_CATEGORIES} />
         </TabsContent>
         {active !== "printing" && (
           <TabsContent value={active}>

@@ -1,0 +1,49 @@
+// A print's step 5 on a computer with kitchen stations (the rest of the print is printJob.ts).
+
+import type { PrintDestination } from "../destinations";
+import { recordStationPrints, stationsPrinted } from "../printStatus";
+import type { TicketData } from "../ticket";
+import { routeTicket } from "./routing";
+import { publishStationOutcomes } from "./stationNotice";
+import { failedStationsMessage, printStations, reprintClock, stationPrinters } from "./stationPrint";
+import type { StationSetup } from "./stationSetup";
+
+export interface StationRun {
+  setup: StationSetup;
+  orderId: string;
+  /** The dish of each of the ticket's items, in order. */
+  dishIds: string[];
+  /** Stations whose ticket of this order already printed and must not print again now. */
+  skip: ReadonlySet<string>;
+}
+
+/**
+ * Step 5 with kitchen stations: each station's ticket at once, a backup where a printer did not
+ * take it; the stations that printed are remembered (a later print is a reprint). Gives the
+ * message naming the stations that did not print, or null.
+ */
+export async function printOnStations(
+  ticket: TicketData,
+  paperWidth: 58 | 80,
+  destination: PrintDestination,
+  stations: StationRun,
+): Promise<string | null> {
+  const now = new Date();
+  const routes = routeTicket(ticket, stations.dishIds, stations.setup.stations, stations.setup.categories);
+  const outcomes = await printStations(
+    {
+      routes: routes.filter((route) => !stations.skip.has(route.station.name)),
+      defaultWidth: paperWidth,
+      printedBefore: stationsPrinted(stations.orderId),
+      clock: reprintClock(now),
+    },
+    stationPrinters((station, options) => destination.print(station, options)),
+  );
+  recordStationPrints(
+    stations.orderId,
+    outcomes.filter((outcome) => outcome.ok).map((outcome) => outcome.name),
+    now,
+  );
+  publishStationOutcomes(outcomes);
+  return failedStationsMessage(outcomes);
+}

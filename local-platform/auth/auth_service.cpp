@@ -6,8 +6,8 @@
 #include <regex>
 
 #include "local-platform/auth/jwt.h"
-#include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
+#include "local-platform/domain/tokens.h"
 
 namespace kuvari::local_platform::auth {
 
@@ -46,7 +46,7 @@ bool is_valid_email(const std::string& email) {
 
 AuthService::AuthService(store::Db& db, Outbox& outbox, domain::Clock clock, AuthSettings settings, LinkBuilder links)
     : db_(db), outbox_(outbox), clock_(std::move(clock)), settings_(std::move(settings)), links_(std::move(links)) {
-  dummy_hash_ = hash_password(random_token(16), settings_.hash_cost);
+  dummy_hash_ = hash_password(domain::random_token(16), settings_.hash_cost);
 }
 
 std::optional<std::string> AuthService::user_id_by_email(const std::string& email) {
@@ -106,8 +106,8 @@ Json AuthService::issue_session(const std::string& user_id, const std::optional<
                                 const std::optional<std::string>& current_refresh) {
   auto now = clock_();
   auto now_s = domain::epoch_ms(now) / 1000;
-  std::string sid = session_id.value_or(new_uuid());
-  std::string refresh = current_refresh.value_or(random_token(32));
+  std::string sid = session_id.value_or(domain::new_uuid());
+  std::string refresh = current_refresh.value_or(domain::random_token(32));
   {
     std::lock_guard lock(db_.mutex());
     store::Transaction tx(db_);
@@ -115,8 +115,8 @@ Json AuthService::issue_session(const std::string& user_id, const std::optional<
       db_.run("INSERT INTO sessions (id, user_id, created_at, created_ms) VALUES (?, ?, ?, ?)", sid, user_id,
               domain::iso_utc(now), domain::epoch_ms(now));
     if (!current_refresh)
-      db_.run("INSERT INTO refresh_tokens (token_hash, session_id, created_ms) VALUES (?, ?, ?)", sha256_hex(refresh),
-              sid, domain::epoch_ms(now));
+      db_.run("INSERT INTO refresh_tokens (token_hash, session_id, created_ms) VALUES (?, ?, ?)",
+              domain::sha256_hex(refresh), sid, domain::epoch_ms(now));
     db_.run("UPDATE users SET last_sign_in_at = ? WHERE id = ?", domain::iso_utc(now), user_id);
     tx.commit();
   }
@@ -151,8 +151,8 @@ void AuthService::check_email_rate(const std::string& email) {
 
 void AuthService::send_one_time(const std::string& user_id, const std::string& email, const std::string& kind,
                                 const std::string& redirect_to) {
-  auto code = numeric_code(6);
-  auto link_token = random_token(24);
+  auto code = domain::numeric_code(6);
+  auto link_token = domain::random_token(24);
   auto now_ms = domain::epoch_ms(clock_());
   {
     std::lock_guard lock(db_.mutex());
@@ -161,7 +161,7 @@ void AuthService::send_one_time(const std::string& user_id, const std::string& e
     db_.run(
         "INSERT INTO one_time_tokens (user_id, kind, code_hash, link_hash, redirect_to, expires_ms) "
         "VALUES (?, ?, ?, ?, ?, ?)",
-        user_id, kind, sha256_hex(user_id + ":" + code), sha256_hex(link_token), redirect_to,
+        user_id, kind, domain::sha256_hex(user_id + ":" + code), domain::sha256_hex(link_token), redirect_to,
         now_ms + std::int64_t{settings_.otp_ttl_seconds} * 1000);
     tx.commit();
   }
@@ -198,7 +198,7 @@ Json AuthService::sign_up(const std::string& raw_email, const std::string& passw
   }
   check_email_rate(email);
   auto hash = hash_password(password, settings_.hash_cost);
-  auto id = new_uuid();
+  auto id = domain::new_uuid();
   auto now = domain::iso_utc(clock_());
   {
     std::lock_guard lock(db_.mutex());
@@ -215,7 +215,7 @@ std::string AuthService::create_confirmed_user(const std::string& raw_email, con
                                                const Json& metadata) {
   auto email = normalize_email(raw_email);
   auto hash = hash_password(password, settings_.hash_cost);
-  auto id = new_uuid();
+  auto id = domain::new_uuid();
   auto now = domain::iso_utc(clock_());
   std::lock_guard lock(db_.mutex());
   db_.run(
@@ -249,7 +249,7 @@ Json AuthService::password_grant(const std::string& raw_email, const std::string
 
 Json AuthService::refresh_grant(const std::string& refresh_token) {
   if (refresh_token.empty()) throw AuthError(400, "validation_failed", "Refresh token is missing");
-  auto hash = sha256_hex(refresh_token);
+  auto hash = domain::sha256_hex(refresh_token);
   auto now_ms = domain::epoch_ms(clock_());
   // One rotation at a time, so two refreshes with the same token see each other.
   std::lock_guard lock(db_.mutex());
@@ -278,20 +278,20 @@ Json AuthService::refresh_grant(const std::string& refresh_token) {
 
 // The child token is kept only sealed with its parent, so nobody without the parent can read it back.
 std::string AuthService::seal_child(const std::string& parent, const std::string& child) {
-  auto pad = hmac_sha256(parent, "child-1") + hmac_sha256(parent, "child-2");
+  auto pad = domain::hmac_sha256(parent, "child-1") + domain::hmac_sha256(parent, "child-2");
   if (child.size() > pad.size()) return "";
   std::string sealed = child;
   for (std::size_t i = 0; i < sealed.size(); ++i) sealed[i] = static_cast<char>(sealed[i] ^ pad[i]);
-  return base64url_encode(sealed);
+  return domain::base64url_encode(sealed);
 }
 
 std::optional<std::string> AuthService::live_child(const std::string& parent, const std::string& sealed) {
   std::string child;
-  if (sealed.empty() || !base64url_decode(sealed, child)) return std::nullopt;
-  auto pad = hmac_sha256(parent, "child-1") + hmac_sha256(parent, "child-2");
+  if (sealed.empty() || !domain::base64url_decode(sealed, child)) return std::nullopt;
+  auto pad = domain::hmac_sha256(parent, "child-1") + domain::hmac_sha256(parent, "child-2");
   for (std::size_t i = 0; i < child.size() && i < pad.size(); ++i) child[i] = static_cast<char>(child[i] ^ pad[i]);
   auto s = db_.prepare("SELECT 1 FROM refresh_tokens WHERE token_hash = ? AND revoked = 0");
-  s.bind_all(sha256_hex(child));
+  s.bind_all(domain::sha256_hex(child));
   if (!s.step()) return std::nullopt;
   return child;
 }
@@ -322,7 +322,7 @@ Json AuthService::verify_code(const std::string& type, const std::string& raw_em
           "ORDER BY id DESC");
       s.bind_all(*id, kind, now_ms);
       while (s.step())
-        if (constant_time_equal(s.text(1), sha256_hex(*id + ":" + code))) match = s.integer(0);
+        if (domain::constant_time_equal(s.text(1), domain::sha256_hex(*id + ":" + code))) match = s.integer(0);
     }
     if (!match) {
       // Each wrong guess counts against every open code of the account.
@@ -349,7 +349,7 @@ Json AuthService::verify_link(const std::string& type, const std::string& token,
     auto s = db_.prepare(
         "SELECT id, user_id, kind, redirect_to FROM one_time_tokens WHERE link_hash = ? AND used = 0 AND expires_ms > "
         "?");
-    s.bind_all(sha256_hex(token), domain::epoch_ms(clock_()));
+    s.bind_all(domain::sha256_hex(token), domain::epoch_ms(clock_()));
     if (!s.step()) throw invalid_otp();
     auto kind = s.text(2);
     if (!(kind == type || (type == "email" && kind == "signup"))) throw invalid_otp();

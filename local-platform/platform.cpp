@@ -1,0 +1,108 @@
+#include "local-platform/platform.h"
+
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "local-platform/domain/tokens.h"
+#include "local-platform/routes/routes.h"
+#include "local-platform/store/migrations.h"
+
+namespace kuvari::local_platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The signing secret lives only in the data folder, readable by its owner alone. It appears whole or not at
+// all: a start cut short never leaves a truncated secret behind.
+std::string load_or_create_secret(const fs::path& path) {
+  std::ifstream in(path);
+  if (in) {
+    std::string secret;
+    std::getline(in, secret);
+    if (secret.size() < 32) throw std::runtime_error("signing secret unreadable or too short: " + path.string());
+    ::chmod(path.c_str(), 0600);
+    return secret;
+  }
+  auto secret = domain::random_token(48);
+  std::string tmp = path.string() + ".XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) throw std::runtime_error("could not write " + path.string());
+  bool ok = ::fchmod(fd, 0600) == 0 &&
+            ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size()) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    throw std::runtime_error("could not write " + path.string());
+  }
+  return secret;
+}
+
+http::ServerSettings server_settings(const Config& c) {
+  return {c.host, c.port, c.ui_dir, c.anon_key, c.extra_origins, c.limits, c.quiet};
+}
+
+void register_routes(routes::Context& r) {
+  routes::register_auth_routes(r);
+  routes::register_restaurant_routes(r);
+  routes::register_profile_routes(r);
+  routes::register_status_routes(r);
+  routes::register_order_routes(r);
+  routes::register_dish_routes(r);
+  routes::register_media_routes(r);
+  routes::register_rider_routes(r);
+  routes::register_customer_routes(r);
+  routes::register_dashboard_routes(r);
+  routes::register_dev_routes(r);
+  routes::register_postal_code_routes(r);
+}
+
+}  // namespace
+
+Platform::Platform(Config config) : config_(std::move(config)), folder_lock_(config_.data_dir) {
+  server_ = std::make_unique<http::Server>(server_settings(config_));
+  make_private_dir(config_.data_dir / "media");
+  db_ = std::make_unique<store::Db>((config_.data_dir / "platform.sqlite3").string());
+  store::migrate(*db_);
+  stores_ = std::make_unique<store::Stores>(*db_, config_.clock, config_.data_dir / "media", config_.media_quota_bytes);
+  outbox_ = std::make_unique<auth::Outbox>(*db_, config_.clock, [this](const std::string& l) { log(l); });
+  auth::AuthSettings settings;
+  settings.jwt_secret = load_or_create_secret(config_.data_dir / "jwt-secret");
+  settings.issuer = "kuvari-local-platform";
+  settings.token_ttl_seconds = config_.token_ttl_seconds;
+  settings.email_min_interval_seconds = config_.email_min_interval_seconds;
+  settings.hash_cost = config_.hash_cost;
+  auto links = [this](const std::string& kind, const std::string& token, const std::string& redirect) {
+    return fmt::format("{}/auth/v1/verify?token={}&type={}&redirect_to={}", base_url(), token, kind,
+                       httplib::detail::encode_query_param(redirect));
+  };
+  auth_ = std::make_unique<auth::AuthService>(*db_, *outbox_, config_.clock, settings, links);
+  routes_ = std::make_unique<routes::Context>(*server_, *db_, *stores_, *auth_, *outbox_, config_.clock);
+  register_routes(*routes_);
+  server_->serve_ui();
+  stores_->media.reap_unused();
+}
+
+Platform::~Platform() {
+  stop();
+}
+
+int Platform::bind() {
+  int port = server_->bind();
+  stores_->media.set_base_url(server_->base_url());
+  return port;
+}
+
+bool Platform::run() {
+  return server_->run();
+}
+
+void Platform::stop() {
+  server_->stop();
+}
+
+}  // namespace kuvari::local_platform

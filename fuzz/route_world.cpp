@@ -97,7 +97,7 @@ void RouteWorld::collect_ids(const Json& record) {
 }
 
 bool RouteWorld::session_alive() {
-  return platform_->platform().auth().try_authenticate(token_a_).has_value();
+  return platform_->platform().sessions().try_authenticate(token_a_).has_value();
 }
 
 }  // namespace kuvari::fuzz

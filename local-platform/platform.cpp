@@ -17,6 +17,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Codes and links sent by e-mail stay valid for an hour.
+constexpr int kOneTimeCodeSeconds = 3600;
+
 // The signing secret lives only in the data folder, readable by its owner alone. It appears whole or not at
 // all: a start cut short never leaves a truncated secret behind.
 std::string load_or_create_secret(const fs::path& path) {
@@ -70,18 +73,19 @@ Platform::Platform(Config config) : config_(std::move(config)), folder_lock_(con
   store::migrate(*db_);
   stores_ = std::make_unique<store::Stores>(*db_, config_.clock, config_.data_dir / "media", config_.media_quota_bytes);
   outbox_ = std::make_unique<auth::Outbox>(*db_, config_.clock, [this](const std::string& l) { log(l); });
-  auth::AuthSettings settings;
-  settings.jwt_secret = load_or_create_secret(config_.data_dir / "jwt-secret");
-  settings.issuer = "kuvari-local-platform";
-  settings.token_ttl_seconds = config_.token_ttl_seconds;
-  settings.email_min_interval_seconds = config_.email_min_interval_seconds;
-  settings.hash_cost = config_.hash_cost;
+  auth_store_ = std::make_unique<store::AuthStore>(*db_);
+  auth::SessionSettings settings{load_or_create_secret(config_.data_dir / "jwt-secret"), "kuvari-local-platform",
+                                 config_.token_ttl_seconds};
+  sessions_ = std::make_unique<auth::Sessions>(*auth_store_, config_.clock, settings);
   auto links = [this](const std::string& kind, const std::string& token, const std::string& redirect) {
     return fmt::format("{}/auth/v1/verify?token={}&type={}&redirect_to={}", base_url(), token, kind,
                        httplib::detail::encode_query_param(redirect));
   };
-  auth_ = std::make_unique<auth::AuthService>(*db_, *outbox_, config_.clock, settings, links);
-  routes_ = std::make_unique<routes::Context>(*server_, *db_, *stores_, *auth_, *outbox_, config_.clock);
+  codes_ = std::make_unique<auth::OneTimeCodes>(*auth_store_, *outbox_, config_.clock, kOneTimeCodeSeconds,
+                                                config_.email_min_interval_seconds, links);
+  accounts_ = std::make_unique<auth::Accounts>(*auth_store_, *sessions_, *codes_, config_.clock, config_.hash_cost);
+  routes_ =
+      std::make_unique<routes::Context>(*server_, *db_, *stores_, *accounts_, *sessions_, *outbox_, config_.clock);
   register_routes(*routes_);
   server_->serve_ui();
   stores_->media.reap_unused();

@@ -7,13 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "local-platform/auth/auth_service.h"
+#include "local-platform/auth/accounts.h"
+#include "local-platform/auth/one_time_codes.h"
 #include "local-platform/auth/outbox.h"
+#include "local-platform/auth/sessions.h"
 #include "local-platform/data_folder.h"
 #include "local-platform/domain/clock.h"
 #include "local-platform/http/front.h"
 #include "local-platform/http/server.h"
 #include "local-platform/routes/context.h"
+#include "local-platform/store/auth_store.h"
 #include "local-platform/store/sqlite.h"
 #include "local-platform/store/stores.h"
 
@@ -55,7 +58,8 @@ class Platform {
 
   store::Db& db() { return *db_; }
   store::Stores& stores() { return *stores_; }
-  auth::AuthService& auth() { return *auth_; }
+  auth::Accounts& accounts() { return *accounts_; }
+  auth::Sessions& sessions() { return *sessions_; }
   auth::Outbox& outbox() { return *outbox_; }
   const Config& config() const { return config_; }
   // Where routes are registered (tests add their own).
@@ -69,7 +73,10 @@ class Platform {
   std::unique_ptr<store::Db> db_;
   std::unique_ptr<store::Stores> stores_;
   std::unique_ptr<auth::Outbox> outbox_;
-  std::unique_ptr<auth::AuthService> auth_;
+  std::unique_ptr<store::AuthStore> auth_store_;
+  std::unique_ptr<auth::Sessions> sessions_;
+  std::unique_ptr<auth::OneTimeCodes> codes_;
+  std::unique_ptr<auth::Accounts> accounts_;
   // Declared last so that it stops, and its handlers end, before what they use goes.
   std::unique_ptr<http::Server> server_;
   std::unique_ptr<routes::Context> routes_;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "local-platform/auth/auth_service.h"
+#include "local-platform/auth/auth_error.h"
 #include "local-platform/domain/tokens.h"
 
 namespace kuvari::local_platform::auth {

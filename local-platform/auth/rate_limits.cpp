@@ -1,6 +1,6 @@
 #include "local-platform/auth/rate_limits.h"
 
-#include "local-platform/auth/auth_service.h"
+#include "local-platform/auth/auth_error.h"
 #include "local-platform/domain/tokens.h"
 
 namespace kuvari::local_platform::auth {

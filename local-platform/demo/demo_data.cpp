@@ -238,7 +238,7 @@ std::optional<std::string> seed_demo(Platform& p, const DemoOptions& o) {
     any.step();
     if (any.integer(0) > 0) return std::nullopt;  // someone else's data: leave it alone
   }
-  auto user_id = p.auth().create_confirmed_user(o.email, o.password, {{"name", "Cantina Kuvari"}});
+  auto user_id = p.accounts().create_confirmed_user(o.email, o.password, {{"name", "Cantina Kuvari"}});
   auto owner_id = domain::new_uuid();
   {
     std::lock_guard lock(p.db().mutex());

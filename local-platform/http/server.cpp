@@ -8,7 +8,7 @@
 #include <regex>
 
 #include "base/json_depth.h"
-#include "local-platform/auth/auth_service.h"
+#include "local-platform/auth/auth_error.h"
 #include "local-platform/domain/tokens.h"
 #include "local-platform/http/errors.h"
 #include "local-platform/http/log_text.h"

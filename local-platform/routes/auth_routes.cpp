@@ -4,9 +4,10 @@
 #include <memory>
 
 #include "base/json_depth.h"
-#include "local-platform/auth/auth_service.h"
+#include "local-platform/auth/accounts.h"
 #include "local-platform/auth/guess_delay.h"
 #include "local-platform/auth/rate_limits.h"
+#include "local-platform/auth/sessions.h"
 #include "local-platform/domain/tokens.h"
 #include "local-platform/routes/context.h"
 #include "local-platform/routes/routes.h"
@@ -118,14 +119,14 @@ void register_auth_routes(Context& p) {
       delays->check(email, address, p.now());
       all_grants->count("password", p.now());
       try {
-        http::reply(res, p.auth().password_grant(email, str(body, "password")));
+        http::reply(res, p.accounts().password_grant(email, str(body, "password")));
         delays->succeeded(email, address);
       } catch (const AuthError& e) {
         if (e.code == "invalid_credentials") delays->failed(email, address, p.now());
         throw;
       }
     } else if (grant == "refresh_token") {
-      http::reply(res, p.auth().refresh_grant(str(body, "refresh_token")));
+      http::reply(res, p.sessions().refresh_grant(str(body, "refresh_token")));
     } else {
       throw AuthError(400, "unsupported_grant_type", "unsupported_grant_type");
     }
@@ -136,8 +137,8 @@ void register_auth_routes(Context& p) {
     auto body = body_of(req);
     if (body.contains("phone")) throw AuthError(400, "phone_provider_disabled", "Phone signups are disabled");
     auto data = body.contains("data") && body["data"].is_object() ? body["data"] : Json::object();
-    http::reply(res, p.auth().sign_up(str(body, "email"), str(body, "password"), data,
-                                      safe_redirect(p, req.get_param_value("redirect_to"))));
+    http::reply(res, p.accounts().sign_up(str(body, "email"), str(body, "password"), data,
+                                          safe_redirect(p, req.get_param_value("redirect_to"))));
   });
 
   p.post("/auth/v1/verify", [&p, limit](const httplib::Request& req, httplib::Response& res) {
@@ -145,10 +146,10 @@ void register_auth_routes(Context& p) {
     auto body = body_of(req);
     if (!str(body, "token_hash").empty()) {
       std::string redirect;
-      http::reply(res, p.auth().verify_link(str(body, "type"), str(body, "token_hash"), redirect));
+      http::reply(res, p.accounts().verify_link(str(body, "type"), str(body, "token_hash"), redirect));
       return;
     }
-    http::reply(res, p.auth().verify_code(str(body, "type"), str(body, "email"), str(body, "token")));
+    http::reply(res, p.accounts().verify_code(str(body, "type"), str(body, "email"), str(body, "token")));
   });
 
   // The link in a message: opens the page with the session in the address fragment.
@@ -157,7 +158,7 @@ void register_auth_routes(Context& p) {
     std::string redirect = safe_redirect(p, req.get_param_value("redirect_to"));
     try {
       std::string stored;
-      auto session = p.auth().verify_link(type, req.get_param_value("token"), stored);
+      auto session = p.accounts().verify_link(type, req.get_param_value("token"), stored);
       if (!stored.empty()) redirect = stored;
       res.set_redirect(location_of(redirect) + "#" + fragment_of(session, type), 303);
     } catch (const AuthError& e) {
@@ -170,32 +171,32 @@ void register_auth_routes(Context& p) {
   p.post("/auth/v1/resend", [&p, limit](const httplib::Request& req, httplib::Response& res) {
     limit(req);
     auto body = body_of(req);
-    p.auth().resend(str(body, "type"), str(body, "email"), safe_redirect(p, req.get_param_value("redirect_to")));
+    p.accounts().resend(str(body, "type"), str(body, "email"), safe_redirect(p, req.get_param_value("redirect_to")));
     http::reply(res, Json::object());
   });
 
   p.post("/auth/v1/recover", [&p, limit](const httplib::Request& req, httplib::Response& res) {
     limit(req);
     auto body = body_of(req);
-    p.auth().recover(str(body, "email"), safe_redirect(p, req.get_param_value("redirect_to")));
+    p.accounts().recover(str(body, "email"), safe_redirect(p, req.get_param_value("redirect_to")));
     http::reply(res, Json::object());
   });
 
   p.get("/auth/v1/user", [&p](const httplib::Request& req, httplib::Response& res) {
-    http::reply(res, p.auth().get_user(p.auth().authenticate(bearer(req))));
+    http::reply(res, p.accounts().get_user(p.sessions().authenticate(bearer(req))));
   });
 
   p.put("/auth/v1/user", [&p](const httplib::Request& req, httplib::Response& res) {
-    auto caller = p.auth().authenticate(bearer(req));
-    http::reply(res, p.auth().update_user(caller, body_of(req)));
+    auto caller = p.sessions().authenticate(bearer(req));
+    http::reply(res, p.accounts().update_user(caller, body_of(req)));
   });
 
   p.post("/auth/v1/logout", [&p](const httplib::Request& req, httplib::Response& res) {
-    auto caller = p.auth().authenticate(bearer(req));
+    auto caller = p.sessions().authenticate(bearer(req));
     auto scope = req.has_param("scope") ? req.get_param_value("scope") : "global";
     if (scope != "global" && scope != "local" && scope != "others")
       throw AuthError(400, "validation_failed", "Unsupported logout scope");
-    p.auth().logout(caller, scope);
+    p.sessions().logout(caller, scope);
     res.status = 204;
   });
 }

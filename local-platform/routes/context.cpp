@@ -20,7 +20,7 @@ Caller Context::require_caller(const httplib::Request& req) {
   auto header = req.get_header_value("Authorization");
   if (header.size() < 8 || (header.rfind("Bearer ", 0) != 0 && header.rfind("bearer ", 0) != 0))
     throw http::ApiError(401, http::kUnauthorized);
-  auto caller = auth_.try_authenticate(header.substr(7));
+  auto caller = sessions_.try_authenticate(header.substr(7));
   if (!caller) throw http::ApiError(401, http::kUnauthorized);
   return *caller;
 }

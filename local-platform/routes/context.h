@@ -7,8 +7,9 @@
 #include <string>
 
 #include "base/result.h"
-#include "local-platform/auth/auth_service.h"
+#include "local-platform/auth/accounts.h"
 #include "local-platform/auth/outbox.h"
+#include "local-platform/auth/sessions.h"
 #include "local-platform/domain/clock.h"
 #include "local-platform/http/server.h"
 #include "local-platform/store/stores.h"
@@ -19,9 +20,15 @@ using auth::Caller;
 
 class Context {
  public:
-  Context(http::Server& server, store::Db& db, store::Stores& stores, auth::AuthService& auth, auth::Outbox& outbox,
-          domain::Clock clock)
-      : server_(server), db_(db), stores_(stores), auth_(auth), outbox_(outbox), clock_(std::move(clock)) {}
+  Context(http::Server& server, store::Db& db, store::Stores& stores, auth::Accounts& accounts,
+          auth::Sessions& sessions, auth::Outbox& outbox, domain::Clock clock)
+      : server_(server),
+        db_(db),
+        stores_(stores),
+        accounts_(accounts),
+        sessions_(sessions),
+        outbox_(outbox),
+        clock_(std::move(clock)) {}
 
   using Handler = http::Server::Handler;
   void get(const std::string& pattern, Handler h) { server_.get(pattern, std::move(h)); }
@@ -43,7 +50,8 @@ class Context {
   std::string base_url() const { return server_.base_url(); }
   store::Db& db() { return db_; }
   store::Stores& stores() { return stores_; }
-  auth::AuthService& auth() { return auth_; }
+  auth::Accounts& accounts() { return accounts_; }
+  auth::Sessions& sessions() { return sessions_; }
   auth::Outbox& outbox() { return outbox_; }
   domain::TimePoint now() const { return clock_(); }
 
@@ -53,7 +61,8 @@ class Context {
   http::Server& server_;
   store::Db& db_;
   store::Stores& stores_;
-  auth::AuthService& auth_;
+  auth::Accounts& accounts_;
+  auth::Sessions& sessions_;
   auth::Outbox& outbox_;
   domain::Clock clock_;
 };

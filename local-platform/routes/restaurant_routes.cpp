@@ -1,7 +1,7 @@
 // Restaurants of the signed-in owner, creating restaurants, finishing a registration and the slug check.
 #include <fmt/format.h>
 
-#include "local-platform/auth/auth_service.h"
+#include "local-platform/auth/accounts.h"
 #include "local-platform/domain/tokens.h"
 #include "local-platform/http/errors.h"
 #include "local-platform/http/json_fields.h"
@@ -45,7 +45,7 @@ void register_restaurant_routes(Context& p) {
   p.post("/v1/admin/register/complete", [&p, &restaurants](const httplib::Request& req, httplib::Response& res) {
     auto caller = p.require_caller(req);
     auto body = parse_object(req.body);
-    auto user = p.auth().get_user(caller);
+    auto user = p.accounts().get_user(caller);
     if (user["email_confirmed_at"].is_null())
       throw ApiError(403, "Confirme seu e-mail antes de cadastrar o endereço da loja.");
     auto auth_user_id = opt_string(body, "auth_user_id", "usuário", 64).value_or("");

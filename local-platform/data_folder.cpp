@@ -21,12 +21,12 @@ void make_private_dir(const fs::path& dir) {
 DataFolderLock::DataFolderLock(const fs::path& dir) {
   make_private_dir(dir);
   auto path = dir / "platform.lock";
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd_ < 0) throw std::runtime_error("could not open " + path.string());
-  if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+  fd_ = UniqueFd(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+  if (!fd_) throw std::runtime_error("could not open " + path.string());
+  if (::flock(fd_.get(), LOCK_EX | LOCK_NB) != 0) {
     char pid[32] = {};
-    auto n = ::pread(fd_, pid, sizeof pid - 1, 0);
-    ::close(fd_);
+    auto n = ::pread(fd_.get(), pid, sizeof pid - 1, 0);
+    fd_.reset();
     auto holder = n > 0 ? fmt::format(" (processo {})", std::string(pid, static_cast<std::size_t>(n))) : "";
     throw std::runtime_error(fmt::format(
         "a pasta de dados {} já está em uso por outro kuvari-local-platform{}. Encerre-o ou use outra pasta "
@@ -34,13 +34,11 @@ DataFolderLock::DataFolderLock(const fs::path& dir) {
         dir.string(), holder));
   }
   auto mine = std::to_string(::getpid());
-  if (::ftruncate(fd_, 0) == 0 && ::pwrite(fd_, mine.data(), mine.size(), 0) < 0) {
+  if (::ftruncate(fd_.get(), 0) == 0 && ::pwrite(fd_.get(), mine.data(), mine.size(), 0) < 0) {
     // The pid only makes the refusal message clearer; the lock itself holds.
   }
 }
 
-DataFolderLock::~DataFolderLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
+DataFolderLock::~DataFolderLock() = default;
 
 }  // namespace kuvari::local_platform

@@ -2,6 +2,8 @@
 // The platform's data folder: private to its owner, and used by one platform at a time.
 #include <filesystem>
 
+#include "base/unique_fd.h"
+
 namespace kuvari::local_platform {
 
 // Creates the folder (and its parents) and makes it the owner's alone.
@@ -16,7 +18,7 @@ class DataFolderLock {
   DataFolderLock& operator=(const DataFolderLock&) = delete;
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 }  // namespace kuvari::local_platform

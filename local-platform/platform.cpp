@@ -7,6 +7,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "base/errno_text.h"
+#include "base/file_io.h"
 #include "local-platform/domain/tokens.h"
 #include "local-platform/routes/routes.h"
 #include "local-platform/store/migrations.h"
@@ -32,16 +34,8 @@ std::string load_or_create_secret(const fs::path& path) {
     return secret;
   }
   auto secret = domain::random_token(48);
-  std::string tmp = path.string() + ".XXXXXX";
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) throw std::runtime_error("could not write " + path.string());
-  bool ok = ::fchmod(fd, 0600) == 0 &&
-            ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size()) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    throw std::runtime_error("could not write " + path.string());
-  }
+  if (int error = replace_file_errno(path, secret, 0600))
+    throw std::runtime_error("could not write " + path.string() + ": " + errno_text(error));
   return secret;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "base/file_io.h"
 #include "local-platform/domain/local_time.h"
 #include "local-platform/domain/tokens.h"
 #include "local-platform/store/errors.h"
@@ -22,16 +23,6 @@ constexpr std::int64_t kUnsavedLifetimeMs = 24LL * 3600 * 1000;
 constexpr int kWaiting = 0, kStored = 1, kWriting = 2;
 const char* const kBadUpload = "Endereço de upload inválido ou expirado.";
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 }  // namespace
 
 std::string media_extension(const std::string& type) {
@@ -176,19 +167,7 @@ int MediaStore::reap_unused() {
 void MediaStore::write_file(const std::string& key, const std::string& bytes) {
   auto path = file(key);
   fs::create_directories(path.parent_path());
-  auto tmp = path;
-  tmp += ".part";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bool ok = fd >= 0 && write_all(fd, bytes);
-  int error = ok ? 0 : errno;
-  if (fd >= 0 && ::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  std::error_code ec;
-  if (ok) fs::rename(tmp, path, ec);
-  if (!ok || ec) {
-    fs::remove(tmp, ec);
+  if (int error = replace_file_errno(path, bytes, 0600)) {
     if (error == ENOSPC || error == EDQUOT) throw DiskFull("could not write " + path.string());
     throw std::runtime_error("could not write " + path.string());
   }

@@ -6,11 +6,12 @@
 
 #include "base/json_depth.h"
 #include "local-platform/auth/jwt.h"
-#include "local-platform/auth/tokens.h"
+#include "local-platform/domain/tokens.h"
 
 namespace {
 
 using namespace kuvari::local_platform::auth;
+using namespace kuvari::local_platform::domain;
 using kuvari::Json;
 
 constexpr const char* kSecret = "segredo-de-teste-do-fuzzer";

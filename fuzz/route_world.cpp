@@ -179,7 +179,7 @@ std::pair<std::string, std::string> RouteWorld::new_owner(const std::string& ema
 }
 
 bool RouteWorld::session_alive() {
-  return platform_->auth().try_authenticate(token_a_).has_value();
+  return platform_->sessions().try_authenticate(token_a_).has_value();
 }
 
 }  // namespace kuvari::fuzz

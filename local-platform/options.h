@@ -5,7 +5,7 @@
 
 #include "base/result.h"
 #include "local-platform/demo/demo_data.h"
-#include "local-platform/http/server.h"
+#include "local-platform/platform.h"
 
 namespace kuvari::local_platform {
 

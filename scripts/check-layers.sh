@@ -2,6 +2,8 @@
 # Fails when a native source includes a project header from a higher layer.
 # Order, bottom to top: base → printing/common → printing/<transport> → shell;
 # local-platform stands on base alone. A transport never includes another.
+# Inside local-platform: domain → store → auth → http → routes → platform → demo, options → main; tests and
+# testing/ may use every layer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,8 +17,25 @@ allowed() {  # allowed <file> <included path>
       transport=${transport%%/*}
       [[ $inc == base/* || $inc == printing/common/* || $inc == printing/$transport/* ]] ;;
     shell/*) [[ $inc != local-platform/* ]] ;;
-    local-platform/*) [[ $inc == base/* || $inc == local-platform/* ]] ;;
+    local-platform/*)
+      [[ $inc == base/* ]] && return 0
+      [[ $inc == local-platform/* ]] || return 1
+      [[ $file == *_test.cpp || $file == local-platform/testing/* ]] && return 0
+      (($(platform_rank "$inc") <= $(platform_rank "$file"))) ;;
     *) true ;;
+  esac
+}
+
+platform_rank() {  # platform_rank <path under local-platform/>
+  case "${1#local-platform/}" in
+    domain/* | data/*) echo 0 ;;
+    store/*) echo 1 ;;
+    auth/*) echo 2 ;;
+    http/*) echo 3 ;;
+    routes/*) echo 4 ;;
+    platform.* | data_folder.*) echo 5 ;;
+    demo/* | options.*) echo 6 ;;
+    *) echo 7 ;;
   esac
 }
 

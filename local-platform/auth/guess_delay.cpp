@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "local-platform/auth/auth_service.h"
-#include "local-platform/auth/tokens.h"
+#include "local-platform/auth/auth_error.h"
+#include "local-platform/domain/tokens.h"
 
 namespace kuvari::local_platform::auth {
 
 namespace {
 // Keyed by digest: neither the address typed nor the caller's is kept.
 std::string key_of(const std::string& account, const std::string& address) {
-  return sha256_hex(account + '\n' + address);
+  return domain::sha256_hex(account + '\n' + address);
 }
 }  // namespace
 

@@ -5,7 +5,7 @@
 #include <semaphore>
 #include <stdexcept>
 
-#include "local-platform/auth/auth_service.h"
+#include "local-platform/auth/auth_error.h"
 
 namespace kuvari::local_platform::auth {
 

@@ -1,7 +1,7 @@
 #include "local-platform/auth/rate_limits.h"
 
-#include "local-platform/auth/auth_service.h"
-#include "local-platform/auth/tokens.h"
+#include "local-platform/auth/auth_error.h"
+#include "local-platform/domain/tokens.h"
 
 namespace kuvari::local_platform::auth {
 
@@ -18,7 +18,7 @@ RateLimits::Window& RateLimits::current(const std::string& key, std::int64_t now
     last_sweep_ms_ = now_ms;
   }
   // Keyed by digest: what a caller sends as a key is never kept, whatever its length.
-  auto& w = windows_[sha256_hex(key)];
+  auto& w = windows_[domain::sha256_hex(key)];
   if (now_ms - w.start_ms >= window_ms_) w = {now_ms, 0};
   return w;
 }

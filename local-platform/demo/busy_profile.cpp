@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "local-platform/auth/tokens.h"
 #include "local-platform/demo/demo_images.h"
 #include "local-platform/domain/local_time.h"
-#include "local-platform/http/server.h"
+#include "local-platform/domain/tokens.h"
+#include "local-platform/platform.h"
 #include "local-platform/routes/dish_body.h"
 #include "local-platform/store/profile_store.h"
 
@@ -93,7 +93,7 @@ std::vector<std::string> add_riders(Platform& p, const std::string& rid, int wan
     p.db().run(
         "INSERT INTO motoboys (id, restaurant_id, name, phone, active, created_at, updated_at) VALUES (?, ?, ?, ?, 1, "
         "?, ?)",
-        auth::new_uuid(), rid, name, fmt::format("1198{:07}", 1000000 + n), now, now);
+        domain::new_uuid(), rid, name, fmt::format("1198{:07}", 1000000 + n), now, now);
   }
   std::vector<std::string> ids;
   auto s = p.db().prepare("SELECT id FROM motoboys WHERE restaurant_id = ?");
@@ -131,7 +131,7 @@ void insert_order(Platform& p, const std::string& rid, const TodayOrder& o, cons
                   const std::vector<std::string>& riders, std::mt19937& rng) {
   auto pick = [&](std::size_t size) { return std::uniform_int_distribution<std::size_t>(0, size - 1)(rng); };
   auto zone = domain::zone_or_default(p.stores().restaurants.time_zone(rid));
-  auto id = auth::new_uuid();
+  auto id = domain::new_uuid();
   std::int64_t subtotal = 0, cost = 0;
   auto lines = 1 + static_cast<int>(pick(3));
   for (int l = 0; l < lines; ++l) {
@@ -142,7 +142,7 @@ void insert_order(Platform& p, const std::string& rid, const TodayOrder& o, cons
     p.db().run(
         "INSERT INTO order_items (id, order_id, dish_id, dish_name, quantity, unit_price_cents, unit_cost_cents, "
         "line_total_cents, note, sort_order, choices, addons) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, '[]', '[]')",
-        auth::new_uuid(), id, d.dish_id, d.name, qty, d.price, d.cost, d.price * qty, l);
+        domain::new_uuid(), id, d.dish_id, d.name, qty, d.price, d.cost, d.price * qty, l);
   }
   bool rider = o.status == "delivered" || o.status == "delivering";
   bool delivered = o.status == "delivered";

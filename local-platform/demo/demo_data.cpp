@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
-#include "local-platform/auth/tokens.h"
 #include "local-platform/demo/demo_images.h"
 #include "local-platform/domain/local_time.h"
-#include "local-platform/http/server.h"
+#include "local-platform/domain/tokens.h"
+#include "local-platform/platform.h"
 #include "local-platform/routes/dish_body.h"
 
 namespace kuvari::local_platform::demo {
@@ -169,7 +169,7 @@ void seed_history(Platform& p, const std::string& rid, const std::vector<std::st
       } else if (pick(1, 100) <= 7) {
         status = "canceled";
       }
-      auto id = auth::new_uuid();
+      auto id = domain::new_uuid();
       std::int64_t subtotal = 0, cost = 0;
       int lines = pick(1, 3);
       for (int l = 0; l < lines; ++l) {
@@ -179,7 +179,7 @@ void seed_history(Platform& p, const std::string& rid, const std::vector<std::st
         Json choices = Json::array();
         for (const auto& ch : d.choice) {
           extras += ch["option"]["additional_price_cents"].get<std::int64_t>();
-          choices.push_back({{"id", auth::new_uuid()},
+          choices.push_back({{"id", domain::new_uuid()},
                              {"option_id", ch["option"]["id"]},
                              {"group_title", ch["group"]},
                              {"option_name", ch["option"]["name"]},
@@ -194,7 +194,7 @@ void seed_history(Platform& p, const std::string& rid, const std::vector<std::st
         db.run(
             "INSERT INTO order_items (id, order_id, dish_id, dish_name, quantity, unit_price_cents, unit_cost_cents, "
             "line_total_cents, note, sort_order, choices, addons) VALUES (?, ?, ?, ?, ?, ?, ?, ?, '', ?, ?, '[]')",
-            auth::new_uuid(), id, d.id, d.name, qty, d.price, d.cost, line_total, l, choices.dump());
+            domain::new_uuid(), id, d.id, d.name, qty, d.price, d.cost, line_total, l, choices.dump());
       }
       bool rider = status == "delivered" || status == "delivering";
       auto delivered_at = created + std::chrono::minutes(pick(25, 55));
@@ -238,8 +238,8 @@ std::optional<std::string> seed_demo(Platform& p, const DemoOptions& o) {
     any.step();
     if (any.integer(0) > 0) return std::nullopt;  // someone else's data: leave it alone
   }
-  auto user_id = p.auth().create_confirmed_user(o.email, o.password, {{"name", "Cantina Kuvari"}});
-  auto owner_id = auth::new_uuid();
+  auto user_id = p.accounts().create_confirmed_user(o.email, o.password, {{"name", "Cantina Kuvari"}});
+  auto owner_id = domain::new_uuid();
   {
     std::lock_guard lock(p.db().mutex());
     p.db().run(
@@ -291,7 +291,7 @@ std::optional<std::string> seed_demo(Platform& p, const DemoOptions& o) {
     std::lock_guard lock(p.db().mutex());
     for (auto [name, phone] : {std::pair{"João Pereira", "11991234567"}, std::pair{"Marcos Silva", "11992345678"},
                                std::pair{"Rafael Costa", "11993456789"}}) {
-      riders.push_back(auth::new_uuid());
+      riders.push_back(domain::new_uuid());
       p.db().run(
           "INSERT INTO motoboys (id, restaurant_id, name, phone, active, created_at, updated_at) VALUES (?, ?, ?, ?, "
           "1, ?, ?)",
@@ -312,7 +312,7 @@ std::optional<std::string> seed_demo(Platform& p, const DemoOptions& o) {
       p.db().run(
           "INSERT INTO customers (id, restaurant_id, name, whatsapp, whatsapp_digits, address, created_at) "
           "VALUES (?, ?, ?, ?, ?, ?, ?)",
-          auth::new_uuid(), rid, c.name, c.phone, digits, address.dump(), now);
+          domain::new_uuid(), rid, c.name, c.phone, digits, address.dump(), now);
     }
   }
   seed_history(p, rid, riders);

@@ -4,7 +4,8 @@
 
 #include "local-platform/demo/demo_data.h"
 #include "local-platform/http/errors.h"
-#include "local-platform/http/server.h"
+#include "local-platform/platform.h"
+#include "local-platform/routes/order_body.h"
 
 namespace kuvari::local_platform::demo {
 
@@ -25,7 +26,8 @@ void DemoOrders::loop() {
   std::unique_lock lock(mutex_);
   while (!cv_.wait_for(lock, std::chrono::seconds(every_), [this] { return stop_; })) {
     try {
-      auto order = p_.stores().orders.create(rid_, Json::parse(random_order_body(p_, rid_)), "storefront");
+      auto order = p_.stores().orders.create(rid_, routes::read_new_order(Json::parse(random_order_body(p_, rid_))),
+                                             "storefront");
       p_.log(fmt::format("[demo] novo pedido da vitrine #{} ({})", order["daily_number"].get<std::int64_t>(),
                          store::format_brl(order["total_cents"].get<std::int64_t>())));
     } catch (const std::exception& e) {

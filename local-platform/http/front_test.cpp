@@ -11,6 +11,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/testing/temp_dir.h"
 #include "local-platform/testing/raw_client.h"
 #include "local-platform/testing/test_platform.h"
 
@@ -47,9 +48,9 @@ struct Gate {
 };
 
 void add_pin_route(Platform& p, Gate& gate) {
-  p.post("/v1/test/pin", [&gate](const httplib::Request&, httplib::Response& res) {
+  p.server().post("/v1/test/pin", [&gate](const httplib::Request&, httplib::Response& res) {
     gate.hold();
-    Platform::reply(res, {{"ok", true}});
+    http::reply(res, {{"ok", true}});
   });
 }
 
@@ -210,12 +211,11 @@ TEST(Front, WholeRequestsBeyondTheQueueAreAnswered503) {
 }
 
 TEST(Front, AStopWaitsForRunningHandlersOnlyUntilItsDeadline) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kuvari-front-test-XXXXXX").string();
-  std::filesystem::path dir = ::mkdtemp(pattern.data());
+  kuvari::testing_support::TempDir dir("kuvari-front-test");
   Gate gate;
   {
     Config c;
-    c.data_dir = dir;
+    c.data_dir = dir.path();
     c.hash_cost = auth::HashCost::minimal;
     c.quiet = true;
     c.limits.stop_grace = 200ms;
@@ -233,7 +233,6 @@ TEST(Front, AStopWaitsForRunningHandlersOnlyUntilItsDeadline) {
     runner.join();
     gate.release();
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -20,19 +20,6 @@ Json parse_object(const std::string& body) {
   return j;
 }
 
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return "";
-  return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
-}
-
-std::string digits_of(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c >= '0' && c <= '9') out += c;
-  return out;
-}
-
 namespace {
 [[noreturn]] void invalid(const char* label) {
   throw bad_request(fmt::format("Campo {} inválido.", label));

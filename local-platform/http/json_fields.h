@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "local-platform/domain/text.h"
 
 namespace kuvari::local_platform::http {
 
@@ -13,8 +14,9 @@ inline constexpr std::size_t kMaxJsonBody = 1024 * 1024;
 // The body as a JSON object; an empty body reads as {}.
 Json parse_object(const std::string& body);
 
-std::string trim(const std::string& s);
-std::string digits_of(const std::string& s);
+// The readers trim what they read; routes use the same rules.
+using domain::digits_of;
+using domain::trim;
 
 // Each reader fails with "Campo {label} inválido." (or "… obrigatório.") as a 400.
 std::string req_string(const Json& o, const char* key, const char* label, std::size_t max_len = 500);

@@ -1,8 +1,8 @@
 #pragma once
-// The local platform: one HTTP server with the sign-in service, the backend, media, the dev tools and the UI.
+// The HTTP side of the platform: the connection front and router, the guards every request passes (Host, CORS,
+// the publishable key, JSON bodies), handler wrapping with uniform error answers, and the built UI.
 #include <httplib.h>
 
-#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -11,71 +11,41 @@
 #include <string>
 #include <vector>
 
-#include "local-platform/auth/auth_service.h"
-#include "local-platform/auth/outbox.h"
-#include "local-platform/domain/clock.h"
+#include "base/result.h"
 #include "local-platform/http/cors.h"
 #include "local-platform/http/front.h"
 #include "local-platform/http/request_guard.h"
 #include "local-platform/http/router.h"
-#include "local-platform/store/sqlite.h"
-#include "local-platform/store/stores.h"
 
-namespace kuvari::local_platform {
+namespace kuvari::local_platform::http {
 
-inline constexpr const char* kDefaultAnonKey = "sb_publishable_kuvari_local_dev_key_0000000000";
-
-struct Config {
+struct ServerSettings {
   std::string host = "127.0.0.1";
   int port = 0;
-  std::filesystem::path data_dir;
   std::optional<std::filesystem::path> ui_dir;
-  std::string anon_key = kDefaultAnonKey;
+  std::string anon_key;
   std::vector<std::string> extra_origins;
-  int token_ttl_seconds = 3600;
-  int email_min_interval_seconds = 60;
-  auth::HashCost hash_cost = auth::HashCost::interactive;
-  domain::Clock clock = domain::system_clock();
-  std::int64_t media_quota_bytes = store::kDefaultMediaQuotaBytes;
-  http::FrontLimits limits;
+  FrontLimits limits;
   bool quiet = false;
 };
 
-// One platform per data folder: held for the platform's lifetime, refused to a second one.
-class DataFolderLock {
+void reply(httplib::Response& res, const Json& body, int status = 200);
+
+class Server {
  public:
-  explicit DataFolderLock(const std::filesystem::path& data_dir);
-  ~DataFolderLock();
-  DataFolderLock(const DataFolderLock&) = delete;
-  DataFolderLock& operator=(const DataFolderLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
-
-// Who is calling the backend.
-using auth::Caller;
-
-class Platform {
- public:
-  explicit Platform(Config config);
-  ~Platform();
+  explicit Server(ServerSettings settings);
+  ~Server();
 
   // Binds the socket; returns the port.
   int bind();
-  // Serves until stop(); blocks. False when handlers were still running at the stop's deadline: the process
-  // should then exit without destroying the platform they use.
+  // Serves until stop(); blocks. False when handlers were still running at the stop's deadline.
   bool run();
   void stop();
   std::string base_url() const { return base_url_; }
-
-  store::Db& db() { return *db_; }
-  store::Stores& stores() { return *stores_; }
-  auth::AuthService& auth() { return *auth_; }
-  auth::Outbox& outbox() { return *outbox_; }
-  const Config& config() const { return config_; }
-  domain::TimePoint now() const { return config_.clock(); }
+  const ServerSettings& settings() const { return settings_; }
   void log(const std::string& line);
+  // A peer on this machine that also names this machine in its Host.
+  bool is_local(const httplib::Request& req) const;
 
   // Route registration with uniform error answers.
   using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
@@ -83,36 +53,23 @@ class Platform {
   void post(const std::string& pattern, Handler h);
   void put(const std::string& pattern, Handler h);
   void del(const std::string& pattern, Handler h);
-
-  // Backend helpers (throw http::ApiError).
-  Caller require_caller(const httplib::Request& req);
-  // Checks that the restaurant exists and belongs to the caller.
-  void require_restaurant(const httplib::Request& req, const std::string& restaurant_id);
-  static void reply(httplib::Response& res, const Json& body, int status = 200);
-  // A peer on this machine that also names this machine in its Host.
-  bool is_local(const httplib::Request& req) const;
+  // Registered last: the built UI, and its page for unknown non-API paths.
+  void serve_ui();
 
  private:
   static constexpr int kRetryAfterSeconds = 2;
   void busy(const httplib::Request& req, httplib::Response& res, const std::string& detail);
-  std::string refusal(int status, const std::string& message, int retry_after, const http::RequestHead* head) const;
+  std::string refusal(int status, const std::string& message, int retry_after, const RequestHead* head) const;
   void install_hooks();
-  void install_routes();
   Handler wrap(Handler h);
 
-  Config config_;
-  DataFolderLock folder_lock_;
-  std::unique_ptr<store::Db> db_;
-  std::unique_ptr<store::Stores> stores_;
-  std::unique_ptr<auth::Outbox> outbox_;
-  std::unique_ptr<auth::AuthService> auth_;
-  http::CorsPolicy cors_;
-  http::HostPolicy hosts_;
-  http::Router server_;
-  std::unique_ptr<http::Front> front_;
+  ServerSettings settings_;
+  CorsPolicy cors_;
+  HostPolicy hosts_;
+  Router router_;
+  std::unique_ptr<Front> front_;
   std::string base_url_;
-  std::string jwt_secret_;
   std::mutex log_mutex_;
 };
 
-}  // namespace kuvari::local_platform
+}  // namespace kuvari::local_platform::http

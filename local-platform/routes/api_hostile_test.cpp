@@ -1,7 +1,7 @@
 // Hostile requests against the real server: each is refused with a 4xx and the server keeps serving.
 #include <gtest/gtest.h>
 
-#include "local-platform/auth/tokens.h"
+#include "local-platform/domain/tokens.h"
 #include "local-platform/testing/test_platform.h"
 
 namespace kuvari::local_platform {
@@ -15,7 +15,8 @@ std::string nested(std::size_t depth) {
 }
 
 std::string token_with_header(const std::string& header) {
-  return auth::base64url_encode(header) + "." + auth::base64url_encode(R"({"sub":"x","exp":99999999999})") + ".c2ln";
+  return domain::base64url_encode(header) + "." + domain::base64url_encode(R"({"sub":"x","exp":99999999999})") +
+         ".c2ln";
 }
 
 TEST(HostileInput, EveryAnswerIsAClientErrorAndTheServerStaysUp) {

@@ -1,8 +1,8 @@
 // Customers registered at the counter, one per WhatsApp number in each restaurant.
 #include "local-platform/http/errors.h"
 #include "local-platform/http/json_fields.h"
-#include "local-platform/http/server.h"
 #include "local-platform/routes/address.h"
+#include "local-platform/routes/context.h"
 #include "local-platform/routes/routes.h"
 
 namespace kuvari::local_platform::routes {
@@ -20,18 +20,14 @@ std::string whatsapp_key(const std::string& text) {
 
 }  // namespace
 
-void register_customer_routes(Platform& p) {
+void register_customer_routes(Context& p) {
   const std::string base = R"(/v1/admin/restaurants/([^/]+)/customers)";
   auto& customers = p.stores().customers;
-  p.get(base, [&p, &customers](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
-    Platform::reply(res, customers.list(rid));
+  p.owner_get(base, [&customers](const httplib::Request&, httplib::Response& res, const std::string& rid) {
+    http::reply(res, customers.list(rid));
   });
 
-  p.post(base, [&p, &customers](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
+  p.owner_post(base, [&customers](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
     auto body = parse_object(req.body);
     store::NewCustomer c;
     c.name = req_string(body, "name", "nome", 120);
@@ -39,7 +35,7 @@ void register_customer_routes(Platform& p) {
     c.whatsapp_key = whatsapp_key(c.whatsapp);
     if (c.whatsapp_key.size() != 10 && c.whatsapp_key.size() != 11) throw bad_request("Informe um WhatsApp válido.");
     c.address = read_address(body.value("address", Json::object()));
-    Platform::reply(res, customers.create(rid, c), 201);
+    http::reply(res, customers.create(rid, c), 201);
   });
 }
 

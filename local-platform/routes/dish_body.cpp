@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "local-platform/auth/tokens.h"
+#include "local-platform/domain/tokens.h"
 #include "local-platform/http/errors.h"
 #include "local-platform/http/json_fields.h"
 #include "local-platform/store/dish_store.h"
@@ -53,7 +53,7 @@ void read_common(const Json& in, Json& out) {
 
 std::string entry_id(const Json& in) {
   auto id = in.contains("id") && in["id"].is_string() ? in["id"].get<std::string>() : std::string();
-  return id.size() >= 8 && id.size() <= 64 ? id : auth::new_uuid();
+  return id.size() >= 8 && id.size() <= 64 ? id : domain::new_uuid();
 }
 
 Json read_ingredients(ImageContext& ctx, const Json& list) {

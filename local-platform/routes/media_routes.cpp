@@ -4,7 +4,7 @@
 #include "local-platform/domain/local_time.h"
 #include "local-platform/http/errors.h"
 #include "local-platform/http/json_fields.h"
-#include "local-platform/http/server.h"
+#include "local-platform/routes/context.h"
 #include "local-platform/routes/routes.h"
 
 namespace kuvari::local_platform::routes {
@@ -29,28 +29,26 @@ std::string media_type_of(const httplib::Request& req) {
 
 }  // namespace
 
-void register_media_routes(Platform& p) {
+void register_media_routes(Context& p) {
   auto& media = p.stores().media;
-  p.post(R"(/v1/admin/restaurants/([^/]+)/media/presign)",
-         [&p, &media](const httplib::Request& req, httplib::Response& res) {
-           auto rid = req.matches[1].str();
-           p.require_restaurant(req, rid);
-           auto body = parse_object(req.body);
-           auto purpose = req_string(body, "purpose", "finalidade", 20);
-           if (purpose != "dish" && purpose != "ingredient" && purpose != "logo")
-             throw bad_request("Finalidade da imagem deve ser dish, ingredient ou logo.");
-           auto type = req_string(body, "content_type", "tipo da imagem", 40);
-           auto ext = store::media_extension(type);
-           if (ext.empty()) throw bad_request("Use uma imagem JPEG, PNG ou WebP.");
-           auto filename = opt_string(body, "filename", "nome do arquivo", 255).value_or("");
-           auto up = media.presign(rid, purpose, type, ext, filename);
-           Platform::reply(res, {{"upload_url", p.base_url() + "/storage/v1/upload?token=" + up.token},
-                                 {"storage_key", up.storage_key},
-                                 {"read_url", media.url(up.storage_key)},
-                                 {"content_type", type},
-                                 {"max_bytes", store::kMaxImageBytes},
-                                 {"expires_at", domain::iso_utc(up.expires_at)}});
-         });
+  p.owner_post(R"(/v1/admin/restaurants/([^/]+)/media/presign)",
+               [&p, &media](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
+                 auto body = parse_object(req.body);
+                 auto purpose = req_string(body, "purpose", "finalidade", 20);
+                 if (purpose != "dish" && purpose != "ingredient" && purpose != "logo")
+                   throw bad_request("Finalidade da imagem deve ser dish, ingredient ou logo.");
+                 auto type = req_string(body, "content_type", "tipo da imagem", 40);
+                 auto ext = store::media_extension(type);
+                 if (ext.empty()) throw bad_request("Use uma imagem JPEG, PNG ou WebP.");
+                 auto filename = opt_string(body, "filename", "nome do arquivo", 255).value_or("");
+                 auto up = media.presign(rid, purpose, type, ext, filename);
+                 http::reply(res, {{"upload_url", p.base_url() + "/storage/v1/upload?token=" + up.token},
+                                   {"storage_key", up.storage_key},
+                                   {"read_url", media.url(up.storage_key)},
+                                   {"content_type", type},
+                                   {"max_bytes", store::kMaxImageBytes},
+                                   {"expires_at", domain::iso_utc(up.expires_at)}});
+               });
 
   p.put("/storage/v1/upload", [&media](const httplib::Request& req, httplib::Response& res) {
     auto token = req.get_param_value("token");
@@ -75,17 +73,16 @@ void register_media_routes(Platform& p) {
     res.set_content(bytes, type->c_str());
   });
 
-  p.del(R"(/v1/admin/restaurants/([^/]+)/media)", [&p, &media](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
-    auto body = parse_object(req.body);
-    if (!body.contains("storage_keys") || !body["storage_keys"].is_array())
-      throw bad_request("Informe as imagens a remover (storage_keys).");
-    std::vector<std::string> keys;
-    for (const auto& k : body["storage_keys"])
-      if (k.is_string()) keys.push_back(k.get<std::string>());
-    Platform::reply(res, {{"deleted", media.discard_unsaved(rid, keys)}});
-  });
+  p.owner_del(R"(/v1/admin/restaurants/([^/]+)/media)",
+              [&media](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
+                auto body = parse_object(req.body);
+                if (!body.contains("storage_keys") || !body["storage_keys"].is_array())
+                  throw bad_request("Informe as imagens a remover (storage_keys).");
+                std::vector<std::string> keys;
+                for (const auto& k : body["storage_keys"])
+                  if (k.is_string()) keys.push_back(k.get<std::string>());
+                http::reply(res, {{"deleted", media.discard_unsaved(rid, keys)}});
+              });
 }
 
 }  // namespace kuvari::local_platform::routes

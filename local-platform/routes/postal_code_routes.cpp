@@ -3,7 +3,7 @@
 
 #include "local-platform/domain/postal_codes.h"
 #include "local-platform/http/json_fields.h"
-#include "local-platform/http/server.h"
+#include "local-platform/routes/context.h"
 #include "local-platform/routes/routes.h"
 
 namespace kuvari::local_platform::routes {
@@ -25,7 +25,7 @@ void brasilapi(const httplib::Request& req, httplib::Response& res) {
     Json detail = {
         {{"message", fmt::format("CEP informado possui {} do que 8 caracteres.", digits.size() > 8 ? "mais" : "menos")},
          {"service", "cep_validation"}}};
-    Platform::reply(res, brasilapi_error("CEP deve conter exatamente 8 caracteres.", "validation_error", detail), 400);
+    http::reply(res, brasilapi_error("CEP deve conter exatamente 8 caracteres.", "validation_error", detail), 400);
     return;
   }
   auto found = domain::find_postal_code(digits);
@@ -33,16 +33,16 @@ void brasilapi(const httplib::Request& req, httplib::Response& res) {
     Json detail = {
         {{"name", "ServiceError"}, {"message", "CEP NAO ENCONTRADO"}, {"service", "correios"}},
         {{"name", "ServiceError"}, {"message", "CEP não encontrado na base do ViaCEP."}, {"service", "viacep"}}};
-    Platform::reply(res, brasilapi_error("Todos os serviços de CEP retornaram erro.", "service_error", detail), 404);
+    http::reply(res, brasilapi_error("Todos os serviços de CEP retornaram erro.", "service_error", detail), 404);
     return;
   }
-  Platform::reply(res, {{"cep", found->cep},
-                        {"state", found->state},
-                        {"city", found->city},
-                        {"neighborhood", found->neighborhood},
-                        {"street", found->street},
-                        {"service", "correios"},
-                        {"location", {{"type", "Point"}, {"coordinates", Json::object()}}}});
+  http::reply(res, {{"cep", found->cep},
+                    {"state", found->state},
+                    {"city", found->city},
+                    {"neighborhood", found->neighborhood},
+                    {"street", found->street},
+                    {"service", "correios"},
+                    {"location", {{"type", "Point"}, {"coordinates", Json::object()}}}});
 }
 
 // Second service: /ws/{cep}/json/ with exactly 8 digits; an unknown code is a 200 with "erro".
@@ -55,27 +55,27 @@ void viacep(const httplib::Request& req, httplib::Response& res) {
   }
   auto found = domain::find_postal_code(cep);
   if (!found) {
-    Platform::reply(res, {{"erro", "true"}});
+    http::reply(res, {{"erro", "true"}});
     return;
   }
-  Platform::reply(res, {{"cep", cep.substr(0, 5) + "-" + cep.substr(5)},
-                        {"logradouro", found->street},
-                        {"complemento", ""},
-                        {"unidade", ""},
-                        {"bairro", found->neighborhood},
-                        {"localidade", found->city},
-                        {"uf", found->state},
-                        {"estado", domain::state_name(found->state)},
-                        {"regiao", domain::region_of(found->state)},
-                        {"ibge", found->ibge},
-                        {"gia", ""},
-                        {"ddd", found->ddd},
-                        {"siafi", ""}});
+  http::reply(res, {{"cep", cep.substr(0, 5) + "-" + cep.substr(5)},
+                    {"logradouro", found->street},
+                    {"complemento", ""},
+                    {"unidade", ""},
+                    {"bairro", found->neighborhood},
+                    {"localidade", found->city},
+                    {"uf", found->state},
+                    {"estado", domain::state_name(found->state)},
+                    {"regiao", domain::region_of(found->state)},
+                    {"ibge", found->ibge},
+                    {"gia", ""},
+                    {"ddd", found->ddd},
+                    {"siafi", ""}});
 }
 
 }  // namespace
 
-void register_postal_code_routes(Platform& p) {
+void register_postal_code_routes(Context& p) {
   p.get(R"(/api/cep/v2/([^/]*))", brasilapi);
   p.get(R"(/ws/([^/]*)/json/?)", viacep);
 }

@@ -9,8 +9,8 @@
 #include "local-platform/domain/store_status.h"
 #include "local-platform/http/errors.h"
 #include "local-platform/http/json_fields.h"
-#include "local-platform/http/server.h"
 #include "local-platform/routes/address.h"
+#include "local-platform/routes/context.h"
 #include "local-platform/routes/routes.h"
 
 namespace kuvari::local_platform::routes {
@@ -58,73 +58,65 @@ Json read_hours(const Json& body) {
 
 }  // namespace
 
-void register_profile_routes(Platform& p) {
+void register_profile_routes(Context& p) {
   auto& profiles = p.stores().profiles;
-  p.get(kProfile, [&p](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
+  p.owner_get(kProfile, [&p](const httplib::Request&, httplib::Response& res, const std::string& rid) {
     p.stores().status.sync(rid);
-    Platform::reply(res, p.stores().profiles.get(rid));
+    http::reply(res, p.stores().profiles.get(rid));
   });
 
-  p.put(std::string(kProfile) + "/about", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
-    auto body = parse_object(req.body);
-    auto name = req_string(body, "trade_name", "nome do estabelecimento", 120);
-    auto about = opt_string(body, "about", "descrição", 2000).value_or("");
-    Platform::reply(res, profiles.save_about(rid, name, about));
-  });
+  p.owner_put(std::string(kProfile) + "/about",
+              [&profiles](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
+                auto body = parse_object(req.body);
+                auto name = req_string(body, "trade_name", "nome do estabelecimento", 120);
+                auto about = opt_string(body, "about", "descrição", 2000).value_or("");
+                http::reply(res, profiles.save_about(rid, name, about));
+              });
 
-  p.put(kProfile, [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
+  p.owner_put(kProfile, [&profiles](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
     auto body = parse_object(req.body);
-    if (body.value("clear_logo", false)) return Platform::reply(res, profiles.save_logo(rid, std::nullopt));
+    if (body.value("clear_logo", false)) return http::reply(res, profiles.save_logo(rid, std::nullopt));
     if (!body.contains("new_logo") || !body["new_logo"].is_object())
       throw bad_request("Envie a nova foto (new_logo) ou clear_logo.");
-    Platform::reply(res, profiles.save_logo(rid, req_string(body["new_logo"], "storage_key", "imagem", 200)));
+    http::reply(res, profiles.save_logo(rid, req_string(body["new_logo"], "storage_key", "imagem", 200)));
   });
 
-  p.put(std::string(kProfile) + "/slug", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
-    auto slug = req_string(parse_object(req.body), "slug", "link da loja", 120);
-    p.stores().restaurants.check_slug(slug, rid);
-    Platform::reply(res, profiles.save_slug(rid, slug));
-  });
+  p.owner_put(std::string(kProfile) + "/slug",
+              [&p, &profiles](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
+                auto slug = req_string(parse_object(req.body), "slug", "link da loja", 120);
+                p.stores().restaurants.check_slug(slug, rid);
+                http::reply(res, profiles.save_slug(rid, slug));
+              });
 
-  p.put(std::string(kProfile) + "/location", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
-    auto body = parse_object(req.body);
-    auto address = read_address(body);
-    auto tz = opt_string(body, "timezone", "fuso horário", 64);
-    if (tz && tz->empty()) tz.reset();
-    if (tz && !domain::is_valid_time_zone(*tz)) throw bad_request("Fuso horário desconhecido.");
-    Platform::reply(res, profiles.save_location(rid, address, tz));
-  });
+  p.owner_put(std::string(kProfile) + "/location",
+              [&profiles](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
+                auto body = parse_object(req.body);
+                auto address = read_address(body);
+                auto tz = opt_string(body, "timezone", "fuso horário", 64);
+                if (tz && tz->empty()) tz.reset();
+                if (tz && !domain::is_valid_time_zone(*tz)) throw bad_request("Fuso horário desconhecido.");
+                http::reply(res, profiles.save_location(rid, address, tz));
+              });
 
-  p.put(std::string(kProfile) + "/payments", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
-    auto body = parse_object(req.body);
-    if (!body.contains("codes") || !body["codes"].is_array()) throw bad_request("Informe as formas de pagamento.");
-    Json codes = Json::array();
-    for (const auto& c : body["codes"]) {
-      if (!c.is_string() || store::payment_label(c.get<std::string>()).empty())
-        throw bad_request("Forma de pagamento desconhecida.");
-      if (std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
-    }
-    auto pix = opt_string(body, "pix_key", "chave PIX", 140).value_or("");
-    bool has_pix = std::find(codes.begin(), codes.end(), Json("PIX")) != codes.end();
-    if (has_pix && pix.empty()) throw bad_request("Informe a chave PIX para receber pagamentos.");
-    Platform::reply(res, profiles.save_payments(rid, codes, has_pix ? pix : std::string()));
-  });
+  p.owner_put(std::string(kProfile) + "/payments",
+              [&profiles](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
+                auto body = parse_object(req.body);
+                if (!body.contains("codes") || !body["codes"].is_array())
+                  throw bad_request("Informe as formas de pagamento.");
+                Json codes = Json::array();
+                for (const auto& c : body["codes"]) {
+                  if (!c.is_string() || store::payment_label(c.get<std::string>()).empty())
+                    throw bad_request("Forma de pagamento desconhecida.");
+                  if (std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
+                }
+                auto pix = opt_string(body, "pix_key", "chave PIX", 140).value_or("");
+                bool has_pix = std::find(codes.begin(), codes.end(), Json("PIX")) != codes.end();
+                if (has_pix && pix.empty()) throw bad_request("Informe a chave PIX para receber pagamentos.");
+                http::reply(res, profiles.save_payments(rid, codes, has_pix ? pix : std::string()));
+              });
 
-  p.put(std::string(kProfile) + "/segments", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
+  p.owner_put(std::string(kProfile) + "/segments", [&profiles](const httplib::Request& req, httplib::Response& res,
+                                                               const std::string& rid) {
     auto body = parse_object(req.body);
     if (!body.contains("codes") || !body["codes"].is_array()) throw bad_request("Informe as categorias.");
     // More entries than categories exist can only be noise; refusing them keeps the work small.
@@ -152,34 +144,30 @@ void register_profile_routes(Platform& p) {
       auto found = periods_of.find(code);
       out.push_back({{"code", code}, {"periods", found != periods_of.end() ? found->second : Json(kPeriods)}});
     }
-    Platform::reply(res, profiles.save_segments(rid, out));
+    http::reply(res, profiles.save_segments(rid, out));
   });
 
-  p.put(std::string(kProfile) + "/business-hours",
-        [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
-          auto rid = req.matches[1].str();
-          p.require_restaurant(req, rid);
-          Platform::reply(res, profiles.save_hours(rid, read_hours(parse_object(req.body))));
-        });
+  p.owner_put(std::string(kProfile) + "/business-hours",
+              [&profiles](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
+                http::reply(res, profiles.save_hours(rid, read_hours(parse_object(req.body))));
+              });
 
-  p.put(std::string(kProfile) + "/delivery", [&p, &profiles](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
-    auto body = parse_object(req.body);
-    auto radius = opt_int(body, "delivery_radius_meters", "raio de entrega", 1, 1000000);
-    auto min_order = opt_int(body, "min_order_cents", "pedido mínimo", 0, 100000000).value_or(0);
-    auto mode = opt_string(body, "delivery_fee_mode", "modo de taxa", 10).value_or("fixed");
-    if (mode != "zone") mode = "fixed";
-    auto fee = opt_int(body, "fixed_delivery_fee_cents", "taxa de entrega", 0, 100000000).value_or(0);
-    auto eta = opt_string(body, "estimated_delivery_time", "tempo estimado", 1000).value_or("");
-    if (eta.size() > 40) throw bad_request("Tempo de entrega deve ter no máximo 40 caracteres.");
-    Platform::reply(res, profiles.save_delivery(rid, {radius, min_order, mode, fee, eta}));
-  });
+  p.owner_put(std::string(kProfile) + "/delivery",
+              [&profiles](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
+                auto body = parse_object(req.body);
+                auto radius = opt_int(body, "delivery_radius_meters", "raio de entrega", 1, 1000000);
+                auto min_order = opt_int(body, "min_order_cents", "pedido mínimo", 0, 100000000).value_or(0);
+                auto mode = opt_string(body, "delivery_fee_mode", "modo de taxa", 10).value_or("fixed");
+                if (mode != "zone") mode = "fixed";
+                auto fee = opt_int(body, "fixed_delivery_fee_cents", "taxa de entrega", 0, 100000000).value_or(0);
+                auto eta = opt_string(body, "estimated_delivery_time", "tempo estimado", 1000).value_or("");
+                if (eta.size() > 40) throw bad_request("Tempo de entrega deve ter no máximo 40 caracteres.");
+                http::reply(res, profiles.save_delivery(rid, {radius, min_order, mode, fee, eta}));
+              });
 
-  p.put(std::string(kProfile) + "/delivery/neighborhoods", [&p, &profiles](const httplib::Request& req,
-                                                                           httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
+  p.owner_put(std::string(kProfile) + "/delivery/neighborhoods", [&profiles](const httplib::Request& req,
+                                                                             httplib::Response& res,
+                                                                             const std::string& rid) {
     auto body = parse_object(req.body);
     if (!body.contains("neighborhoods") || !body["neighborhoods"].is_array())
       throw bad_request("Informe a lista de bairros.");
@@ -197,7 +185,7 @@ void register_profile_routes(Platform& p) {
       if (!seen.insert(lower(name) + "|" + lower(city)).second) continue;
       out.push_back({{"neighborhood_name", name}, {"city", city}, {"state", state}, {"fee_cents", fee.value_or(0)}});
     }
-    Platform::reply(res, profiles.save_neighborhoods(rid, out));
+    http::reply(res, profiles.save_neighborhoods(rid, out));
   });
 }
 

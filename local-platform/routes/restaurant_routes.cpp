@@ -1,24 +1,24 @@
 // Restaurants of the signed-in owner, creating restaurants, finishing a registration and the slug check.
 #include <fmt/format.h>
 
-#include "local-platform/auth/auth_service.h"
-#include "local-platform/auth/tokens.h"
+#include "local-platform/auth/accounts.h"
+#include "local-platform/domain/tokens.h"
 #include "local-platform/http/errors.h"
 #include "local-platform/http/json_fields.h"
-#include "local-platform/http/server.h"
 #include "local-platform/routes/address.h"
+#include "local-platform/routes/context.h"
 #include "local-platform/routes/routes.h"
 
 namespace kuvari::local_platform::routes {
 
 using namespace http;
 
-void register_restaurant_routes(Platform& p) {
+void register_restaurant_routes(Context& p) {
   auto& restaurants = p.stores().restaurants;
   p.get("/v1/admin/me/restaurants", [&p, &restaurants](const httplib::Request& req, httplib::Response& res) {
     auto caller = p.require_caller(req);
     auto owner = restaurants.owner_id_of(caller.user_id);
-    Platform::reply(res, owner ? restaurants.summaries(*owner) : Json::array());
+    http::reply(res, owner ? restaurants.summaries(*owner) : Json::array());
   });
 
   p.post("/v1/admin/restaurants", [&p, &restaurants](const httplib::Request& req, httplib::Response& res) {
@@ -39,13 +39,13 @@ void register_restaurant_routes(Platform& p) {
     auto id = restaurants.create(r);
     Json out = {{"id", id}, {"owner_id", *owner}, {"trade_name", r.trade_name}, {"email", r.email}};
     out["slug"] = p.stores().profiles.get(id)["slug"];
-    Platform::reply(res, out, 201);
+    http::reply(res, out, 201);
   });
 
   p.post("/v1/admin/register/complete", [&p, &restaurants](const httplib::Request& req, httplib::Response& res) {
     auto caller = p.require_caller(req);
     auto body = parse_object(req.body);
-    auto user = p.auth().get_user(caller);
+    auto user = p.accounts().get_user(caller);
     if (user["email_confirmed_at"].is_null())
       throw ApiError(403, "Confirme seu e-mail antes de cadastrar o endereço da loja.");
     auto auth_user_id = opt_string(body, "auth_user_id", "usuário", 64).value_or("");
@@ -66,13 +66,11 @@ void register_restaurant_routes(Platform& p) {
     r.slug = slug;
     r.address = address;
     auto done = restaurants.complete_registration({caller.user_id, caller.email, trade_name, document, whatsapp}, r);
-    Platform::reply(res, {{"restaurant_id", done.restaurant_id}, {"owner_id", done.owner_id}},
-                    done.created ? 201 : 200);
+    http::reply(res, {{"restaurant_id", done.restaurant_id}, {"owner_id", done.owner_id}}, done.created ? 201 : 200);
   });
 
   p.get("/v1/discover/slugs/available", [&restaurants](const httplib::Request& req, httplib::Response& res) {
-    Platform::reply(res,
-                    restaurants.slug_availability(req.get_param_value("slug"), req.get_param_value("restaurant_id")));
+    http::reply(res, restaurants.slug_availability(req.get_param_value("slug"), req.get_param_value("restaurant_id")));
   });
 }
 

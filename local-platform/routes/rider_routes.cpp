@@ -4,7 +4,7 @@
 #include "local-platform/domain/local_time.h"
 #include "local-platform/http/errors.h"
 #include "local-platform/http/json_fields.h"
-#include "local-platform/http/server.h"
+#include "local-platform/routes/context.h"
 #include "local-platform/routes/routes.h"
 
 namespace kuvari::local_platform::routes {
@@ -71,7 +71,7 @@ int read_positive(const httplib::Request& req, const char* key, int fallback, in
   throw bad_request("Paginação inválida.");
 }
 
-Json activity(Platform& p, const std::string& rid, const std::string& mid, const httplib::Request& req) {
+Json activity(Context& p, const std::string& rid, const std::string& mid, const httplib::Request& req) {
   p.stores().riders.find(rid, mid);  // an unknown rider is a 404 whatever the period
   auto zone = domain::zone_or_default(p.stores().restaurants.time_zone(rid));
   auto today = domain::local_time(p.now(), zone).date;
@@ -83,46 +83,38 @@ Json activity(Platform& p, const std::string& rid, const std::string& mid, const
 
 }  // namespace
 
-void register_rider_routes(Platform& p) {
+void register_rider_routes(Context& p) {
   const std::string base = R"(/v1/admin/restaurants/([^/]+)/motoboys)";
   auto& riders = p.stores().riders;
-  p.get(base, [&p, &riders](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
-    Platform::reply(res, riders.list(rid, req.get_param_value("active") == "true"));
+  p.owner_get(base, [&riders](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
+    http::reply(res, riders.list(rid, req.get_param_value("active") == "true"));
   });
 
-  p.get(base + "/stats", [&p, &riders](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
-    Platform::reply(res, riders.stats(rid));
+  p.owner_get(base + "/stats", [&riders](const httplib::Request&, httplib::Response& res, const std::string& rid) {
+    http::reply(res, riders.stats(rid));
   });
 
-  p.post(base, [&p, &riders](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
+  p.owner_post(base, [&riders](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
     auto body = parse_object(req.body);
     auto name = req_string(body, "name", "nome", 80);
-    Platform::reply(res, riders.create(rid, name, read_phone(body)), 201);
+    http::reply(res, riders.create(rid, name, read_phone(body)), 201);
   });
 
-  p.put(base + "/([^/]+)", [&p, &riders](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    auto mid = req.matches[2].str();
-    p.require_restaurant(req, rid);
-    auto rider = riders.find(rid, mid);
-    auto body = parse_object(req.body);
-    auto name = body.contains("name") ? req_string(body, "name", "nome", 80) : rider["name"].get<std::string>();
-    auto phone = body.contains("phone") ? read_phone(body) : rider["phone"].get<std::string>();
-    auto active = opt_bool(body, "active", "ativo").value_or(rider["active"].get<bool>());
-    Platform::reply(res, riders.update(rid, mid, name, phone, active));
-  });
+  p.owner_put(
+      base + "/([^/]+)", [&riders](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
+        auto mid = req.matches[2].str();
+        auto rider = riders.find(rid, mid);
+        auto body = parse_object(req.body);
+        auto name = body.contains("name") ? req_string(body, "name", "nome", 80) : rider["name"].get<std::string>();
+        auto phone = body.contains("phone") ? read_phone(body) : rider["phone"].get<std::string>();
+        auto active = opt_bool(body, "active", "ativo").value_or(rider["active"].get<bool>());
+        http::reply(res, riders.update(rid, mid, name, phone, active));
+      });
 
-  p.get(base + "/([^/]+)/activity", [&p](const httplib::Request& req, httplib::Response& res) {
-    auto rid = req.matches[1].str();
-    p.require_restaurant(req, rid);
-    Platform::reply(res, activity(p, rid, req.matches[2].str(), req));
-  });
+  p.owner_get(base + "/([^/]+)/activity",
+              [&p](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
+                http::reply(res, activity(p, rid, req.matches[2].str(), req));
+              });
 }
 
 }  // namespace kuvari::local_platform::routes

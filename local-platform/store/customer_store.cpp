@@ -1,8 +1,8 @@
 #include "local-platform/store/customer_store.h"
 
-#include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
-#include "local-platform/http/errors.h"
+#include "local-platform/domain/tokens.h"
+#include "local-platform/store/errors.h"
 
 namespace kuvari::local_platform::store {
 
@@ -23,12 +23,12 @@ Json CustomerStore::list(const std::string& rid) {
 }
 
 Json CustomerStore::create(const std::string& rid, const NewCustomer& c) {
-  auto id = auth::new_uuid();
+  auto id = domain::new_uuid();
   auto now = domain::iso_utc(clock_());
   std::lock_guard lock(db_.mutex());
   auto exists = db_.prepare("SELECT 1 FROM customers WHERE restaurant_id = ? AND whatsapp_digits = ?");
   exists.bind_all(rid, c.whatsapp_key);
-  if (exists.step()) throw http::conflict("Já existe um cliente com este WhatsApp.");
+  if (exists.step()) throw Conflict("Já existe um cliente com este WhatsApp.");
   db_.run(
       "INSERT INTO customers (id, restaurant_id, name, whatsapp, whatsapp_digits, address, created_at) "
       "VALUES (?, ?, ?, ?, ?, ?, ?)",

@@ -5,8 +5,8 @@
 
 #include <cmath>
 
-#include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
+#include "local-platform/domain/tokens.h"
 #include "local-platform/testing/test_platform.h"
 
 namespace kuvari::local_platform::store {
@@ -23,7 +23,7 @@ struct Fixture {
              const std::string& dish, int qty, std::int64_t created_ms = 0) {
     auto& db = t.platform().db();
     std::lock_guard lock(db.mutex());
-    auto id = auth::new_uuid();
+    auto id = domain::new_uuid();
     db.run(
         "INSERT INTO orders (id, restaurant_id, number, daily_number, local_date, code, status, source, customer_name, "
         "payment_method_code, subtotal_cents, delivery_fee_cents, total_cents, cost_cents, created_at, created_ms, "
@@ -32,7 +32,7 @@ struct Fixture {
     db.run(
         "INSERT INTO order_items (id, order_id, dish_id, dish_name, quantity, unit_price_cents, line_total_cents, "
         "sort_order) VALUES (?, ?, 'd', ?, ?, 0, 0, 0)",
-        auth::new_uuid(), id, dish, qty);
+        domain::new_uuid(), id, dish, qty);
   }
 };
 

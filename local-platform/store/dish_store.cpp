@@ -1,8 +1,8 @@
 #include "local-platform/store/dish_store.h"
 
-#include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
-#include "local-platform/http/errors.h"
+#include "local-platform/domain/tokens.h"
+#include "local-platform/store/errors.h"
 
 namespace kuvari::local_platform::store {
 
@@ -107,7 +107,7 @@ std::optional<Json> DishStore::find(const std::string& rid, const std::string& d
 }
 
 Json DishStore::blank(const std::string& rid) {
-  return {{"id", auth::new_uuid()},
+  return {{"id", domain::new_uuid()},
           {"restaurant_id", rid},
           {"cost_cents", 0},
           {"available", true},
@@ -150,7 +150,7 @@ Json DishStore::create(const std::string& rid, Json dish, const std::set<std::st
 Json DishStore::update(const std::string& rid, Json dish, const std::set<std::string>& fresh_images) {
   auto did = dish["id"].get<std::string>();
   auto old = find(rid, did);
-  if (!old) throw http::not_found("Prato não encontrado.");
+  if (!old) throw NotFound("Prato não encontrado.");
   save(rid, dish, fresh_images, false);
   auto now_used = image_keys(dish);
   for (const auto& k : image_keys(*old))
@@ -160,7 +160,7 @@ Json DishStore::update(const std::string& rid, Json dish, const std::set<std::st
 
 void DishStore::remove(const std::string& rid, const std::string& did) {
   auto old = find(rid, did);
-  if (!old) throw http::not_found("Prato não encontrado.");
+  if (!old) throw NotFound("Prato não encontrado.");
   {
     std::lock_guard lock(db_.mutex());
     db_.run("UPDATE dishes SET deleted = 1, updated_at = ? WHERE id = ?", domain::iso_utc(clock_()), did);

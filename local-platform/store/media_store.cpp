@@ -6,9 +6,10 @@
 
 #include <cerrno>
 
-#include "local-platform/auth/tokens.h"
+#include "base/file_io.h"
 #include "local-platform/domain/local_time.h"
-#include "local-platform/http/errors.h"
+#include "local-platform/domain/tokens.h"
+#include "local-platform/store/errors.h"
 
 namespace kuvari::local_platform::store {
 
@@ -22,16 +23,6 @@ constexpr std::int64_t kUnsavedLifetimeMs = 24LL * 3600 * 1000;
 constexpr int kWaiting = 0, kStored = 1, kWriting = 2;
 const char* const kBadUpload = "Endereço de upload inválido ou expirado.";
 
-bool write_all(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    auto n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 }  // namespace
 
 std::string media_extension(const std::string& type) {
@@ -60,15 +51,15 @@ std::string MediaStore::quota_message() const {
 Presigned MediaStore::presign(const std::string& rid, const std::string& purpose, const std::string& type,
                               const std::string& ext, const std::string& filename) {
   reap_unused();
-  if (used_bytes(rid) >= quota_bytes_) throw http::ApiError(413, quota_message());
+  if (used_bytes(rid) >= quota_bytes_) throw OverQuota(quota_message());
   auto now = clock_();
-  Presigned out{fmt::format("{}/{}/{}.{}", rid, purpose, auth::new_uuid(), ext), auth::random_token(32),
+  Presigned out{fmt::format("{}/{}/{}.{}", rid, purpose, domain::new_uuid(), ext), domain::random_token(32),
                 now + std::chrono::milliseconds(kUploadWindowMs)};
   std::lock_guard lock(db_.mutex());
   db_.run(
       "INSERT INTO media (storage_key, restaurant_id, purpose, content_type, filename, upload_token_hash, "
       "expires_ms, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-      out.storage_key, rid, purpose, type, filename, auth::sha256_hex(out.token), domain::epoch_ms(out.expires_at),
+      out.storage_key, rid, purpose, type, filename, domain::sha256_hex(out.token), domain::epoch_ms(out.expires_at),
       domain::iso_utc(now));
   return out;
 }
@@ -78,7 +69,7 @@ std::optional<PendingUpload> MediaStore::pending(const std::string& token) {
   auto r = db_.read();
   auto s = r.prepare(
       "SELECT storage_key, content_type FROM media WHERE upload_token_hash = ? AND expires_ms > ? AND uploaded = 0");
-  s.bind_all(auth::sha256_hex(token), domain::epoch_ms(clock_()));
+  s.bind_all(domain::sha256_hex(token), domain::epoch_ms(clock_()));
   if (!s.step()) return std::nullopt;
   return PendingUpload{s.text(0), s.text(1)};
 }
@@ -92,10 +83,10 @@ void MediaStore::upload(const std::string& token, const std::string& bytes) {
     Transaction tx(db_);
     auto s = db_.prepare(
         "SELECT storage_key, restaurant_id FROM media WHERE upload_token_hash = ? AND expires_ms > ? AND uploaded = 0");
-    s.bind_all(auth::sha256_hex(token), domain::epoch_ms(clock_()));
-    if (token.empty() || !s.step()) throw http::ApiError(403, kBadUpload);
+    s.bind_all(domain::sha256_hex(token), domain::epoch_ms(clock_()));
+    if (token.empty() || !s.step()) throw Forbidden(kBadUpload);
     key = s.text(0);
-    if (used_bytes(s.text(1)) + size > quota_bytes_) throw http::ApiError(413, quota_message());
+    if (used_bytes(s.text(1)) + size > quota_bytes_) throw OverQuota(quota_message());
     db_.run("UPDATE media SET uploaded = ?, size = ? WHERE storage_key = ?", kWriting, size, key);
     tx.commit();
   }
@@ -122,9 +113,9 @@ std::string MediaStore::attach(const std::string& rid, const std::string& key, c
   std::lock_guard lock(db_.mutex());
   auto s = db_.prepare("SELECT uploaded, attached_to FROM media WHERE storage_key = ? AND restaurant_id = ?");
   s.bind_all(key, rid);
-  if (!s.step() || s.integer(0) != kStored) throw http::bad_request("Imagem não encontrada. Envie a foto novamente.");
+  if (!s.step() || s.integer(0) != kStored) throw Invalid("Imagem não encontrada. Envie a foto novamente.");
   if (!s.is_null(1) && s.text(1) != owner)
-    throw http::conflict("Esta imagem já é usada em outro cadastro. Envie a foto novamente.");
+    throw Conflict("Esta imagem já é usada em outro cadastro. Envie a foto novamente.");
   db_.run("UPDATE media SET attached = 1, attached_to = ? WHERE storage_key = ?", owner, key);
   return url(key);
 }
@@ -176,19 +167,7 @@ int MediaStore::reap_unused() {
 void MediaStore::write_file(const std::string& key, const std::string& bytes) {
   auto path = file(key);
   fs::create_directories(path.parent_path());
-  auto tmp = path;
-  tmp += ".part";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  bool ok = fd >= 0 && write_all(fd, bytes);
-  int error = ok ? 0 : errno;
-  if (fd >= 0 && ::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  std::error_code ec;
-  if (ok) fs::rename(tmp, path, ec);
-  if (!ok || ec) {
-    fs::remove(tmp, ec);
+  if (int error = replace_file_errno(path, bytes, 0600)) {
     if (error == ENOSPC || error == EDQUOT) throw DiskFull("could not write " + path.string());
     throw std::runtime_error("could not write " + path.string());
   }
@@ -196,7 +175,7 @@ void MediaStore::write_file(const std::string& key, const std::string& bytes) {
 
 std::string MediaStore::store_new(const std::string& rid, const std::string& purpose, const std::string& type,
                                   const std::string& bytes) {
-  auto key = fmt::format("{}/{}/{}.{}", rid, purpose, auth::new_uuid(), media_extension(type));
+  auto key = fmt::format("{}/{}/{}.{}", rid, purpose, domain::new_uuid(), media_extension(type));
   write_file(key, bytes);
   auto now = clock_();
   std::lock_guard lock(db_.mutex());

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <map>
 
-#include "local-platform/auth/tokens.h"
-#include "local-platform/http/errors.h"
-#include "local-platform/http/json_fields.h"
+#include "local-platform/domain/text.h"
+#include "local-platform/domain/tokens.h"
+#include "local-platform/store/errors.h"
 
 namespace kuvari::local_platform::store {
 
-using namespace http;
+using domain::trim;
 
 std::string lower_trim(const std::string& s) {
   auto t = trim(s);
@@ -19,21 +19,17 @@ std::string lower_trim(const std::string& s) {
   return t;
 }
 
-Line price_line(DishStore& dishes, const std::string& rid, const Json& in, std::size_t index,
+Line price_line(DishStore& dishes, const std::string& rid, const NewOrderLine& in, std::size_t index,
                 const std::string& now_iso) {
-  if (!in.is_object()) throw bad_request("Item do pedido inválido.");
-  auto dish_id = req_string(in, "dish_id", "prato", 64);
+  const auto& dish_id = in.dish_id;
   auto dish = dishes.find(rid, dish_id);
-  if (!dish) throw bad_request("Prato não encontrado no cardápio.");
+  if (!dish) throw Invalid("Prato não encontrado no cardápio.");
   auto name = (*dish)["name"].get<std::string>();
   if (!(*dish)["effective_available"].get<bool>())
-    throw bad_request(fmt::format("O prato {} não está disponível no momento.", name));
-  auto qty = req_int(in, "quantity", "quantidade", 1, 99);
-  auto note = opt_string(in, "note", "observação", 300).value_or("");
-  std::vector<std::string> chosen;
-  if (in.contains("choice_option_ids") && in["choice_option_ids"].is_array())
-    for (const auto& c : in["choice_option_ids"])
-      if (c.is_string()) chosen.push_back(c.get<std::string>());
+    throw Invalid(fmt::format("O prato {} não está disponível no momento.", name));
+  auto qty = in.quantity;
+  const auto& note = in.note;
+  const auto& chosen = in.choice_option_ids;
 
   std::int64_t extras = 0;
   Json choices = Json::array();
@@ -46,17 +42,16 @@ Line price_line(DishStore& dishes, const std::string& rid, const Json& in, std::
       bool on = group_on && offered(o, now_iso);
       any_offered = any_offered || on;
       if (std::find(chosen.begin(), chosen.end(), o["id"].get<std::string>()) == chosen.end()) continue;
-      if (!on)
-        throw bad_request(fmt::format("A opção {} de {} não está disponível.", o["name"].get<std::string>(), name));
-      if (pick) throw bad_request(fmt::format("Escolha só uma opção em \"{}\".", g["title"].get<std::string>()));
+      if (!on) throw Invalid(fmt::format("A opção {} de {} não está disponível.", o["name"].get<std::string>(), name));
+      if (pick) throw Invalid(fmt::format("Escolha só uma opção em \"{}\".", g["title"].get<std::string>()));
       pick = &o;
       ++used;
     }
     if (!pick && any_offered)
-      throw bad_request(fmt::format("Escolha uma opção em \"{}\" para {}.", g["title"].get<std::string>(), name));
+      throw Invalid(fmt::format("Escolha uma opção em \"{}\" para {}.", g["title"].get<std::string>(), name));
     if (!pick) continue;
     extras += (*pick)["additional_price_cents"].get<std::int64_t>();
-    choices.push_back({{"id", auth::new_uuid()},
+    choices.push_back({{"id", domain::new_uuid()},
                        {"option_id", (*pick)["id"]},
                        {"group_title", g["title"]},
                        {"option_name", (*pick)["name"]},
@@ -65,16 +60,11 @@ Line price_line(DishStore& dishes, const std::string& rid, const Json& in, std::
                        {"additional_price_cents", (*pick)["additional_price_cents"]},
                        {"sort_order", choices.size()}});
   }
-  if (used != chosen.size()) throw bad_request(fmt::format("Opção inválida para o prato {}.", name));
+  if (used != chosen.size()) throw Invalid(fmt::format("Opção inválida para o prato {}.", name));
 
   Json addons = Json::array();
   std::map<std::string, std::int64_t> wanted;
-  if (in.contains("addons") && in["addons"].is_array())
-    for (const auto& a : in["addons"]) {
-      if (!a.is_object()) throw bad_request("Adicional inválido.");
-      auto id = req_string(a, "option_id", "adicional", 64);
-      wanted[id] += req_int(a, "quantity", "quantidade do adicional", 0, 99);
-    }
+  for (const auto& a : in.addons) wanted[a.option_id] += a.quantity;
   std::size_t matched = 0;
   for (const auto& g : (*dish)["addon_groups"]) {
     bool group_on = offered(g, now_iso);
@@ -85,13 +75,13 @@ Line price_line(DishStore& dishes, const std::string& rid, const Json& in, std::
       ++matched;
       if (it->second == 0) continue;
       if (!group_on || !offered(o, now_iso))
-        throw bad_request(fmt::format("O adicional {} não está disponível.", o["name"].get<std::string>()));
+        throw Invalid(fmt::format("O adicional {} não está disponível.", o["name"].get<std::string>()));
       if (it->second > o["max_select"].get<std::int64_t>())
-        throw bad_request(
+        throw Invalid(
             fmt::format("No máximo {} de {}.", o["max_select"].get<std::int64_t>(), o["name"].get<std::string>()));
       sum += it->second;
       extras += it->second * o["additional_price_cents"].get<std::int64_t>();
-      addons.push_back({{"id", auth::new_uuid()},
+      addons.push_back({{"id", domain::new_uuid()},
                         {"option_id", o["id"]},
                         {"group_title", g["title"]},
                         {"option_name", o["name"]},
@@ -102,19 +92,19 @@ Line price_line(DishStore& dishes, const std::string& rid, const Json& in, std::
                         {"sort_order", addons.size()}});
     }
     if (sum > g["max_select"].get<std::int64_t>())
-      throw bad_request(fmt::format("No máximo {} itens em \"{}\".", g["max_select"].get<std::int64_t>(),
-                                    g["title"].get<std::string>()));
+      throw Invalid(fmt::format("No máximo {} itens em \"{}\".", g["max_select"].get<std::int64_t>(),
+                                g["title"].get<std::string>()));
     if (group_on && sum < g["min_select"].get<std::int64_t>())
-      throw bad_request(fmt::format("Escolha pelo menos {} item(ns) em \"{}\".", g["min_select"].get<std::int64_t>(),
-                                    g["title"].get<std::string>()));
+      throw Invalid(fmt::format("Escolha pelo menos {} item(ns) em \"{}\".", g["min_select"].get<std::int64_t>(),
+                                g["title"].get<std::string>()));
   }
-  if (matched != wanted.size()) throw bad_request(fmt::format("Adicional inválido para o prato {}.", name));
+  if (matched != wanted.size()) throw Invalid(fmt::format("Adicional inválido para o prato {}.", name));
 
   auto price = (*dish)["price_cents"].get<std::int64_t>();
   Line line;
   line.line_total = (price + extras) * qty;
   line.cost = (*dish)["cost_cents"].get<std::int64_t>() * qty;
-  line.item = {{"id", auth::new_uuid()},
+  line.item = {{"id", domain::new_uuid()},
                {"dish_id", dish_id},
                {"dish_name", name},
                {"quantity", qty},
@@ -131,13 +121,13 @@ Line price_line(DishStore& dishes, const std::string& rid, const Json& in, std::
 std::int64_t delivery_fee(const Json& profile, const std::string& neighborhood, const std::string& city) {
   if (profile.value("delivery_fee_mode", "fixed") != "zone") return profile.value("fixed_delivery_fee_cents", 0);
   const char* outside = "O bairro do cliente está fora da área de entrega configurada.";
-  if (trim(neighborhood).empty()) throw bad_request(outside);
+  if (trim(neighborhood).empty()) throw Invalid(outside);
   for (const auto& n : profile["delivery_neighborhoods"]) {
     if (lower_trim(n.value("neighborhood_name", "")) != lower_trim(neighborhood)) continue;
     if (!trim(city).empty() && lower_trim(n.value("city", "")) != lower_trim(city)) continue;
     return n.value("fee_cents", 0);
   }
-  throw bad_request(outside);
+  throw Invalid(outside);
 }
 
 }  // namespace kuvari::local_platform::store

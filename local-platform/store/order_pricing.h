@@ -5,6 +5,7 @@
 
 #include "base/result.h"
 #include "local-platform/store/dish_store.h"
+#include "local-platform/store/order_store.h"
 
 namespace kuvari::local_platform::store {
 
@@ -14,7 +15,7 @@ struct Line {
 };
 
 // (dish price + chosen options' extra + add-on quantity × extra) × quantity, with every choice checked.
-Line price_line(DishStore& dishes, const std::string& restaurant_id, const Json& in, std::size_t index,
+Line price_line(DishStore& dishes, const std::string& restaurant_id, const NewOrderLine& in, std::size_t index,
                 const std::string& now_iso);
 // The profile's fixed fee, or the fee of the customer's neighbourhood in zone mode.
 std::int64_t delivery_fee(const Json& profile, const std::string& neighborhood, const std::string& city);

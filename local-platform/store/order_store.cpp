@@ -7,16 +7,16 @@
 #include <map>
 #include <mutex>
 
-#include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
-#include "local-platform/http/errors.h"
-#include "local-platform/http/json_fields.h"
+#include "local-platform/domain/text.h"
+#include "local-platform/domain/tokens.h"
+#include "local-platform/store/errors.h"
 #include "local-platform/store/order_pricing.h"
 #include "local-platform/store/profile_store.h"
 
 namespace kuvari::local_platform::store {
 
-using namespace http;
+using domain::trim;
 
 namespace {
 
@@ -42,7 +42,7 @@ std::string next_status(const std::string& s) {
 std::string order_code() {
   static constexpr char kAlphabet[] = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
   std::string out;
-  for (unsigned char b : auth::random_bytes(6)) out += kAlphabet[b % (sizeof(kAlphabet) - 1)];
+  for (unsigned char b : domain::random_bytes(6)) out += kAlphabet[b % (sizeof(kAlphabet) - 1)];
   return out;
 }
 
@@ -105,7 +105,7 @@ std::string OrderStore::list_text(const std::string& rid, const std::string& sta
 
 Json OrderStore::one(const std::string& rid, const std::string& oid) {
   auto list = query("o.restaurant_id = ? AND o.id = ?", {rid, oid});
-  if (list.empty()) throw not_found("Pedido não encontrado.");
+  if (list.empty()) throw NotFound("Pedido não encontrado.");
   return list[0];
 }
 
@@ -160,44 +160,42 @@ Json OrderStore::query(const std::string& where_sql, const std::vector<Value>& p
   return out;
 }
 
-Json OrderStore::create(const std::string& rid, const Json& body, const std::string& source) {
+Json OrderStore::create(const std::string& rid, const NewOrder& order, const std::string& source) {
   auto now = clock_();
   auto now_iso = domain::iso_utc(now);
   status_.sync(rid);
   auto profile = profiles_.get(rid);
   if (source == "storefront" && !profile["is_open"].get<bool>())
-    throw conflict("A loja está fechada no momento e não aceita pedidos.");
-  auto customer = req_string(body, "customer_name", "nome do cliente", 120);
-  auto phone = opt_string(body, "customer_phone", "telefone do cliente", 30).value_or("");
-  auto address = opt_string(body, "customer_address", "endereço do cliente", 300).value_or("");
-  auto neighborhood = opt_string(body, "customer_neighborhood", "bairro do cliente", 120).value_or("");
-  auto city = opt_string(body, "customer_city", "cidade do cliente", 120).value_or("");
-  auto payment = req_string(body, "payment_method_code", "forma de pagamento", 30);
+    throw Conflict("A loja está fechada no momento e não aceita pedidos.");
+  const auto& customer = order.customer_name;
+  const auto& phone = order.customer_phone;
+  const auto& address = order.customer_address;
+  const auto& neighborhood = order.customer_neighborhood;
+  const auto& city = order.customer_city;
+  const auto& payment = order.payment_method_code;
   bool accepted = false;
   for (const auto& m : profile["payments"])
     if (m["code"] == payment && m.value("is_active", true)) accepted = true;
-  if (!accepted) throw bad_request("Forma de pagamento não aceita por esta loja.");
-  std::optional<std::int64_t> change;
-  if (payment == "CASH") change = opt_int(body, "change_cents", "troco", 0, 100000000);
-  if (!body.contains("items") || !body["items"].is_array() || body["items"].empty())
-    throw bad_request("Adicione pelo menos um item ao pedido.");
-  if (body["items"].size() > 100) throw bad_request("Pedido com itens demais.");
+  if (!accepted) throw Invalid("Forma de pagamento não aceita por esta loja.");
+  auto change = order.change_cents;
+  if (order.items.empty()) throw Invalid("Adicione pelo menos um item ao pedido.");
+  if (order.items.size() > 100) throw Invalid("Pedido com itens demais.");
 
   std::vector<Line> lines;
   std::int64_t subtotal = 0, cost = 0;
-  for (const auto& in : body["items"]) {
+  for (const auto& in : order.items) {
     lines.push_back(price_line(dishes_, rid, in, lines.size(), now_iso));
     subtotal += lines.back().line_total;
     cost += lines.back().cost;
   }
   auto min_order = profile.value("min_order_cents", 0);
   if (min_order > 0 && subtotal < min_order)
-    throw bad_request(fmt::format("Pedido mínimo de {}. Adicione mais itens.", format_brl(min_order)));
+    throw Invalid(fmt::format("Pedido mínimo de {}. Adicione mais itens.", format_brl(min_order)));
   auto fee = delivery_fee(profile, neighborhood, city);
   auto zone = domain::zone_or_default(profile["timezone"].get<std::string>());
   auto local_date = domain::date_key(domain::local_time(now, zone).date);
 
-  auto id = auth::new_uuid();
+  auto id = domain::new_uuid();
   {
     auto& db = db_;
     std::lock_guard lock(db.mutex());
@@ -239,7 +237,7 @@ Json OrderStore::list(const std::string& rid, const std::string& status) {
   auto zone = domain::zone_or_default(restaurants_.time_zone(rid));
   auto today = domain::date_key(domain::local_time(clock_(), zone).date);
   if (!status.empty() && std::find(kStatuses.begin(), kStatuses.end(), status) == kStatuses.end())
-    throw bad_request("Status de pedido inválido.");
+    throw Invalid("Status de pedido inválido.");
   std::string where =
       "o.restaurant_id = ? AND (o.local_date = ? OR o.status IN ('pending', 'preparing', 'delivering'))";
   if (!status.empty()) return query(where + " AND o.status = ?", {rid, today, status});
@@ -248,13 +246,13 @@ Json OrderStore::list(const std::string& rid, const std::string& status) {
 
 Json OrderStore::change_status(const std::string& rid, const std::string& oid, const std::string& status,
                                const std::optional<std::string>& motoboy_id) {
-  if (status == "canceled") throw bad_request("Use o cancelamento para cancelar o pedido.");
+  if (status == "canceled") throw Invalid("Use o cancelamento para cancelar o pedido.");
   if (std::find(kStatuses.begin(), kStatuses.end(), status) == kStatuses.end())
-    throw bad_request("Status de pedido inválido.");
+    throw Invalid("Status de pedido inválido.");
   auto order = one(rid, oid);
   auto current = order["status"].get<std::string>();
   if (next_status(current) != status)
-    throw conflict(fmt::format("Não é possível mudar o pedido de \"{}\" para \"{}\".", status_label(current),
+    throw Conflict(fmt::format("Não é possível mudar o pedido de \"{}\" para \"{}\".", status_label(current),
                                status_label(status)));
   auto now = clock_();
   auto& db = db_;
@@ -263,11 +261,11 @@ Json OrderStore::change_status(const std::string& rid, const std::string& oid, c
   // The step applies only to the status it was checked against; a concurrent change wins and this one is a 409.
   db.run("UPDATE orders SET status = ?, updated_at = ? WHERE id = ? AND status = ?", status, domain::iso_utc(now), oid,
          current);
-  if (db.changes() == 0) throw conflict(kChangedMeanwhile);
+  if (db.changes() == 0) throw Conflict(kChangedMeanwhile);
   if (motoboy_id && status == "delivering") {
     auto s = db.prepare("SELECT 1 FROM motoboys WHERE id = ? AND restaurant_id = ? AND active = 1");
     s.bind_all(*motoboy_id, rid);
-    if (!s.step()) throw bad_request("Motoboy não encontrado ou inativo.");
+    if (!s.step()) throw Invalid("Motoboy não encontrado ou inativo.");
     db.run("UPDATE orders SET motoboy_id = ? WHERE id = ?", *motoboy_id, oid);
   }
   if (status == "delivered") {
@@ -284,23 +282,23 @@ Json OrderStore::cancel(const std::string& rid, const std::string& oid, const st
                         const std::string& reason, const std::string& note) {
   auto order = one(rid, oid);
   auto current = order["status"].get<std::string>();
-  if (next_status(current).empty()) throw conflict("Este pedido não pode mais ser cancelado.");
+  if (next_status(current).empty()) throw Conflict("Este pedido não pode mais ser cancelado.");
   auto typed = trim(confirmation);
   bool matches = typed == std::to_string(order["daily_number"].get<std::int64_t>()) ||
                  typed == std::to_string(order["number"].get<std::int64_t>()) ||
                  (!typed.empty() && lower_trim(typed) == lower_trim(order["code"].get<std::string>()));
-  if (!matches) throw bad_request("A confirmação não corresponde ao número da comanda nem ao código do pedido.");
-  if (reason != "customer_unavailable" && reason != "other") throw bad_request("Selecione o motivo do cancelamento.");
-  if (reason == "other" && trim(note).empty()) throw bad_request("Descreva o motivo do cancelamento.");
+  if (!matches) throw Invalid("A confirmação não corresponde ao número da comanda nem ao código do pedido.");
+  if (reason != "customer_unavailable" && reason != "other") throw Invalid("Selecione o motivo do cancelamento.");
+  if (reason == "other" && trim(note).empty()) throw Invalid("Descreva o motivo do cancelamento.");
   auto chars = std::count_if(note.begin(), note.end(), [](char c) { return (c & 0xC0) != 0x80; });
-  if (chars > 500) throw bad_request("A descrição deve ter no máximo 500 caracteres.");
+  if (chars > 500) throw Invalid("A descrição deve ter no máximo 500 caracteres.");
   {
     std::lock_guard lock(db_.mutex());
     db_.run(
         "UPDATE orders SET status = 'canceled', cancel_reason = ?, cancel_note = ?, updated_at = ? "
         "WHERE id = ? AND status = ?",
         reason, trim(note), domain::iso_utc(clock_()), oid, current);
-    if (db_.changes() == 0) throw conflict(kChangedMeanwhile);
+    if (db_.changes() == 0) throw Conflict(kChangedMeanwhile);
   }
   note_data_changed();
   return one(rid, oid);

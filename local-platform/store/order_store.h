@@ -14,6 +14,27 @@
 
 namespace kuvari::local_platform::store {
 
+// An order as the caller asked for it; prices, names and availability come from the menu when it is placed.
+struct NewOrderAddon {
+  std::string option_id;
+  std::int64_t quantity = 0;
+};
+
+struct NewOrderLine {
+  std::string dish_id;
+  std::int64_t quantity = 1;
+  std::string note;
+  std::vector<std::string> choice_option_ids;
+  std::vector<NewOrderAddon> addons;
+};
+
+struct NewOrder {
+  std::string customer_name, customer_phone, customer_address, customer_neighborhood, customer_city;
+  std::string payment_method_code;
+  std::optional<std::int64_t> change_cents;  // read for cash payments only
+  std::vector<NewOrderLine> items;
+};
+
 class OrderStore {
  public:
   OrderStore(Db& db, domain::Clock clock, RestaurantStore& restaurants, StatusStore& status, ProfileStore& profiles,
@@ -25,8 +46,8 @@ class OrderStore {
         profiles_(profiles),
         dishes_(dishes) {}
 
-  // The body of "create an order"; source is "counter" or "storefront".
-  Json create(const std::string& restaurant_id, const Json& body, const std::string& source);
+  // Places an order; source is "counter" or "storefront".
+  Json create(const std::string& restaurant_id, const NewOrder& order, const std::string& source);
   // The day's orders (local day of the restaurant) and older ones still in progress, newest first.
   Json list(const std::string& restaurant_id, const std::string& status_filter);
   // The same list as JSON text, answered from a cache until stored data changes.

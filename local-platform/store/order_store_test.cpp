@@ -7,7 +7,8 @@
 #include <latch>
 #include <thread>
 
-#include "local-platform/http/errors.h"
+#include "base/testing/temp_dir.h"
+#include "local-platform/store/errors.h"
 #include "local-platform/store/migrations.h"
 #include "local-platform/store/stores.h"
 
@@ -17,14 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Fixture {
-  fs::path dir;
+  kuvari::testing_support::TempDir temp{"kuvari-store-test"};
+  fs::path dir = temp.path();
   std::unique_ptr<Db> db;
   std::unique_ptr<Stores> stores;
   std::string rid, dish_id;
 
   Fixture() {
-    std::string pattern = (fs::temp_directory_path() / "kuvari-store-test-XXXXXX").string();
-    dir = ::mkdtemp(pattern.data());
     db = std::make_unique<Db>((dir / "platform.sqlite3").string());
     migrate(*db);
     stores = std::make_unique<Stores>(*db, domain::system_clock(), dir / "media", kDefaultMediaQuotaBytes);
@@ -46,16 +46,14 @@ struct Fixture {
   ~Fixture() {
     stores.reset();
     db.reset();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
   }
 
   Json delivering_order() {
-    auto order = stores->orders.create(rid,
-                                       {{"customer_name", "Bia"},
-                                        {"payment_method_code", "CASH"},
-                                        {"items", {{{"dish_id", dish_id}, {"quantity", 1}}}}},
-                                       "counter");
+    store::NewOrder wanted;
+    wanted.customer_name = "Bia";
+    wanted.payment_method_code = "CASH";
+    wanted.items.push_back({.dish_id = dish_id, .quantity = 1});
+    auto order = stores->orders.create(rid, wanted, "counter");
     auto id = order["id"].get<std::string>();
     stores->orders.change_status(rid, id, "preparing", std::nullopt);
     return stores->orders.change_status(rid, id, "delivering", std::nullopt);
@@ -72,8 +70,10 @@ template <class F>
 Outcome attempt(F&& f) {
   try {
     return {200, f()};
-  } catch (const http::ApiError& e) {
-    return {e.status, nullptr};
+  } catch (const store::Conflict&) {
+    return {409, nullptr};
+  } catch (const store::Refusal&) {
+    return {400, nullptr};
   }
 }
 

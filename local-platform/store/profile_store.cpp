@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "local-platform/domain/local_time.h"
-#include "local-platform/http/errors.h"
+#include "local-platform/store/errors.h"
 
 namespace kuvari::local_platform::store {
 
@@ -40,7 +40,7 @@ Json ProfileStore::get(const std::string& rid) {
       "estimated_delivery_time, delivery_neighborhoods, status_code, is_open, paused_until, force_open_until, "
       "owner_id, email, phone, legal_name, cnpj, logo_key FROM restaurants WHERE id = ?");
   s.bind_all(rid);
-  if (!s.step()) throw http::not_found("Restaurante não encontrado.");
+  if (!s.step()) throw NotFound("Restaurante não encontrado.");
   Json payments = Json::array();
   for (const auto& code : parse_or(s.text(6), Json::array()))
     payments.push_back({{"code", code}, {"label", payment_label(code.get<std::string>())}, {"is_active", true}});

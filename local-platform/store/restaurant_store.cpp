@@ -2,11 +2,11 @@
 
 #include <fmt/format.h>
 
-#include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
 #include "local-platform/domain/slug.h"
-#include "local-platform/http/errors.h"
-#include "local-platform/http/json_fields.h"
+#include "local-platform/domain/text.h"
+#include "local-platform/domain/tokens.h"
+#include "local-platform/store/errors.h"
 
 namespace kuvari::local_platform::store {
 
@@ -29,7 +29,7 @@ std::string RestaurantStore::free_slug_for(const std::string& name) {
 }
 
 Json RestaurantStore::slug_availability(const std::string& raw, const std::string& restaurant_id) {
-  auto slug = http::trim(raw);
+  auto slug = domain::trim(raw);
   if (!domain::is_valid_slug(slug))
     return {
         {"available", false}, {"reason", "invalid"}, {"message", "Use de 3 a 80 letras minúsculas, números e hífens."}};
@@ -44,9 +44,9 @@ void RestaurantStore::check_slug(const std::string& slug, const std::string& res
   auto check = slug_availability(slug, restaurant_id);
   if (check["available"].get<bool>()) return;
   auto reason = check["reason"].get<std::string>();
-  if (reason == "taken") throw http::conflict("Este link já está em uso. Escolha outro.");
-  if (reason == "reserved") throw http::bad_request("Este link é reservado. Escolha outro.");
-  throw http::bad_request("Use apenas letras minúsculas, números e hífens (3 a 80 caracteres).");
+  if (reason == "taken") throw Conflict("Este link já está em uso. Escolha outro.");
+  if (reason == "reserved") throw Invalid("Este link é reservado. Escolha outro.");
+  throw Invalid("Use apenas letras minúsculas, números e hífens (3 a 80 caracteres).");
 }
 
 std::string RestaurantStore::create(const NewRestaurant& r) {
@@ -56,10 +56,9 @@ std::string RestaurantStore::create(const NewRestaurant& r) {
     count.bind_all(r.owner_id);
     count.step();
     if (count.integer(0) >= kMaxRestaurantsPerOwner)
-      throw http::conflict(
-          fmt::format("Esta conta já tem {} restaurantes, o máximo permitido.", kMaxRestaurantsPerOwner));
+      throw Conflict(fmt::format("Esta conta já tem {} restaurantes, o máximo permitido.", kMaxRestaurantsPerOwner));
   }
-  auto id = auth::new_uuid();
+  auto id = domain::new_uuid();
   auto ts = domain::iso_utc(clock_());
   auto slug = r.slug ? *r.slug : free_slug_for(r.trade_name);
   db_.run(
@@ -112,14 +111,14 @@ std::string RestaurantStore::time_zone(const std::string& rid) {
   auto r = db_.read();
   auto s = r.prepare("SELECT timezone FROM restaurants WHERE id = ?");
   s.bind_all(rid);
-  if (!s.step()) throw http::not_found("Restaurante não encontrado.");
+  if (!s.step()) throw NotFound("Restaurante não encontrado.");
   return s.text(0);
 }
 
 std::string RestaurantStore::ensure_owner(const NewOwner& o) {
   std::lock_guard lock(db_.mutex());
   if (auto id = owner_id_of(o.auth_user_id)) return *id;
-  auto id = auth::new_uuid();
+  auto id = domain::new_uuid();
   db_.run(
       "INSERT INTO owners (id, auth_user_id, name, email, document, whatsapp, created_at) VALUES (?, ?, ?, ?, ?, ?, ?)",
       id, o.auth_user_id, o.name, o.email, o.document, o.whatsapp, domain::iso_utc(clock_()));

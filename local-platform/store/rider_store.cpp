@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
-#include "local-platform/auth/tokens.h"
 #include "local-platform/domain/local_time.h"
-#include "local-platform/http/errors.h"
+#include "local-platform/domain/tokens.h"
+#include "local-platform/store/errors.h"
 
 namespace kuvari::local_platform::store {
 
@@ -54,7 +54,7 @@ Json RiderStore::find(const std::string& rid, const std::string& mid) {
   auto r = db_.read();
   auto s = r.prepare(std::string(kRiderColumns) + "WHERE restaurant_id = ? AND id = ?");
   s.bind_all(rid, mid);
-  if (!s.step()) throw http::not_found("Motoboy não encontrado.");
+  if (!s.step()) throw NotFound("Motoboy não encontrado.");
   return rider_from(s);
 }
 
@@ -68,13 +68,13 @@ void RiderStore::save(const std::string& sql, const std::vector<Value>& params) 
     throw;
   } catch (const std::runtime_error& e) {
     if (std::string(e.what()).find("UNIQUE") != std::string::npos)
-      throw http::conflict("Já existe um motoboy com este WhatsApp.");
+      throw Conflict("Já existe um motoboy com este WhatsApp.");
     throw;
   }
 }
 
 Json RiderStore::create(const std::string& rid, const std::string& name, const std::string& phone) {
-  auto id = auth::new_uuid();
+  auto id = domain::new_uuid();
   auto now = domain::iso_utc(clock_());
   save(
       "INSERT INTO motoboys (id, restaurant_id, name, phone, active, created_at, updated_at) VALUES (?, ?, ?, ?, 1, ?, "

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "base/unique_fd.h"
+
 namespace kuvari::local_platform::store {
 
 namespace {
@@ -30,8 +32,7 @@ bool is_full(sqlite3* db, int rc) {
 
 // The file exists before SQLite opens it, so it and its -wal and -shm companions are the owner's alone.
 void create_private(const std::string& path) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  if (fd >= 0) ::close(fd);
+  UniqueFd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "local-platform/domain/local_time.h"
 #include "local-platform/domain/store_status.h"
-#include "local-platform/http/errors.h"
+#include "local-platform/store/errors.h"
 
 namespace kuvari::local_platform::store {
 
@@ -19,7 +19,7 @@ Row read_row(Db& db, const std::string& rid) {
       "SELECT status_code, is_open, paused_until, force_open_until, business_hours, timezone FROM restaurants "
       "WHERE id = ?");
   s.bind_all(rid);
-  if (!s.step()) throw http::not_found("Restaurante não encontrado.");
+  if (!s.step()) throw NotFound("Restaurante não encontrado.");
   return {
       {s.text(0), s.integer(1) != 0, s.opt_text(2), s.opt_text(3)}, Json::parse(s.text(4), nullptr, false), s.text(5)};
 }

@@ -1,7 +1,6 @@
 #include "local-platform/testing/test_platform.h"
 
 #include <date/date.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <stdexcept>
@@ -16,11 +15,9 @@ domain::TimePoint sao_paulo(int day, int hour, int minute, int second) {
 
 TestPlatform::TestPlatform(domain::TimePoint start, const std::function<void(Config&)>& adjust)
     : now_ms_(std::make_shared<std::atomic<std::int64_t>>(domain::epoch_ms(start))) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "kuvari-platform-test-XXXXXX").string();
-  dir_ = ::mkdtemp(pattern.data());
   Config c;
   c.port = 0;
-  c.data_dir = dir_;
+  c.data_dir = dir_.path();
   c.hash_cost = auth::HashCost::minimal;
   c.token_ttl_seconds = 7 * 86400;  // tests move the clock across days
   c.email_min_interval_seconds = 0;
@@ -44,8 +41,6 @@ TestPlatform::~TestPlatform() {
   platform_->stop();
   if (thread_.joinable()) thread_.join();
   platform_.reset();
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 Reply TestPlatform::call(const std::string& method, const std::string& path, const Json& body,

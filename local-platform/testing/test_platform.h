@@ -9,7 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "local-platform/http/server.h"
+#include "base/testing/temp_dir.h"
+#include "local-platform/platform.h"
 
 namespace kuvari::local_platform::testing {
 
@@ -38,7 +39,7 @@ class TestPlatform {
   std::pair<std::string, std::string> new_owner(const std::string& email, const std::string& slug);
 
  private:
-  std::filesystem::path dir_;
+  kuvari::testing_support::TempDir dir_{"kuvari-platform-test"};
   std::shared_ptr<std::atomic<std::int64_t>> now_ms_;
   std::unique_ptr<Platform> platform_;
   std::thread thread_;

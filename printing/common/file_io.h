@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/file_io.h"
 #include "base/result.h"
 
 namespace kuvari::common {
@@ -16,11 +17,8 @@ namespace kuvari::common {
 std::optional<std::string> read_text_file(const std::filesystem::path& path,
                                           std::size_t max_bytes = static_cast<std::size_t>(-1));
 
-// Replaces the file with `text` so that a reader sees the old content or the
-// new, never a mix: a new file in the same folder is written, synced and
-// renamed over the old one. On failure the old file is untouched and nothing
-// is left behind. Error: the operating system's text.
-Result<void> replace_file(const std::filesystem::path& path, std::string_view text);
+// Replaces the file atomically (base/file_io.h). Error: the operating system's text.
+using kuvari::replace_file;
 
 // Adds `bytes` at the end of the file, creating it when missing. Error: the
 // operating system's text.

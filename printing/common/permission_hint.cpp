@@ -28,7 +28,7 @@ std::string usb_permission_message() {
 }
 
 std::string serial_open_error(int errno_value, std::string_view path) {
-  return is_permission_errno(errno_value) ? serial_permission_message(path) : os_error_text(errno_value);
+  return is_permission_errno(errno_value) ? serial_permission_message(path) : errno_text(errno_value);
 }
 
 }  // namespace kuvari::common

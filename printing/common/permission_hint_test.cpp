@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/testing/temp_dir.h"
 #include "printing/common/serial_line.h"
 
 namespace kuvari::common {
@@ -60,12 +61,11 @@ std::string refused_open_error(const std::filesystem::path& port) {
 }
 
 TEST(PermissionHint, RefusedOpenOfARealPortSaysWhatToDo) {
-  char pattern[] = "/tmp/kuvari-permission-XXXXXX";
-  const std::filesystem::path dir = ::mkdtemp(pattern);
+  const kuvari::testing_support::TempDir folder("kuvari-permission");
+  const std::filesystem::path& dir = folder.path();
   std::filesystem::permissions(dir, std::filesystem::perms::all);  // nobody reaches the file, which then refuses them
   const auto port = dir / "ttyUSB9";
   EXPECT_EQ(refused_open_error(port), serial_permission_message(port.string()));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PermissionHint, UsbMessageNamesTheUdevRule) {

@@ -38,7 +38,7 @@ speed_t speed_of(int baud_rate) {
 
 Result<void> configure(int fd, int baud_rate) {
   termios tio{};
-  if (::tcgetattr(fd, &tio) != 0) return fail(os_error_text(errno));
+  if (::tcgetattr(fd, &tio) != 0) return fail(errno_text(errno));
   ::cfmakeraw(&tio);
   tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
   tio.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -46,8 +46,8 @@ Result<void> configure(int fd, int baud_rate) {
   tio.c_cc[VMIN] = 0;
   tio.c_cc[VTIME] = 0;
   const speed_t speed = speed_of(baud_rate);
-  if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return fail(os_error_text(errno));
-  if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail(os_error_text(errno));
+  if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) return fail(errno_text(errno));
+  if (::tcsetattr(fd, TCSANOW, &tio) != 0) return fail(errno_text(errno));
   return {};
 }
 
@@ -81,10 +81,6 @@ int remaining_ms(Clock::time_point deadline) {
 
 }  // namespace
 
-std::string os_error_text(int errno_value) {
-  return std::error_code(errno_value, std::generic_category()).message();
-}
-
 Result<SerialLine> SerialLine::open(const std::string& path, int baud_rate) {
   // Non-blocking so that opening never waits for carrier and writes can be
   // bounded by poll.
@@ -93,10 +89,10 @@ Result<SerialLine> SerialLine::open(const std::string& path, int baud_rate) {
   // The advisory lock also holds against root, which TIOCEXCL does not stop.
   if (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EWOULDBLOCK) return fail(std::string(kLockRefused));
-    return fail(os_error_text(errno));
+    return fail(errno_text(errno));
   }
   SerialLine line(std::move(fd));
-  if (::ioctl(line.fd_.get(), TIOCEXCL) != 0) return fail(os_error_text(errno));
+  if (::ioctl(line.fd_.get(), TIOCEXCL) != 0) return fail(errno_text(errno));
   line.exclusive_ = true;
   if (auto configured = configure(line.fd_.get(), baud_rate); !configured) return fail(configured.error());
   return line;
@@ -133,17 +129,17 @@ Result<void> write_all_bounded(int fd, std::span<const std::uint8_t> bytes, std:
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return fail(os_error_text(errno));
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return fail(errno_text(errno));
     // The device is full: wait for room, at most `stall_limit` without progress.
     const auto deadline = Clock::now() + stall_limit;
     for (;;) {
       pollfd pfd{fd, POLLOUT, 0};
       const int ready = ::poll(&pfd, 1, remaining_ms(deadline));
       if (ready < 0 && errno == EINTR) continue;
-      if (ready < 0) return fail(os_error_text(errno));
+      if (ready < 0) return fail(errno_text(errno));
       if (ready == 0) return fail(std::string(kTimedOut));
       if ((pfd.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0 && (pfd.revents & POLLOUT) == 0) {
-        return fail(os_error_text(EIO));
+        return fail(errno_text(EIO));
       }
       break;
     }
@@ -211,7 +207,7 @@ Result<void> drain_within(int fd, std::chrono::milliseconds limit, const DrainCa
   // adapter never sends: it runs on its own copy of the descriptor, and when
   // it overstays, the output is discarded so that it returns.
   UniqueFd copy(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
-  if (!copy) return fail(os_error_text(errno));
+  if (!copy) return fail(errno_text(errno));
   auto outcome = std::make_shared<DrainOutcome>();
   try {
     std::thread([outcome, drain, fd = std::move(copy)]() mutable {
@@ -235,7 +231,7 @@ Result<void> drain_within(int fd, std::chrono::milliseconds limit, const DrainCa
     (void)::flock(fd, LOCK_UN);
     return fail(std::string(kTimedOut));
   }
-  if (*finished != 0) return fail(os_error_text(*finished));
+  if (*finished != 0) return fail(errno_text(*finished));
   return {};
 }
 

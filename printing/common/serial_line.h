@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "base/errno_text.h"
 #include "base/result.h"
 #include "base/unique_fd.h"
 
@@ -57,9 +58,6 @@ class SerialLine {
   // of waiting for it (up to 30 s on a serial port), and no half ticket trickles out later.
   bool discard_output_ = false;
 };
-
-// The error text of `errno_value` as the operating system words it.
-std::string os_error_text(int errno_value);
 
 // Writes everything to a non-blocking descriptor. Fails with kTimedOut when
 // the device takes nothing for `stall_limit`, else with the system's text.

@@ -53,7 +53,7 @@ TEST_F(DrainWatchdog, TheDrainsOwnOutcomeIsKept) {
     return -1;
   });
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error(), os_error_text(EIO));
+  EXPECT_EQ(failed.error(), errno_text(EIO));
   // Interrupted drains are simply tried again.
   auto calls = std::make_shared<std::atomic<int>>(0);
   EXPECT_TRUE(drain_within(write_end_.get(), std::chrono::seconds(5), [calls](int) {

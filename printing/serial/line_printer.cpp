@@ -43,10 +43,10 @@ Result<void> wait_until_sent(int fd, std::chrono::milliseconds limit) {
     pollfd pfd{fd, POLLOUT, 0};
     const int ready = ::poll(&pfd, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0)));
     if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return fail(common::os_error_text(errno));
+    if (ready < 0) return fail(errno_text(errno));
     if (ready == 0) return fail(stalled(limit));
     if ((pfd.revents & POLLOUT) != 0) return {};
-    return fail(common::os_error_text(EIO));
+    return fail(errno_text(EIO));
   }
 }
 
@@ -84,7 +84,7 @@ Result<void> write_line_printer(const std::string& path, std::span<const std::ui
   UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC, 0666));
   if (!fd) {
     return fail(fmt::format("Falha ao abrir {}: {}. No Linux, o usuário precisa estar no grupo `lp`.", path,
-                            common::os_error_text(errno)));
+                            errno_text(errno)));
   }
   // What was opened is what gets written to: check the descriptor itself.
   struct stat info {};

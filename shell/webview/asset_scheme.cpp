@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/glib_ptr.h"
 #include "shell/app/app_pages.h"
 #include "shell/assets/asset_table.h"
-#include "shell/webview/gobject_ptr.h"
 
 namespace kuvari::shell {
 namespace {

@@ -1,7 +1,7 @@
 #include "shell/webview/brand_cover.h"
 
+#include "base/glib_ptr.h"
 #include "shell/assets/asset_table.h"
-#include "shell/webview/gobject_ptr.h"
 
 namespace kuvari::shell {
 namespace {

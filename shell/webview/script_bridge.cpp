@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "base/glib_ptr.h"
 #include "shell/bridge/bridge_call.h"
 #include "shell/webview/bridge_script.h"
-#include "shell/webview/gobject_ptr.h"
 
 namespace kuvari::shell {
 namespace {

@@ -6,13 +6,13 @@
 #include <cstdio>
 #include <string>
 
+#include "base/glib_ptr.h"
 #include "shell/app/app_pages.h"
 #include "shell/app/content_security_policy.h"
 #include "shell/app/external_links.h"
 #include "shell/build_settings.h"
 #include "shell/webview/asset_scheme.h"
 #include "shell/webview/brand_cover.h"
-#include "shell/webview/gobject_ptr.h"
 #include "shell/webview/memory_profile.h"
 #include "shell/webview/page_recovery.h"
 #include "shell/webview/script_bridge.h"

@@ -33,11 +33,6 @@ std::string read_file(const fs::path& path) {
   return text.str();
 }
 
-fs::path make_temp_dir(const std::string& prefix) {
-  std::string pattern = (fs::temp_directory_path() / (prefix + "XXXXXX")).string();
-  return ::mkdtemp(pattern.data());
-}
-
 std::string replace(std::string text, const std::string& from, const std::string& to) {
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
@@ -57,7 +52,6 @@ ToolRun run(const std::string& program, const std::vector<std::string>& args) {
 }
 
 PrivateCupsd::PrivateCupsd() {
-  root_ = make_temp_dir("kuvari-cupsd-");
   // The backend runs as the spooler's user and must reach its folder.
   fs::permissions(root_, fs::perms(0755));
   for (auto sub : {"etc/ppd", "spool", "state", "cache", "tmp", "log", "bin/backend", "captures"})
@@ -85,8 +79,6 @@ PrivateCupsd::~PrivateCupsd() {
     ::setenv("CUPS_SERVER", previous_server_.c_str(), 1);
   else
     ::unsetenv("CUPS_SERVER");
-  std::error_code ec;
-  fs::remove_all(root_, ec);
 }
 
 void PrivateCupsd::stop() {
@@ -270,7 +262,6 @@ std::vector<std::string> PrivateCupsd::captured(const std::string& queue, int ex
 }
 
 StandInTools::StandInTools(bool keep_system_path) {
-  dir_ = make_temp_dir("kuvari-tools-");
   const char* old = std::getenv("PATH");
   previous_path_ = old != nullptr ? old : "";
   std::string path = dir_.string();
@@ -280,8 +271,6 @@ StandInTools::StandInTools(bool keep_system_path) {
 
 StandInTools::~StandInTools() {
   ::setenv("PATH", previous_path_.c_str(), 1);
-  std::error_code ec;
-  fs::remove_all(dir_, ec);
 }
 
 void StandInTools::add(const std::string& name, const std::string& script) const {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "base/testing/temp_dir.h"
 
 namespace kuvari::printing::cups::testing {
 
@@ -60,7 +61,8 @@ class PrivateCupsd {
   void launch();
   bool wait_until_ready(int timeout_ms) const;
 
-  std::filesystem::path root_;
+  kuvari::testing_support::TempDir folder_{"kuvari-cupsd"};
+  std::filesystem::path root_ = folder_.path();
   int pid_ = -1;
   std::string previous_server_;
   bool had_previous_server_ = false;
@@ -91,7 +93,8 @@ class StandInTools {
   std::vector<std::string> calls() const;
 
  private:
-  std::filesystem::path dir_;
+  kuvari::testing_support::TempDir folder_{"kuvari-tools"};
+  std::filesystem::path dir_ = folder_.path();
   std::string previous_path_;
 };
 

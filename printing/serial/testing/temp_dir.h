@@ -1,11 +1,11 @@
 #pragma once
 // A temporary folder whose path holds no printer keyword, so names and ranks
 // derived from fixture paths do not depend on the random suffix.
-#include <stdlib.h>
-
 #include <filesystem>
+#include <optional>
 #include <string>
 
+#include "base/testing/temp_dir.h"
 #include "printing/serial/port_classification.h"
 
 namespace kuvari::printing::serial::testing_support {
@@ -13,23 +13,15 @@ namespace kuvari::printing::serial::testing_support {
 class TempDir {
  public:
   TempDir() {
-    for (;;) {
-      std::string pattern = (std::filesystem::temp_directory_path() / "kuvari-serial-XXXXXX").string();
-      root_ = ::mkdtemp(pattern.data());
-      if (!looks_like_printer(root_.string(), "")) break;
-      std::filesystem::remove(root_);
-    }
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
+    do folder_.emplace("kuvari-serial");
+    while (looks_like_printer(folder_->path().string(), ""));
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& root() const { return root_; }
+  const std::filesystem::path& root() const { return folder_->path(); }
 
  private:
-  std::filesystem::path root_;
+  std::optional<kuvari::testing_support::TempDir> folder_;
 };
 
 }  // namespace kuvari::printing::serial::testing_support

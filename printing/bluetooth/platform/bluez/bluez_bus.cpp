@@ -9,20 +9,18 @@ namespace {
 constexpr const char* kBluezName = "org.bluez";
 
 CallError to_call_error(GError* error) {
-  ErrorPtr owned(error);
+  gerror_ptr owned(error);
   if (error == nullptr) return {"org.freedesktop.DBus.Error.Failed", "unknown error"};
-  char* remote = g_dbus_error_get_remote_error(error);
-  CallError result{remote != nullptr ? remote : "", error->message != nullptr ? error->message : ""};
-  g_free(remote);
-  return result;
+  gchar_ptr remote{g_dbus_error_get_remote_error(error)};
+  return {remote ? remote.get() : "", error->message != nullptr ? error->message : ""};
 }
 
 bool bluez_is_running(GDBusConnection* connection) {
   GError* error = nullptr;
-  VariantPtr reply{g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                               "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", kBluezName),
-                                               G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2'000, nullptr, &error)};
-  ErrorPtr owned(error);
+  gvariant_ptr reply{g_dbus_connection_call_sync(
+      connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+      g_variant_new("(s)", kBluezName), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2'000, nullptr, &error)};
+  gerror_ptr owned(error);
   gboolean has_owner = FALSE;
   if (reply) g_variant_get(reply.get(), "(b)", &has_owner);
   return has_owner;
@@ -32,24 +30,23 @@ bool bluez_is_running(GDBusConnection* connection) {
 
 std::shared_ptr<BluezBus> BluezBus::connect_system() {
   GError* error = nullptr;
-  char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error);
-  ErrorPtr address_error(error);
-  if (address == nullptr) return nullptr;
+  gchar_ptr address{g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, &error)};
+  gerror_ptr address_error(error);
+  if (!address) return nullptr;
   // A private connection: the shared one would outlive a bus that tests restart.
   error = nullptr;
-  GObjectPtr<GDBusConnection> connection{g_dbus_connection_new_for_address_sync(
-      address,
+  gobject_ptr<GDBusConnection> connection{g_dbus_connection_new_for_address_sync(
+      address.get(),
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, &error)};
-  g_free(address);
-  ErrorPtr connection_error(error);
+  gerror_ptr connection_error(error);
   if (!connection || !bluez_is_running(connection.get())) return nullptr;
   g_dbus_connection_set_exit_on_close(connection.get(), FALSE);
   return std::make_shared<BluezBus>(std::move(connection));
 }
 
-BluezBus::BluezBus(GObjectPtr<GDBusConnection> connection)
+BluezBus::BluezBus(gobject_ptr<GDBusConnection> connection)
     : connection_(std::move(connection)), context_(g_main_context_new()), loop_(g_main_loop_new(context_, FALSE)) {
   std::binary_semaphore ready{0};
   thread_ = std::thread([this, &ready] { run_signal_thread(ready); });
@@ -93,16 +90,16 @@ void BluezBus::on_interfaces_added(GDBusConnection*, const char*, const char*, c
   const char* path = nullptr;
   GVariant* interfaces = nullptr;
   g_variant_get(parameters, "(&o@a{sa{sv}})", &path, &interfaces);
-  VariantPtr owned(interfaces);
-  VariantPtr device{g_variant_lookup_value(interfaces, kDeviceInterface, nullptr)};
+  gvariant_ptr owned(interfaces);
+  gvariant_ptr device{g_variant_lookup_value(interfaces, kDeviceInterface, nullptr)};
   if (device) static_cast<BluezBus*>(self)->notify(path);
 }
 
 void BluezBus::on_properties_changed(GDBusConnection*, const char*, const char* path, const char*, const char*,
                                      GVariant* parameters, gpointer self) {
   if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)"))) return;
-  VariantPtr changed{g_variant_get_child_value(parameters, 1)};
-  VariantPtr rssi{g_variant_lookup_value(changed.get(), "RSSI", nullptr)};
+  gvariant_ptr changed{g_variant_get_child_value(parameters, 1)};
+  gvariant_ptr rssi{g_variant_lookup_value(changed.get(), "RSSI", nullptr)};
   if (rssi) static_cast<BluezBus*>(self)->notify(path);
 }
 
@@ -129,12 +126,12 @@ void BluezBus::remove_listener(int id) {
   listeners_.erase(id);
 }
 
-CallResult<VariantPtr> BluezBus::call(const std::string& path, const char* interface, const char* method,
-                                      GVariant* parameters, int timeout_ms) {
+CallResult<gvariant_ptr> BluezBus::call(const std::string& path, const char* interface, const char* method,
+                                        GVariant* parameters, int timeout_ms) {
   GError* error = nullptr;
-  VariantPtr reply{g_dbus_connection_call_sync(connection_.get(), kBluezName, path.c_str(), interface, method,
-                                               parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr,
-                                               &error)};
+  gvariant_ptr reply{g_dbus_connection_call_sync(connection_.get(), kBluezName, path.c_str(), interface, method,
+                                                 parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, timeout_ms, nullptr,
+                                                 &error)};
   if (!reply) return std::unexpected(to_call_error(error));
   return reply;
 }
@@ -145,7 +142,7 @@ CallResult<Objects> BluezBus::objects() {
   if (!g_variant_is_of_type(reply->get(), G_VARIANT_TYPE("(a{oa{sa{sv}}})"))) {
     return std::unexpected(CallError{"", "unexpected reply to GetManagedObjects"});
   }
-  VariantPtr tree{g_variant_get_child_value(reply->get(), 0)};
+  gvariant_ptr tree{g_variant_get_child_value(reply->get(), 0)};
   return decode_objects(tree.get());
 }
 
@@ -155,7 +152,7 @@ CallResult<DeviceInfo> BluezBus::device(const std::string& path) {
   if (!g_variant_is_of_type(reply->get(), G_VARIANT_TYPE("(a{sv})"))) {
     return std::unexpected(CallError{"", "unexpected reply to GetAll"});
   }
-  VariantPtr properties{g_variant_get_child_value(reply->get(), 0)};
+  gvariant_ptr properties{g_variant_get_child_value(reply->get(), 0)};
   return decode_device(path, properties.get());
 }
 

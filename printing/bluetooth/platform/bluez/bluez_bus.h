@@ -13,8 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "base/glib_ptr.h"
 #include "printing/bluetooth/platform/bluez/bluez_objects.h"
-#include "printing/bluetooth/platform/bluez/glib_handles.h"
 
 namespace kuvari::printing::bluetooth::platform::bluez {
 
@@ -32,7 +32,7 @@ class BluezBus {
   // Null when the system bus cannot be reached or nobody owns "org.bluez".
   static std::shared_ptr<BluezBus> connect_system();
 
-  explicit BluezBus(GObjectPtr<GDBusConnection> connection);
+  explicit BluezBus(gobject_ptr<GDBusConnection> connection);
   ~BluezBus();
   BluezBus(const BluezBus&) = delete;
   BluezBus& operator=(const BluezBus&) = delete;
@@ -40,8 +40,8 @@ class BluezBus {
   CallResult<Objects> objects();
   CallResult<DeviceInfo> device(const std::string& path);
   // `parameters` may be floating; it is consumed.
-  CallResult<VariantPtr> call(const std::string& path, const char* interface, const char* method,
-                              GVariant* parameters = nullptr, int timeout_ms = kCallTimeoutMs);
+  CallResult<gvariant_ptr> call(const std::string& path, const char* interface, const char* method,
+                                GVariant* parameters = nullptr, int timeout_ms = kCallTimeoutMs);
 
   // Called on the signal thread with a device that appeared or whose signal
   // strength changed (it was seen by a discovery), already read from the bus
@@ -58,7 +58,7 @@ class BluezBus {
   static void on_properties_changed(GDBusConnection*, const char*, const char* path, const char*, const char*,
                                     GVariant* parameters, gpointer self);
 
-  GObjectPtr<GDBusConnection> connection_;
+  gobject_ptr<GDBusConnection> connection_;
   GMainContext* context_ = nullptr;
   GMainLoop* loop_ = nullptr;
   std::thread thread_;

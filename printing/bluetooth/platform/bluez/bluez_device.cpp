@@ -6,7 +6,7 @@
 namespace kuvari::printing::bluetooth::platform::bluez {
 namespace {
 
-bool is_error(const CallResult<VariantPtr>& result, std::string_view name) {
+bool is_error(const CallResult<gvariant_ptr>& result, std::string_view name) {
   return !result && result.error().name == name;
 }
 

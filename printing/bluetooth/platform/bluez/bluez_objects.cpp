@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "printing/bluetooth/platform/bluez/glib_handles.h"
+#include "base/glib_ptr.h"
 
 namespace kuvari::printing::bluetooth::platform::bluez {
 namespace {
@@ -59,11 +59,11 @@ Objects decode_objects(GVariant* managed_objects) {
   const char* path = nullptr;
   GVariant* interfaces = nullptr;
   while (g_variant_iter_next(&iter, "{&o@a{sa{sv}}}", &path, &interfaces)) {
-    VariantPtr owned(interfaces);
-    if (VariantPtr adapter{g_variant_lookup_value(interfaces, kAdapterInterface, G_VARIANT_TYPE_VARDICT)}) {
+    gvariant_ptr owned(interfaces);
+    if (gvariant_ptr adapter{g_variant_lookup_value(interfaces, kAdapterInterface, G_VARIANT_TYPE_VARDICT)}) {
       objects.adapters.push_back({path, bool_property(adapter.get(), "Powered")});
     }
-    if (VariantPtr device{g_variant_lookup_value(interfaces, kDeviceInterface, G_VARIANT_TYPE_VARDICT)}) {
+    if (gvariant_ptr device{g_variant_lookup_value(interfaces, kDeviceInterface, G_VARIANT_TYPE_VARDICT)}) {
       objects.devices.push_back(decode_device(path, device.get()));
     }
   }

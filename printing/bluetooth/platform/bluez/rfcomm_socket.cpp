@@ -9,6 +9,8 @@
 #include <cstring>
 #include <optional>
 
+#include "base/errno_text.h"
+
 namespace kuvari::printing::bluetooth::platform::bluez {
 namespace {
 
@@ -37,7 +39,7 @@ std::optional<std::array<std::uint8_t, 6>> parse_address(const std::string& text
 }
 
 std::string system_error(const char* what) {
-  return std::string(what) + ": " + std::strerror(errno);
+  return std::string(what) + ": " + errno_text(errno);
 }
 
 Result<void> wait_connected(int fd, std::chrono::milliseconds timeout) {
@@ -51,7 +53,7 @@ Result<void> wait_connected(int fd, std::chrono::milliseconds timeout) {
   int error = 0;
   socklen_t size = sizeof error;
   if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return fail(system_error("RFCOMM connect"));
-  if (error != 0) return fail(std::string("RFCOMM connect: ") + std::strerror(error));
+  if (error != 0) return fail(std::string("RFCOMM connect: ") + errno_text(error));
   return {};
 }
 

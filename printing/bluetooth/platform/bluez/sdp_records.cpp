@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+#include "base/errno_text.h"
+
 namespace kuvari::printing::bluetooth::platform::bluez {
 namespace {
 
@@ -32,7 +34,7 @@ struct ListFree {
 using List = std::unique_ptr<sdp_list_t, ListFree>;
 
 std::string sdp_error(const char* what, int error) {
-  return std::string("SDP ") + what + ": " + std::strerror(error);
+  return std::string("SDP ") + what + ": " + errno_text(error);
 }
 
 Uuid uuid_of(const uuid_t& value) {

@@ -64,8 +64,6 @@ std::string bus_config(const std::filesystem::path& socket) {
 }  // namespace
 
 MockBluez::MockBluez() {
-  char pattern[] = "/tmp/kuvari-mock-bluez-XXXXXX";
-  dir_ = ::mkdtemp(pattern);
   start();
 }
 
@@ -74,8 +72,6 @@ MockBluez::~MockBluez() {
   stop(mock_pid_);
   stop(bus_pid_);
   ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
-  std::error_code error;
-  std::filesystem::remove_all(dir_, error);
 }
 
 void MockBluez::start() {
@@ -97,7 +93,7 @@ void MockBluez::start() {
       nullptr, nullptr, nullptr));
   const bool up =
       control_ && wait_for([&] {
-        VariantPtr reply{g_dbus_connection_call_sync(
+        gvariant_ptr reply{g_dbus_connection_call_sync(
             control_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
             g_variant_new("(s)", "org.bluez"), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1'000, nullptr, nullptr)};
         gboolean owned = FALSE;
@@ -107,17 +103,17 @@ void MockBluez::start() {
   if (!up) start_error_ = "python3-dbusmock's bluez5 template did not come up";
 }
 
-CallResult<VariantPtr> MockBluez::mock_call(const std::string& path, const char* interface, const char* method,
-                                            GVariant* parameters) {
+CallResult<gvariant_ptr> MockBluez::mock_call(const std::string& path, const char* interface, const char* method,
+                                              GVariant* parameters) {
   GError* error = nullptr;
-  VariantPtr reply{g_dbus_connection_call_sync(control_.get(), "org.bluez", path.c_str(), interface, method, parameters,
-                                               nullptr, G_DBUS_CALL_FLAGS_NONE, 5'000, nullptr, &error)};
-  ErrorPtr owned(error);
+  gvariant_ptr reply{g_dbus_connection_call_sync(control_.get(), "org.bluez", path.c_str(), interface, method,
+                                                 parameters, nullptr, G_DBUS_CALL_FLAGS_NONE, 5'000, nullptr, &error)};
+  gerror_ptr owned(error);
   if (!reply) return std::unexpected(CallError{"", error != nullptr ? error->message : "no reply"});
   return reply;
 }
 
-void MockBluez::expect(CallResult<VariantPtr> result, const char* what) {
+void MockBluez::expect(CallResult<gvariant_ptr> result, const char* what) {
   ASSERT_TRUE(result) << what << ": " << result.error().message;
 }
 
@@ -191,7 +187,7 @@ void MockBluez::override_method(const std::string& address, const std::string& m
 int MockBluez::calls(const std::string& path, const std::string& method) {
   auto reply = mock_call(path, kMockInterface, "GetMethodCalls", g_variant_new("(s)", method.c_str()));
   if (!reply) return -1;
-  VariantPtr list{g_variant_get_child_value(reply->get(), 0)};
+  gvariant_ptr list{g_variant_get_child_value(reply->get(), 0)};
   return static_cast<int>(g_variant_n_children(list.get()));
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/testing/temp_dir.h"
 #include "printing/bluetooth/platform/bluez/bluez_bus.h"
 
 namespace kuvari::printing::bluetooth::platform::bluez::testing {
@@ -39,15 +40,16 @@ class MockBluez {
   static std::string device_path(const std::string& address);
 
  private:
-  CallResult<VariantPtr> mock_call(const std::string& path, const char* interface, const char* method,
-                                   GVariant* parameters);
+  CallResult<gvariant_ptr> mock_call(const std::string& path, const char* interface, const char* method,
+                                     GVariant* parameters);
   void start();
-  void expect(CallResult<VariantPtr> result, const char* what);
+  void expect(CallResult<gvariant_ptr> result, const char* what);
 
-  std::filesystem::path dir_;
+  kuvari::testing_support::TempDir folder_{"kuvari-mock-bluez"};
+  std::filesystem::path dir_ = folder_.path();
   pid_t bus_pid_ = -1;
   pid_t mock_pid_ = -1;
-  GObjectPtr<GDBusConnection> control_;
+  gobject_ptr<GDBusConnection> control_;
   std::string start_error_;
 };
 

@@ -1,4 +1,4 @@
-#include "local-platform/auth/tokens.h"
+#include "local-platform/domain/tokens.h"
 
 #include <fmt/format.h>
 #include <openssl/crypto.h>
@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace kuvari::local_platform::auth {
+namespace kuvari::local_platform::domain {
 
 std::string random_bytes(std::size_t n) {
   std::string out(n, '\0');
@@ -113,4 +113,4 @@ bool base64url_decode(std::string_view text, std::string& out) {
   return bits < 6 && (buf & ((1u << bits) - 1)) == 0;
 }
 
-}  // namespace kuvari::local_platform::auth
+}  // namespace kuvari::local_platform::domain

@@ -4,11 +4,12 @@
 #include <memory>
 
 #include "base/json_depth.h"
-#include "local-platform/auth/auth_service.h"
+#include "local-platform/auth/accounts.h"
 #include "local-platform/auth/guess_delay.h"
 #include "local-platform/auth/rate_limits.h"
-#include "local-platform/auth/tokens.h"
-#include "local-platform/http/server.h"
+#include "local-platform/auth/sessions.h"
+#include "local-platform/domain/tokens.h"
+#include "local-platform/routes/context.h"
 #include "local-platform/routes/routes.h"
 
 namespace kuvari::local_platform::routes {
@@ -45,7 +46,7 @@ std::string bearer(const httplib::Request& req) {
 }
 
 // Only the app's own pages may receive a session in a link.
-std::string safe_redirect(Platform& p, const std::string& requested) {
+std::string safe_redirect(Context& p, const std::string& requested) {
   auto fallback = p.base_url() + "/";
   if (requested.empty()) return fallback;
   // Control characters would break the Location header and the link in the message.
@@ -58,7 +59,7 @@ std::string safe_redirect(Platform& p, const std::string& requested) {
   std::vector<std::string> allowed = http::default_origins();
   allowed.push_back(p.base_url());
   allowed.push_back(fmt::format("http://localhost:{}", p.base_url().substr(p.base_url().rfind(':') + 1)));
-  for (const auto& o : p.config().extra_origins) allowed.push_back(o);
+  for (const auto& o : p.server().settings().extra_origins) allowed.push_back(o);
   for (const auto& o : allowed)
     if (origin == o) return requested;
   return fallback;
@@ -86,7 +87,7 @@ std::string fragment_of(const Json& session, const std::string& type) {
 
 }  // namespace
 
-void register_auth_routes(Platform& p) {
+void register_auth_routes(Context& p) {
   // Guessing limits: requests that send mail or test a secret, per caller address (all local callers as one);
   // password grants overall, so argon2 never has more work than it can do; failed sign-ins per account and
   // address, with a growing delay instead of a lock a local guesser could keep the owner in.
@@ -97,10 +98,10 @@ void register_auth_routes(Platform& p) {
     by_address->count(http::guessing_address(req.remote_addr), p.now());
   };
   p.get("/auth/v1/health", [](const httplib::Request&, httplib::Response& res) {
-    Platform::reply(res, {{"name", "kuvari-local-platform"}, {"description", "Local sign-in service"}});
+    http::reply(res, {{"name", "kuvari-local-platform"}, {"description", "Local sign-in service"}});
   });
   p.get("/auth/v1/settings", [](const httplib::Request&, httplib::Response& res) {
-    Platform::reply(
+    http::reply(
         res,
         {{"external", {{"email", true}, {"phone", false}}}, {"disable_signup", false}, {"mailer_autoconfirm", false}});
   });
@@ -118,14 +119,14 @@ void register_auth_routes(Platform& p) {
       delays->check(email, address, p.now());
       all_grants->count("password", p.now());
       try {
-        Platform::reply(res, p.auth().password_grant(email, str(body, "password")));
+        http::reply(res, p.accounts().password_grant(email, str(body, "password")));
         delays->succeeded(email, address);
       } catch (const AuthError& e) {
         if (e.code == "invalid_credentials") delays->failed(email, address, p.now());
         throw;
       }
     } else if (grant == "refresh_token") {
-      Platform::reply(res, p.auth().refresh_grant(str(body, "refresh_token")));
+      http::reply(res, p.sessions().refresh_grant(str(body, "refresh_token")));
     } else {
       throw AuthError(400, "unsupported_grant_type", "unsupported_grant_type");
     }
@@ -136,7 +137,7 @@ void register_auth_routes(Platform& p) {
     auto body = body_of(req);
     if (body.contains("phone")) throw AuthError(400, "phone_provider_disabled", "Phone signups are disabled");
     auto data = body.contains("data") && body["data"].is_object() ? body["data"] : Json::object();
-    Platform::reply(res, p.auth().sign_up(str(body, "email"), str(body, "password"), data,
+    http::reply(res, p.accounts().sign_up(str(body, "email"), str(body, "password"), data,
                                           safe_redirect(p, req.get_param_value("redirect_to"))));
   });
 
@@ -145,10 +146,10 @@ void register_auth_routes(Platform& p) {
     auto body = body_of(req);
     if (!str(body, "token_hash").empty()) {
       std::string redirect;
-      Platform::reply(res, p.auth().verify_link(str(body, "type"), str(body, "token_hash"), redirect));
+      http::reply(res, p.accounts().verify_link(str(body, "type"), str(body, "token_hash"), redirect));
       return;
     }
-    Platform::reply(res, p.auth().verify_code(str(body, "type"), str(body, "email"), str(body, "token")));
+    http::reply(res, p.accounts().verify_code(str(body, "type"), str(body, "email"), str(body, "token")));
   });
 
   // The link in a message: opens the page with the session in the address fragment.
@@ -157,7 +158,7 @@ void register_auth_routes(Platform& p) {
     std::string redirect = safe_redirect(p, req.get_param_value("redirect_to"));
     try {
       std::string stored;
-      auto session = p.auth().verify_link(type, req.get_param_value("token"), stored);
+      auto session = p.accounts().verify_link(type, req.get_param_value("token"), stored);
       if (!stored.empty()) redirect = stored;
       res.set_redirect(location_of(redirect) + "#" + fragment_of(session, type), 303);
     } catch (const AuthError& e) {
@@ -170,32 +171,32 @@ void register_auth_routes(Platform& p) {
   p.post("/auth/v1/resend", [&p, limit](const httplib::Request& req, httplib::Response& res) {
     limit(req);
     auto body = body_of(req);
-    p.auth().resend(str(body, "type"), str(body, "email"), safe_redirect(p, req.get_param_value("redirect_to")));
-    Platform::reply(res, Json::object());
+    p.accounts().resend(str(body, "type"), str(body, "email"), safe_redirect(p, req.get_param_value("redirect_to")));
+    http::reply(res, Json::object());
   });
 
   p.post("/auth/v1/recover", [&p, limit](const httplib::Request& req, httplib::Response& res) {
     limit(req);
     auto body = body_of(req);
-    p.auth().recover(str(body, "email"), safe_redirect(p, req.get_param_value("redirect_to")));
-    Platform::reply(res, Json::object());
+    p.accounts().recover(str(body, "email"), safe_redirect(p, req.get_param_value("redirect_to")));
+    http::reply(res, Json::object());
   });
 
   p.get("/auth/v1/user", [&p](const httplib::Request& req, httplib::Response& res) {
-    Platform::reply(res, p.auth().get_user(p.auth().authenticate(bearer(req))));
+    http::reply(res, p.accounts().get_user(p.sessions().authenticate(bearer(req))));
   });
 
   p.put("/auth/v1/user", [&p](const httplib::Request& req, httplib::Response& res) {
-    auto caller = p.auth().authenticate(bearer(req));
-    Platform::reply(res, p.auth().update_user(caller, body_of(req)));
+    auto caller = p.sessions().authenticate(bearer(req));
+    http::reply(res, p.accounts().update_user(caller, body_of(req)));
   });
 
   p.post("/auth/v1/logout", [&p](const httplib::Request& req, httplib::Response& res) {
-    auto caller = p.auth().authenticate(bearer(req));
+    auto caller = p.sessions().authenticate(bearer(req));
     auto scope = req.has_param("scope") ? req.get_param_value("scope") : "global";
     if (scope != "global" && scope != "local" && scope != "others")
       throw AuthError(400, "validation_failed", "Unsupported logout scope");
-    p.auth().logout(caller, scope);
+    p.sessions().logout(caller, scope);
     res.status = 204;
   });
 }

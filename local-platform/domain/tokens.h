@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace kuvari::local_platform::auth {
+namespace kuvari::local_platform::domain {
 
 std::string random_bytes(std::size_t n);
 std::string new_uuid();                            // version-4 UUID, lower case
@@ -16,4 +16,4 @@ bool constant_time_equal(std::string_view a, std::string_view b);
 std::string base64url_encode(std::string_view data);
 bool base64url_decode(std::string_view text, std::string& out);
 
-}  // namespace kuvari::local_platform::auth
+}  // namespace kuvari::local_platform::domain

@@ -11,7 +11,7 @@
 #include "base/result.h"
 #include "fuzz/memory_front.h"
 #include "fuzz/route_input.h"
-#include "local-platform/http/server.h"
+#include "local-platform/platform.h"
 
 namespace kuvari::fuzz {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "printing/common/json_decode.h"
+#include "printing/common/station_records.h"
 #include "shell/bridge/arguments.h"
 #include "shell/bridge/bridge_call.h"
 #include "shell/bridge/command_table.h"
@@ -46,6 +47,8 @@ Json sent_again(ArgType type, const CommandArgs& args, const std::string& key) {
       return common::to_json(args.get<common::CupsPreferred>(key));
     case ArgType::OptionalPreferredDevice:
       return common::to_json(args.get<common::PreferredDevice>(key));
+    case ArgType::Stations:
+      return common::to_json(args.get<common::Stations>(key));
   }
   std::abort();
 }
@@ -67,6 +70,8 @@ bool is_set(ArgType type, const CommandArgs& args, const std::string& key) {
       return args.get_opt<common::CupsPreferred>(key).has_value();
     case ArgType::OptionalPreferredDevice:
       return args.get_opt<common::PreferredDevice>(key).has_value();
+    case ArgType::Stations:
+      return args.get_opt<common::Stations>(key).has_value();
   }
   std::abort();
 }

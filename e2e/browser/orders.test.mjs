@@ -5,6 +5,7 @@ import { describe, test } from "node:test";
 import assert from "node:assert/strict";
 import { assertAccessible } from "../support/accessibility.mjs";
 import { browserBoard } from "../support/browser-board.mjs";
+import { tabThrough } from "../support/keyboard-walk.mjs";
 import {
   adminGet,
   demoStorefront,
@@ -364,6 +365,32 @@ describe("orders board in the browser", { skip }, () => {
       await page.keyboard.press("Escape");
       await confirm.getByRole("button", { name: "Descartar" }).click();
       await dialog.waitFor({ state: "detached" });
+    } finally {
+      await context.close();
+    }
+  });
+
+  test("the board, an order's details and the print dialog are worked with the keyboard alone", async () => {
+    const { context, page } = await openBoard();
+    try {
+      await page.locator('[data-testid^="order-row-"]').first().waitFor();
+      const walked = {};
+      walked.board = await tabThrough(page, page.locator("body"), 200);
+      // Enter on a row's "Detalhes do pedido", then on its "Imprimir".
+      await page.getByRole("button", { name: "Detalhes do pedido" }).first().focus();
+      await page.keyboard.press("Enter");
+      const details = page.getByRole("dialog", { name: /^Pedido / });
+      await details.waitFor();
+      walked.details = await tabThrough(page, details);
+      await details.getByRole("button", { name: "Imprimir" }).focus();
+      await page.keyboard.press("Enter");
+      const print = page.getByRole("dialog", { name: "Imprimir comanda" });
+      await print.getByLabel("Prévia da comanda").waitFor();
+      walked.print = await tabThrough(page, print);
+      for (const [screen, { controls, missed, withoutFocus }] of Object.entries(walked)) {
+        assert.ok(controls > 0, `${screen}: no controls found`);
+        assert.deepEqual({ missed, withoutFocus }, { missed: [], withoutFocus: [] }, screen);
+      }
     } finally {
       await context.close();
     }

@@ -178,12 +178,15 @@ describe("session in the browser", { skip }, () => {
         );
         localStorage.setItem(`kuvari.u.${user}.orders_alert_muted`, "1");
       });
+      const user = await page.evaluate(() =>
+        localStorage.getItem("kuvari.active_auth_user_id"),
+      );
       await page.getByTestId("sign-out").click();
       await page.waitForURL(`${board.platform.url}/login`);
       assert.deepEqual(
-        (await kuvariKeys(page)).filter((key) => key !== "kuvari-adm-theme"),
-        [],
-        "sign-out wipes every per-user and print-status key",
+        (await kuvariKeys(page)).filter((key) => key !== "kuvari-adm-theme").sort(),
+        [`kuvari.order_print_status.${user}.r1`, "kuvari.print_marks_owner"],
+        "sign-out wipes every per-user key and keeps only the signing-out user's print marks",
       );
 
       // The panel is closed again: its routes lead back to the sign-in page.

@@ -108,15 +108,17 @@ describe("pruning", () => {
 });
 
 describe("with the session scope", () => {
-  it("loses the previous user's markers when another user signs in, and all on sign-out", () => {
+  it("loses the previous user's markers when another user signs in, and keeps them over a sign-out", () => {
     syncSessionScope("u1");
     setPrintStatus("r1", "a", false);
     syncSessionScope("u2");
     expect(readPrintStatus("r1")).toEqual({});
-    setPrintStatus("r1", "b", false);
+    setPrintStatus("r1", "b", true);
     syncSessionScope(null);
-    expect(Object.keys(localStorage).filter((key) => key.startsWith("kuvari.order_print_status."))).toEqual(
-      [],
-    );
+    syncSessionScope("u2");
+    expect(readPrintStatus("r1")).toEqual({ b: true });
+    syncSessionScope(null);
+    syncSessionScope("u1");
+    expect(readPrintStatus("r1")).toEqual({});
   });
 });

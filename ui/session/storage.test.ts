@@ -2,6 +2,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import {
   ACTIVE_USER_KEY,
   LEGACY_KEYS,
+  PRINT_MARKS_OWNER_KEY,
   readUserValue,
   removeUserValue,
   syncSessionScope,
@@ -55,9 +56,41 @@ describe("syncSessionScope", () => {
     expect(readUserValue("carol", "restaurant_id")).toBeNull();
   });
 
-  it("wipes every user's keys and print status on sign-out", () => {
+  it("wipes every user's keys on sign-out but the print marks of the user who signs out", () => {
     seed(aliceAndBob);
     expect(syncSessionScope(null)).toBe(true);
+    expect(keys()).toEqual(
+      [
+        PRINT_MARKS_OWNER_KEY,
+        "kuvari.order_print_status.alice.r1",
+        "kuvari-adm-theme",
+        "sb-auth-token",
+      ].sort(),
+    );
+  });
+
+  it("gives the kept print marks back to the same user only", () => {
+    const cases = [
+      { next: "alice", marks: ['{"o1":true}'] },
+      { next: "carol", marks: [] },
+    ];
+    for (const { next, marks } of cases) {
+      seed(aliceAndBob);
+      syncSessionScope(null);
+      syncSessionScope(next);
+      const kept = keys().filter((key) => key.startsWith("kuvari.order_print_status."));
+      expect(
+        kept.map((key) => localStorage.getItem(key)),
+        next,
+      ).toEqual(marks);
+      expect(localStorage.getItem(PRINT_MARKS_OWNER_KEY)).toBeNull();
+      localStorage.clear();
+    }
+  });
+
+  it("keeps nothing when the user who signs out has no print marks", () => {
+    seed({ ...aliceAndBob, [ACTIVE_USER_KEY]: "carol", "kuvari.order_print_status.r1": '{"o1":true}' });
+    syncSessionScope(null);
     expect(keys()).toEqual(["kuvari-adm-theme", "sb-auth-token"]);
   });
 

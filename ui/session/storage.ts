@@ -5,6 +5,8 @@ export const ACTIVE_USER_KEY = "kuvari.active_auth_user_id";
 export const THEME_KEY = "kuvari-adm-theme";
 export const USER_KEY_PREFIX = "kuvari.u.";
 export const PRINT_STATUS_KEY_PREFIX = "kuvari.order_print_status.";
+// Whose print marks a sign-out kept (see keepOnlyPrintMarksOf).
+export const PRINT_MARKS_OWNER_KEY = "kuvari.print_marks_owner";
 
 export type UserValueName =
   "restaurant_id" | "owner_id" | "restaurant_profile" | "orders_alert_muted" | "orders_auto_accept";
@@ -102,6 +104,7 @@ export function syncSessionScope(newUserId: string | null): boolean {
   const previous = readGlobal(ACTIVE_USER_KEY);
   if (previous === next) return false;
   if (next !== null) {
+    dropPrintMarksKeptForOthers(next);
     if (previous !== null) {
       removeKeysWithPrefix(`${USER_KEY_PREFIX}${previous}.`);
       removeKeysWithPrefix(`${PRINT_STATUS_KEY_PREFIX}${previous}.`);
@@ -110,7 +113,41 @@ export function syncSessionScope(newUserId: string | null): boolean {
     return true;
   }
   removeKeysWithPrefix(USER_KEY_PREFIX);
-  removeKeysWithPrefix(PRINT_STATUS_KEY_PREFIX);
+  keepOnlyPrintMarksOf(previous);
   removeGlobal(ACTIVE_USER_KEY);
   return true;
+}
+
+/**
+ * Sign-out keeps the print marks of the user who signs out, until another user signs in: an order
+ * whose ticket printed just before the sign-out, and that had not moved on yet, must not print again
+ * when the same operator signs back in.
+ */
+function keepOnlyPrintMarksOf(user: string | null): void {
+  const kept = user === null ? null : `${PRINT_STATUS_KEY_PREFIX}${user}.`;
+  const store = localStore();
+  if (!store) return;
+  try {
+    const others: string[] = [];
+    let keeps = false;
+    for (let i = 0; i < store.length; i += 1) {
+      const key = store.key(i);
+      if (!key?.startsWith(PRINT_STATUS_KEY_PREFIX)) continue;
+      if (kept !== null && key.startsWith(kept)) keeps = true;
+      else others.push(key);
+    }
+    for (const key of others) store.removeItem(key);
+    if (keeps && user !== null) store.setItem(PRINT_MARKS_OWNER_KEY, user);
+    else store.removeItem(PRINT_MARKS_OWNER_KEY);
+  } catch {
+    // Storage went away mid-way: nothing more can be done.
+  }
+}
+
+/** The first sign-in after a sign-out: the marks kept for another user go. */
+function dropPrintMarksKeptForOthers(next: string): void {
+  const owner = readGlobal(PRINT_MARKS_OWNER_KEY);
+  if (owner === null) return;
+  if (owner !== next) removeKeysWithPrefix(`${PRINT_STATUS_KEY_PREFIX}${owner}.`);
+  removeGlobal(PRINT_MARKS_OWNER_KEY);
 }

@@ -2,6 +2,19 @@
 
 namespace kuvari::shell {
 
+// The engine's memory-pressure check parses /proc/self/smaps of the web process, some 25 ms of work
+// every 30 s by default: the largest single cost of a board left idle. One page that grows slowly
+// needs it far less often.
+constexpr unsigned kMemoryCheckSeconds = 300;
+
+WebKitWebContext* new_single_page_context() {
+  WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "memory-pressure-settings", memory, nullptr));
+  webkit_memory_pressure_settings_free(memory);
+  return context;
+}
+
 void tune_context_for_single_page_app(WebKitWebContext* context) {
   // Not the document viewer's model, which turns the HTTP cache off: the board's order poll is
   // revalidated by the cache (the platform answers 304 to an unchanged list) instead of fetched

@@ -52,6 +52,7 @@ struct Shell {
   const PagePatterns app_pages;
   ScriptBridge bridge;
   PageRecovery recovery;
+  gobject_ptr<WebKitWebContext> context{new_single_page_context()};
   GtkWidget* window = nullptr;  // owned by GTK until destroyed
   WebKitWebView* view = nullptr;
 };
@@ -153,7 +154,7 @@ void make_window(Shell& shell, WebKitWebContext* context, bool automation) {
 // In automation mode the driver asks for the view; the window is built then.
 WebKitWebView* on_create_automation_view(WebKitAutomationSession*, gpointer data) {
   auto* shell = static_cast<Shell*>(data);
-  if (shell->view == nullptr) make_window(*shell, webkit_web_context_get_default(), true);
+  if (shell->view == nullptr) make_window(*shell, shell->context.get(), true);
   return shell->view;
 }
 
@@ -173,7 +174,7 @@ int run_web_shell(const ShellOptions& options, const Dispatcher& dispatcher) {
     return 1;
   }
   Shell shell(options, dispatcher);
-  WebKitWebContext* context = webkit_web_context_get_default();
+  WebKitWebContext* context = shell.context.get();
   register_asset_scheme(context);
   tune_context_for_single_page_app(context);
   if (options.automation) {

@@ -1,5 +1,6 @@
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useEffect } from "react";
+import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Dish, Order } from "../../api/types";
 import {
@@ -9,7 +10,6 @@ import {
 import { interpretEscPos, type PaperLine } from "../../printing/escpos/interpreter";
 import { PrintOrderDialog } from "../../printing/PrintOrderDialog";
 import { recordStationPrints } from "../../printing/printStatus";
-import { StationBackupNotice } from "../../printing/stations/StationBackupNotice";
 import { resetStationNoticeForTests } from "../../printing/stations/stationNotice";
 import {
   installFakeBridge,
@@ -40,6 +40,9 @@ vi.mock("../../session/SessionScopeProvider", () => ({
 
 const { OrdersProvider, useOrders } = await import("./OrdersProvider");
 const { PrintQueueHost } = await import("./PrintQueueHost");
+const { PrinterNotice } = await import("./PrinterNotice");
+const { BoardDialogsHost } = await import("./BoardDialogs");
+const { UnprintedMarker } = await import("./UnprintedMarker");
 
 const ok = () => null;
 const port = { path: "/dev/ttyUSB0", name: "Térmica", paperWidth: 80 };
@@ -94,11 +97,15 @@ const dish = (id: string, category: string) => ({ id, category }) as Dish;
 
 let statuses: Record<string, string> = {};
 function Probe() {
-  const { orders } = useOrders();
+  const { orders, isOrderUnprinted } = useOrders();
   useEffect(() => {
     statuses = Object.fromEntries(orders.map((entry) => [entry.id, entry.status]));
   });
-  return null;
+  return (
+    <BoardDialogsHost>
+      {orders.map((entry) => isOrderUnprinted(entry.id) && <UnprintedMarker key={entry.id} order={entry} />)}
+    </BoardDialogsHost>
+  );
 }
 
 let bridge: FakeBridge;
@@ -128,13 +135,15 @@ function start(handlers: Record<string, Handler>) {
   bridge = installFakeBridge(handlers);
   backend.listOrders.mockResolvedValue([order]);
   render(
-    <BluetoothPrinterProvider>
-      <OrdersProvider>
-        <Probe />
-        <PrintQueueHost />
-        <StationBackupNotice />
-      </OrdersProvider>
-    </BluetoothPrinterProvider>,
+    <MemoryRouter>
+      <BluetoothPrinterProvider>
+        <OrdersProvider>
+          <Probe />
+          <PrintQueueHost />
+          <PrinterNotice />
+        </OrdersProvider>
+      </BluetoothPrinterProvider>
+    </MemoryRouter>,
   );
 }
 
@@ -182,6 +191,10 @@ describe("an order on two kitchen stations", { timeout: 15_000 }, () => {
     start(printer({ cups_print_raw: (args) => (args.queue === "Bar" ? Promise.reject(PAPER_END) : null) }));
     await screen.findByText(`Estação Bar: ${PAPER_END}`, {}, { timeout: 6000 });
     expect(statuses).toEqual({ o1: "pending" });
+    // The board's mark names the station whose ticket is missing.
+    const marker = await screen.findByTestId("unprinted-marker");
+    expect(marker).toHaveAttribute("aria-label", "Comanda não impressa — estação Bar");
+    expect(marker).toHaveTextContent("Bar");
     expect(backend.updateOrderStatus).not.toHaveBeenCalled();
     expect(printedOn("usb_print_raw", "path", port.path, 48)).toHaveLength(1);
 
@@ -194,6 +207,7 @@ describe("an order on two kitchen stations", { timeout: 15_000 }, () => {
     const bar = printedOn("cups_print_raw", "queue", "Bar", 32);
     expect(bar).toHaveLength(2);
     expect(bar[1][0]).toBe("Pizzaria Centro");
+    expect(screen.queryByTestId("unprinted-marker")).toBeNull();
   });
 
   it("marks every station's ticket as a reprint once it printed before", async () => {

@@ -19,7 +19,12 @@ import { orderBody } from "../../e2e/support/storefront-orders.mjs";
 const run = promisify(execFile);
 
 export const STATIONS = [
-  { name: "Cozinha", copies: 1, categories: [] },
+  {
+    name: "Cozinha",
+    copies: 1,
+    categories: [],
+    backup: { transport: "cups", target: "Reserva" },
+  },
   {
     name: "Bar",
     destination: { transport: "cups", target: "Bar" },
@@ -29,10 +34,17 @@ export const STATIONS = [
   },
 ];
 
-/** The scheduler with its "Bar" queue; `arrival(capture)` is when a captured job's bytes landed. */
+/**
+ * The scheduler with the "Bar" queue and the kitchen's backup (a lone queue would become the
+ * default printer by itself); `arrival(capture)` is when a captured job's bytes landed.
+ */
 export async function startBarQueue() {
   const cupsd = await startPrivateCupsd();
-  await cupsd.addQueue("Bar", "capture:/bar", cupsFixture("receipt-XP-80.ppd"));
+  for (const [name, uri] of [
+    ["Bar", "capture:/bar"],
+    ["Reserva", "capture:/reserva"],
+  ])
+    await cupsd.addQueue(name, uri, cupsFixture("receipt-XP-80.ppd"));
   const captures = path.join(cupsd.root, "captures");
   return {
     cupsd,

@@ -249,6 +249,11 @@ try {
     `  app's share beyond ${TWO_STATIONS ? "each printer's pause" : "that pause"}  median ${fmt(median(of("beyond")))}  max ${fmt(Math.max(...of("beyond")))}  (goal: under 1000 ms)`,
   );
   console.log(`  order → ${last} (total)  median ${fmt(median(of("total")))}`);
+  const slowest = samples
+    .map((sample, at) => `#${at + 1} ${sample.app.toFixed(0)} ms`)
+    .sort((a, b) => Number(b.split(" ")[1]) - Number(a.split(" ")[1]))
+    .slice(0, 3);
+  console.log(`  slowest (poll → ${last}): ${slowest.join(", ")}`);
 } finally {
   await app?.stop();
   printer?.stop();

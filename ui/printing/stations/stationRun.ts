@@ -27,6 +27,7 @@ export async function printOnStations(
   paperWidth: 58 | 80,
   destination: PrintDestination,
   stations: StationRun,
+  defaultDevice: string,
 ): Promise<string | null> {
   const now = new Date();
   const routes = routeTicket(ticket, stations.dishIds, stations.setup.stations, stations.setup.categories);
@@ -36,6 +37,7 @@ export async function printOnStations(
       defaultWidth: paperWidth,
       printedBefore: stationsPrinted(stations.orderId),
       clock: reprintClock(now),
+      defaultDevice,
     },
     stationPrinters((station, options) => destination.print(station, options)),
   );

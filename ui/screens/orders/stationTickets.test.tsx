@@ -12,6 +12,7 @@ import { PrintOrderDialog } from "../../printing/PrintOrderDialog";
 import { recordStationPrints } from "../../printing/printStatus";
 import { resetStationNoticeForTests } from "../../printing/stations/stationNotice";
 import {
+  deferred,
   installFakeBridge,
   rejectWith,
   type FakeBridge,
@@ -160,7 +161,14 @@ const printedOn = (command: string, key: string, value: string, columns: number)
 
 describe("an order on two kitchen stations", { timeout: 15_000 }, () => {
   it("puts each station's ticket on its printer and moves the order once both printed", async () => {
-    start(printer());
+    const kitchenPrinting = deferred<null>();
+    start(printer({ usb_print_raw: () => kitchenPrinting.promise }));
+    // The bar prints while the kitchen's printer is still busy with its ticket.
+    await waitFor(() => expect(printedOn("cups_print_raw", "queue", "Bar", 32)).toHaveLength(1), {
+      timeout: 6000,
+    });
+    expect(statuses).toEqual({ o1: "pending" });
+    kitchenPrinting.resolve(null);
     await waitFor(() => expect(statuses).toEqual({ o1: "preparing" }), { timeout: 6000 });
     const [kitchen] = printedOn("usb_print_raw", "path", port.path, 48);
     const [bar] = printedOn("cups_print_raw", "queue", "Bar", 32);
@@ -172,8 +180,11 @@ describe("an order on two kitchen stations", { timeout: 15_000 }, () => {
     expect(bar.some((line) => line.startsWith("1x Cerveja"))).toBe(true);
     expect(bar.some((line) => line.startsWith("TOTAL"))).toBe(false);
     expect(menu.listDishes).toHaveBeenCalledWith("r1");
-    // The bar's queue does not stay as the default printer's preferred queue.
-    expect(bridge.callsOf("cups_set_preferred")).toEqual([{ device: null }]);
+    // The bar's queue never becomes the default printer's preferred queue.
+    expect(bridge.callsOf("cups_print_raw").map((args) => [args.queue, args.keepPreferred])).toEqual([
+      ["Bar", true],
+    ]);
+    expect(bridge.callsOf("cups_set_preferred")).toEqual([]);
   });
 
   it("sends the kitchen's ticket to its backup when its printer is out of paper, and says so", async () => {

@@ -25,8 +25,9 @@ void check(bool ok) {
 }
 
 bool is_optional(ArgType type) {
-  return type == ArgType::OptionalString || type == ArgType::OptionalU8 || type == ArgType::OptionalUsbPreferred ||
-         type == ArgType::OptionalCupsPreferred || type == ArgType::OptionalPreferredDevice;
+  return type == ArgType::OptionalString || type == ArgType::OptionalU8 || type == ArgType::OptionalBool ||
+         type == ArgType::OptionalUsbPreferred || type == ArgType::OptionalCupsPreferred ||
+         type == ArgType::OptionalPreferredDevice;
 }
 
 // The decoded value re-encoded; compared with what the page sent as JSON values.
@@ -37,6 +38,8 @@ Json sent_again(ArgType type, const CommandArgs& args, const std::string& key) {
       return args.get<std::string>(key);
     case ArgType::OptionalU8:
       return args.get<std::uint8_t>(key);
+    case ArgType::OptionalBool:
+      return args.get<bool>(key);
     case ArgType::Bytes:
       return args.get<std::vector<std::uint8_t>>(key);
     case ArgType::PrintPrefs:
@@ -60,6 +63,8 @@ bool is_set(ArgType type, const CommandArgs& args, const std::string& key) {
       return args.get_opt<std::string>(key).has_value();
     case ArgType::OptionalU8:
       return args.get_opt<std::uint8_t>(key).has_value();
+    case ArgType::OptionalBool:
+      return args.get_opt<bool>(key).has_value();
     case ArgType::Bytes:
       return args.get_opt<std::vector<std::uint8_t>>(key).has_value();
     case ArgType::PrintPrefs:

@@ -162,6 +162,12 @@ describe("kitchen stations", { skip }, () => {
     assert.ok(barPaper.some((line) => line.startsWith(`1x ${beer.name}`)));
     assert.ok(!barPaper.some((line) => line.startsWith("TOTAL")));
     assert.equal(cupsd.pendingCount(), 0);
+    // The bar's queue did not become the default printer.
+    const preferred = await invokeFromPage(
+      board.app.client,
+      "cups_get_preferred",
+    );
+    assert.deepEqual(preferred, { ok: true, value: null });
   });
 
   it("sends the kitchen's ticket to the backup when its printer is out of paper; the order still moves on", async () => {

@@ -16,7 +16,7 @@
 
 namespace kuvari::common {
 
-using ArgValue = std::variant<std::string, std::uint8_t, std::vector<std::uint8_t>, PrintPrefs, UsbPreferred,
+using ArgValue = std::variant<std::string, std::uint8_t, bool, std::vector<std::uint8_t>, PrintPrefs, UsbPreferred,
                               CupsPreferred, PreferredDevice, Stations>;
 
 // Decoded, type-checked arguments of one command invocation.

@@ -52,6 +52,8 @@ Result<Json> print_raw(CupsPrinterState& state, const RawPrintRoads& roads, cons
   common::trace_destination(queue);
   const auto& bytes = args.get<std::vector<std::uint8_t>>("bytes");
   if (auto printed = print_raw_cups(roads, queue, bytes); !printed) return fail(printed.error());
+  // A kitchen station's ticket must not move the default printer to the station's queue.
+  if (args.get_opt<bool>("keepPreferred").value_or(false)) return Json(nullptr);
   auto stored = state.preferred.update(
       [&](const std::optional<common::CupsPreferred>& current) { return preferred_after_print(current, queue); });
   if (!stored) return fail(stored.error());

@@ -202,6 +202,40 @@ TEST_F(CupsdTest, PrintThroughLpDeliversBytesUnchangedAndUpdatesPreferred) {
   EXPECT_EQ(jobs[1], "\x1b\x40\x0a");
 }
 
+TEST_F(CupsdTest, KeepPreferredLeavesThePreferredRecordAsItWas) {
+  add_queue("Bar_Rede", "capture:/bar", "receipt-XP-80.ppd");
+  const std::string stored = "{\n  \"name\": \"Outra\",\n  \"displayName\": \"Outra fila\",\n  \"paperWidth\": 58\n}";
+  struct Case {
+    const char* label;
+    std::optional<bool> keep;
+    std::string preferred_after;
+  };
+  const Case cases[] = {
+      {"kept", true, stored},
+      {"false moves it", false,
+       "{\n  \"name\": \"Bar_Rede\",\n  \"displayName\": \"Bar Rede\",\n  \"paperWidth\": 58\n}"},
+      {"absent moves it", std::nullopt,
+       "{\n  \"name\": \"Bar_Rede\",\n  \"displayName\": \"Bar Rede\",\n  \"paperWidth\": 58\n}"},
+  };
+  int printed_jobs = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    ASSERT_TRUE(kPreferredFile.save(common::CupsPreferred{"Outra", "Outra fila", 58}));
+    ASSERT_EQ(slurp(*preferred_path()), stored);
+    CupsPrinterState state;
+    auto r = registry(state);
+    common::CommandArgs args;
+    args.set("queue", std::string("Bar_Rede"));
+    args.set("bytes", ticket(16));
+    if (c.keep) args.set("keepPreferred", *c.keep);
+    auto printed = call(r, "cups_print_raw", args);
+    ASSERT_TRUE(printed) << printed.error();
+    ++printed_jobs;
+    EXPECT_EQ(cupsd_->captured("Bar_Rede", printed_jobs).size(), static_cast<std::size_t>(printed_jobs));
+    EXPECT_EQ(slurp(*preferred_path()), c.preferred_after);
+  }
+}
+
 TEST_F(CupsdTest, PrintWithoutQueueOrPreferenceRunsNothing) {
   CupsPrinterState state;
   auto r = registry(state);

@@ -12,6 +12,7 @@ bool is_optional(ArgType type) {
   switch (type) {
     case ArgType::OptionalString:
     case ArgType::OptionalU8:
+    case ArgType::OptionalBool:
     case ArgType::OptionalUsbPreferred:
     case ArgType::OptionalCupsPreferred:
     case ArgType::OptionalPreferredDevice:
@@ -34,6 +35,8 @@ Result<ArgValue> decode_value(ArgType type, const Json& value) {
       return wrap(common::decode_string(value));
     case ArgType::OptionalU8:
       return wrap(common::decode_u8(value));
+    case ArgType::OptionalBool:
+      return wrap(common::decode_bool(value));
     case ArgType::Bytes:
       return wrap(common::decode_bytes(value));
     case ArgType::PrintPrefs:

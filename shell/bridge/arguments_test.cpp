@@ -67,6 +67,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid args `bytes` for command `cups_print_raw`: invalid type: string \"abc\", expected a sequence"},
         ArgCase{"print_negative_byte", "cups_print_raw", R"({"bytes":[-1]})",
                 "invalid args `bytes` for command `cups_print_raw`: invalid value: integer `-1`, expected u8"},
+        ArgCase{"keep_preferred_true", "cups_print_raw", R"({"bytes":[1],"keepPreferred":true})", ""},
+        ArgCase{"keep_preferred_null", "cups_print_raw", R"({"bytes":[1],"keepPreferred":null})", ""},
+        ArgCase{"keep_preferred_a_number", "cups_print_raw", R"({"bytes":[1],"keepPreferred":1})",
+                "invalid args `keepPreferred` for command `cups_print_raw`: invalid type: integer `1`, expected a "
+                "boolean"},
+        ArgCase{"keep_preferred_a_text", "cups_print_raw", R"({"bytes":[1],"keepPreferred":"true"})",
+                "invalid args `keepPreferred` for command `cups_print_raw`: invalid type: string \"true\", expected "
+                "a boolean"},
         ArgCase{"repair_width_300", "cups_repair_printer", R"({"queue":"Q","paperWidth":300})",
                 "invalid args `paperWidth` for command `cups_repair_printer`: invalid value: integer `300`, "
                 "expected u8"},
@@ -104,6 +112,15 @@ TEST(Arguments, DecodedValuesAreTyped) {
   EXPECT_EQ(args->get_opt<std::uint8_t>("paperWidth"), 58);
   auto none = extract_arguments(*find_command("usb_connect"), Json::parse(R"({"path":"a","name":"b"})"));
   EXPECT_EQ(none->get_opt<std::uint8_t>("paperWidth"), std::nullopt);
+
+  const CommandSpec& print = *find_command("cups_print_raw");
+  EXPECT_EQ(
+      extract_arguments(print, Json::parse(R"({"bytes":[],"keepPreferred":false})"))->get_opt<bool>("keepPreferred"),
+      false);
+  EXPECT_EQ(
+      extract_arguments(print, Json::parse(R"({"bytes":[],"keepPreferred":true})"))->get_opt<bool>("keepPreferred"),
+      true);
+  EXPECT_EQ(extract_arguments(print, Json::parse(R"({"bytes":[]})"))->get_opt<bool>("keepPreferred"), std::nullopt);
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ constexpr std::array kCupsAdd{ArgSpec{"uri", String}, ArgSpec{"displayName", Opt
                               ArgSpec{"paperWidth", OptionalU8}};
 constexpr std::array kCupsRepair{ArgSpec{"queue", String}, ArgSpec{"paperWidth", OptionalU8}};
 constexpr std::array kCupsSetPreferred{ArgSpec{"device", OptionalCupsPreferred}};
-constexpr std::array kCupsPrint{ArgSpec{"queue", OptionalString}, ArgSpec{"bytes", Bytes}};
+constexpr std::array kCupsPrint{ArgSpec{"queue", OptionalString}, ArgSpec{"bytes", Bytes},
+                                ArgSpec{"keepPreferred", OptionalBool}};
 constexpr std::array kPrefsSet{ArgSpec{"prefs", PrintPrefs}};
 constexpr std::array kStationsSet{ArgSpec{"stations", Stations}};
 constexpr std::array kUsbSetPreferred{ArgSpec{"device", OptionalUsbPreferred}};

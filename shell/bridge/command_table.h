@@ -10,6 +10,7 @@ enum class ArgType {
   String,          // required string
   OptionalString,  // string, null or absent
   OptionalU8,      // integer 0..255, null or absent
+  OptionalBool,    // true or false, null or absent
   Bytes,           // array of integers 0..255
   PrintPrefs,      // required record
   OptionalUsbPreferred,

@@ -59,11 +59,18 @@ export const cupsRepairPrinter = (queue: string, paperWidth?: number | null) =>
 export const cupsGetPreferred = () => call<CupsPreferred | null>("cups", "cups_get_preferred");
 export const cupsSetPreferred = (device: CupsPreferred | null) =>
   call<null>("cups", "cups_set_preferred", { device });
-export const cupsPrintRaw = (queue: string | null | undefined, bytes: ByteSource) =>
+/** `keepPreferred`: a kitchen station's queue, which must not become the default printer's. */
+export const cupsPrintRaw = (
+  queue: string | null | undefined,
+  bytes: ByteSource,
+  { keepPreferred = false }: { keepPreferred?: boolean } = {},
+) =>
   call<null>(
     "cups",
     "cups_print_raw",
-    { queue: queue ?? null, bytes: byteList(bytes) },
+    keepPreferred
+      ? { queue: queue ?? null, bytes: byteList(bytes), keepPreferred: true }
+      : { queue: queue ?? null, bytes: byteList(bytes) },
     "Falha ao imprimir via CUPS.",
   );
 export const cupsOpenSystemPrinters = () => call<null>("cups", "cups_open_system_printers");

@@ -332,7 +332,13 @@ export async function runPrint(run: PrintRun): Promise<PrintOutcome> {
       if (run.destination.id === "bluetooth-native") await storeBluetoothWidth(run);
       else if (run.destination.id === "wired-native") await storeWiredWidth(run);
       if (run.stations) {
-        const failed = await printOnStations(run.ticket, run.paperWidth, run.destination, run.stations);
+        const failed = await printOnStations(
+          run.ticket,
+          run.paperWidth,
+          run.destination,
+          run.stations,
+          defaultDeviceOf(run),
+        );
         if (failed !== null) return stationsFailed(run, failed);
       } else {
         await run.destination.print(run.ticket, { paperWidth: run.paperWidth });
@@ -344,6 +350,14 @@ export async function runPrint(run: PrintRun): Promise<PrintOutcome> {
   } finally {
     releaseReads();
   }
+}
+
+/** The printer the destination prints on, named like a station's (stations/stationPrint.ts). */
+function defaultDeviceOf({ destination, wired }: PrintRun): string {
+  if (destination.id === "bluetooth-native") return "bluetooth";
+  if (canUseCups() && wired.cupsQueue?.name) return `cups:${wired.cupsQueue.name}`;
+  if (wired.serialPort?.path) return `serial:${wired.serialPort.path}`;
+  return destination.id;
 }
 
 /** Step 3: the Bluetooth printer keeps the width printed with. */

@@ -171,3 +171,78 @@ export function recordStationPrints(orderId: string, stations: readonly string[]
     console.warn("[orders] failed to persist station prints:", error);
   }
 }
+
+// The stations whose ticket of an order did not print at its last station print, so that the
+// board's "not printed" marker can name them. Replaced by every station print of the order.
+
+interface StationFailure {
+  at: string;
+  stations: string[];
+}
+
+export type StationFailuresMap = Record<string, StationFailure>;
+
+export function stationFailuresKey(): string {
+  const userId = readGlobal(ACTIVE_USER_KEY);
+  return userId ? `${PRINT_STATUS_KEY_PREFIX}${userId}.#failed` : `${PRINT_STATUS_KEY_PREFIX}#failed`;
+}
+
+const failureListeners = new Set<() => void>();
+
+/** The board's marker redraws when an order's failed stations change. */
+export function subscribeStationFailures(listener: () => void): () => void {
+  failureListeners.add(listener);
+  return () => failureListeners.delete(listener);
+}
+
+let parsedFailures: { raw: string | null; map: StationFailuresMap } = { raw: null, map: Object.create(null) };
+
+function readStationFailures(): StationFailuresMap {
+  let raw: string | null;
+  try {
+    raw = localStore()?.getItem(stationFailuresKey()) ?? null;
+  } catch {
+    raw = null;
+  }
+  // The marker asks at every render of its row: parse a record only once.
+  if (raw === parsedFailures.raw) return parsedFailures.map;
+  const map: StationFailuresMap = Object.create(null);
+  try {
+    const value: unknown = JSON.parse(raw ?? "null");
+    if (typeof value === "object" && value !== null && !Array.isArray(value)) {
+      for (const [orderId, entry] of Object.entries(value)) {
+        if (typeof entry !== "object" || entry === null) continue;
+        const { at, stations } = entry as Partial<StationFailure>;
+        if (typeof at !== "string" || !Array.isArray(stations)) continue;
+        const names = stations.filter((name): name is string => typeof name === "string");
+        if (names.length > 0) map[orderId] = { at, stations: names };
+      }
+    }
+  } catch {
+    // An unreadable record names no station.
+  }
+  parsedFailures = { raw, map };
+  return map;
+}
+
+/** The stations of this order that failed at its last station print, in station order. */
+export function stationsFailed(orderId: string): readonly string[] {
+  return readStationFailures()[orderId]?.stations ?? [];
+}
+
+/** Keeps the stations that failed now in place of the earlier ones (none: the entry goes). */
+export function recordStationFailures(orderId: string, stations: readonly string[], now: Date): void {
+  const map: StationFailuresMap = Object.assign(Object.create(null), readStationFailures());
+  const before = map[orderId]?.stations ?? [];
+  if (stations.length === 0) delete map[orderId];
+  else map[orderId] = { at: now.toISOString(), stations: [...stations] };
+  for (const [id, entry] of Object.entries(map)) {
+    if (now.getTime() - (Date.parse(entry.at) || 0) > KEEP_MS) delete map[id];
+  }
+  try {
+    localStore()?.setItem(stationFailuresKey(), JSON.stringify(map));
+  } catch (error) {
+    console.warn("[orders] failed to persist station failures:", error);
+  }
+  if (before.join("\n") !== stations.join("\n")) for (const listener of failureListeners) listener();
+}

@@ -2,6 +2,7 @@
 // each station print, cleared for a station once its own printer prints again.
 
 import { useSyncExternalStore } from "react";
+import type { PrinterProblem } from "../readiness";
 import type { StationOutcome } from "./stationPrint";
 
 let onBackup: ReadonlyMap<string, string> = new Map();
@@ -32,6 +33,18 @@ export function stationNoticeText(stations: ReadonlyMap<string, string>): string
         `Impressora da estação ${name} falhou (${why}) — as comandas dela vão para a impressora reserva.`,
     )
     .join(" ");
+}
+
+const STATION_PROBLEM: Record<PrinterProblem, string> = {
+  "paper-end": "sem papel",
+  "cover-open": "com a tampa aberta",
+  offline: "fora de linha",
+  error: "com erro",
+};
+
+/** What the default printer reports, when the station printing on it has a backup. */
+export function stationProblemText(station: string, problem: PrinterProblem): string {
+  return `Impressora da estação ${station} ${STATION_PROBLEM[problem]} — as comandas dela vão para a impressora reserva.`;
 }
 
 /** The stations printing on their backup now, with their printer's message. */

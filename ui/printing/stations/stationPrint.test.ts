@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, onTestFinished, vi } from "vitest";
 import { interpretEscPos, type PaperLine, type PaperRow } from "../escpos/interpreter";
 import type { TicketData, TicketItem } from "../ticket";
 import { routeTicket } from "./routing";
@@ -11,6 +11,7 @@ import {
   type StationPrinters,
 } from "./stationPrint";
 import type { Station, StationDestination } from "./stations";
+import { deferred } from "../testing/fakeBridge";
 
 const item = (name: string): TicketItem => ({
   quantity: 1,
@@ -73,12 +74,18 @@ const read = (bytes: Uint8Array, columns = 48) =>
     .map((row) => row.text.trim());
 const cuts = (bytes: Uint8Array) => interpretEscPos(bytes, 48).filter((row) => row.kind === "cut").length;
 
-function plan(stations: Station[], printedBefore: string[] = []) {
+function plan(stations: Station[], printedBefore: string[] = [], ticket = order) {
   return {
-    routes: routeTicket(order, ["d1", "d2"], stations, categories),
+    routes: routeTicket(
+      ticket,
+      ticket.items.map((_, at) => `d${at + 1}`),
+      stations,
+      categories,
+    ),
     defaultWidth: 80 as const,
     printedBefore: new Set(printedBefore),
     clock: "21:05",
+    defaultDevice: "serial:/dev/ttyUSB0",
   };
 }
 
@@ -145,6 +152,71 @@ describe("printing an order on its stations", () => {
     // The other station never waits on, nor suffers from, the kitchen's printer.
     expect(drinks.ok).toBe(true);
     expect(paper["/dev/pts/9"]).toHaveLength(1);
+  });
+
+  it("prints every station at once: the bar does not wait for the kitchen's printer", async () => {
+    const jobs = new Map<string, ReturnType<typeof deferred<void>>>();
+    const job = (name: string) => {
+      const gate = deferred<void>();
+      jobs.set(name, gate);
+      return gate.promise;
+    };
+    const printing = printStations(plan([kitchen, bar]), {
+      printDefault: () => job("default"),
+      printTo: (destination) => job(destination.target ?? ""),
+    });
+    await vi.waitFor(() => expect([...jobs.keys()].sort()).toEqual(["/dev/pts/9", "default"]));
+    jobs.get("/dev/pts/9")?.resolve();
+    jobs.get("default")?.reject(new Error(PAPER_END_DURING));
+    expect((await printing).map((outcome) => [outcome.name, outcome.ok])).toEqual([
+      ["Cozinha", false],
+      ["Bar", true],
+    ]);
+  });
+
+  it("gives each printer one job at a time, in station order, backups included", async () => {
+    const queueBar: StationDestination = { transport: "cups", target: "Bar" };
+    const stations: Station[] = [
+      { ...kitchen, backup: queueBar },
+      { ...bar, destination: queueBar },
+      { name: "Doces", destination: queueBar, copies: 1, categories: ["dessert"] },
+      { name: "Salão", destination: { transport: "cups", target: "Salão" }, copies: 1, categories: ["soda"] },
+    ];
+    const ticket = { ...order, items: [...order.items, item("Pudim"), item("Suco")] };
+    categories.set("d3", "dessert").set("d4", "soda");
+    onTestFinished(() => {
+      categories.delete("d3");
+      categories.delete("d4");
+    });
+    const busy = new Map<string, number>();
+    const most = new Map<string, number>();
+    const log: string[] = [];
+    let atOnce = 0;
+    let mostAtOnce = 0;
+    const job = async (device: string, station: string, fails = false) => {
+      busy.set(device, (busy.get(device) ?? 0) + 1);
+      most.set(device, Math.max(most.get(device) ?? 0, busy.get(device) ?? 0));
+      mostAtOnce = Math.max(mostAtOnce, (atOnce += 1));
+      log.push(`${device} ${station}`);
+      // Other jobs get their chance to start meanwhile.
+      for (let turn = 0; turn < 5; turn += 1) await Promise.resolve();
+      busy.set(device, (busy.get(device) ?? 1) - 1);
+      atOnce -= 1;
+      if (fails) throw new Error(PAPER_END_BEFORE);
+    };
+    const outcomes = await printStations(plan(stations, [], ticket), {
+      printDefault: () => job("default", "Cozinha", true),
+      printTo: (destination, bytes) => job(destination.target ?? "", read(bytes)[2]),
+    });
+    expect(outcomes.map((outcome) => [outcome.name, outcome.ok, outcome.backupAfter])).toEqual([
+      ["Cozinha", true, PAPER_END_BEFORE],
+      ["Bar", true, null],
+      ["Doces", true, null],
+      ["Salão", true, null],
+    ]);
+    expect(Object.fromEntries(most)).toEqual({ default: 1, Bar: 1, Salão: 1 });
+    expect(mostAtOnce).toBe(3);
+    expect(log.filter((entry) => entry.startsWith("Bar "))).toEqual(["Bar Bar", "Bar Doces", "Bar Cozinha"]);
   });
 
   it("a station without a backup reports its printer's message", async () => {

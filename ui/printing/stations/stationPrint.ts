@@ -3,8 +3,9 @@
  * the usual single ticket of printJob.ts):
  *   1. the order is routed (routing.ts); a station printed before for this order gets
  *      "REIMPRESSÃO HH:MM" at the top;
- *   2. the first station prints on the print's destination (the default printer), then every other
- *      station at once, each on its own printer; a station's copies go in one job;
+ *   2. every station prints at once, each on its own printer (the first on the print's destination,
+ *      the default printer); a printer takes one job at a time, so stations sharing one wait their
+ *      turn in station order; a station's copies go in one job;
  *   3. a station whose printer did not take the ticket (refused it for paper, cover, off-line or
  *      error, or could not be reached) prints on its backup, marked "Impressora reserva"; a printer
  *      that took the bytes and failed afterwards never sends the ticket to the backup: it may be on
@@ -14,7 +15,7 @@
 
 import { errorMessage } from "../../components/error-message";
 import { btPrintRaw } from "../bluetooth";
-import { cupsGetPreferred, cupsPrintRaw, cupsSetPreferred } from "../cups";
+import { cupsPrintRaw } from "../cups";
 import { usbPrintRaw } from "../serial";
 import { encodeTicket, type TicketData, type TicketMarks } from "../ticket";
 import type { StationRoute } from "./routing";
@@ -58,23 +59,19 @@ export interface StationPrinters {
 export const stationPrinters = (printDefault: StationPrinters["printDefault"]): StationPrinters => ({
   printDefault,
   printTo: async (destination, bytes) => {
-    if (destination.transport === "cups") await printOnQueue(destination.target ?? "", bytes);
+    // The app keeps the last queue printed to as the default printer's: not a station's.
+    if (destination.transport === "cups")
+      await cupsPrintRaw(destination.target ?? "", bytes, { keepPreferred: true });
     else if (destination.transport === "serial") await usbPrintRaw(destination.target ?? "", bytes);
     else await btPrintRaw(bytes);
   },
 });
 
-/**
- * The app remembers the last queue printed to as the preferred one, which is the default printer's:
- * a station's queue must not take its place.
- */
-async function printOnQueue(queue: string, bytes: Uint8Array): Promise<void> {
-  const preferred = await cupsGetPreferred();
-  try {
-    await cupsPrintRaw(queue, bytes);
-  } finally {
-    if (preferred?.name !== queue) await cupsSetPreferred(preferred);
-  }
+/** The printer a destination names; stations printing on one printer take turns on it. */
+export function deviceOf(destination: StationDestination): string {
+  return destination.transport === "bluetooth"
+    ? "bluetooth"
+    : `${destination.transport}:${destination.target ?? ""}`;
 }
 
 export interface StationOutcome {
@@ -94,6 +91,8 @@ export interface StationPrintPlan {
   printedBefore: ReadonlySet<string>;
   /** "HH:MM" of this print. */
   clock: string;
+  /** The printer behind the print's destination, as `deviceOf` names it. */
+  defaultDevice: string;
 }
 
 export function reprintClock(now: Date): string {
@@ -101,7 +100,28 @@ export function reprintClock(now: Date): string {
   return `${two(now.getHours())}:${two(now.getMinutes())}`;
 }
 
-async function printStation(route: StationRoute, plan: StationPrintPlan, printers: StationPrinters) {
+type OnDevice = <T>(device: string, job: () => Promise<T>) => Promise<T>;
+
+/** One job at a time per printer, in the order asked; a failed job does not stop the next. */
+function oneJobPerDevice(): OnDevice {
+  const last = new Map<string, Promise<unknown>>();
+  return (device, job) => {
+    const previous = last.get(device) ?? Promise.resolve();
+    const next = previous.then(job, job);
+    last.set(
+      device,
+      next.catch(() => undefined),
+    );
+    return next;
+  };
+}
+
+async function printStation(
+  route: StationRoute,
+  plan: StationPrintPlan,
+  printers: StationPrinters,
+  onDevice: OnDevice,
+) {
   const { station } = route;
   const width = station.paperWidth ?? plan.defaultWidth;
   const marks: TicketMarks = plan.printedBefore.has(station.name)
@@ -115,16 +135,23 @@ async function printStation(route: StationRoute, plan: StationPrintPlan, printer
     error: null,
   };
   try {
-    if (station.destination)
-      await printers.printTo(station.destination, stationBytes(route.ticket, width, marks, route.copies));
-    else await printers.printDefault(route.ticket, { paperWidth: width, marks, copies: route.copies });
+    const { destination } = station;
+    if (destination) {
+      const bytes = stationBytes(route.ticket, width, marks, route.copies);
+      await onDevice(deviceOf(destination), () => printers.printTo(destination, bytes));
+    } else {
+      await onDevice(plan.defaultDevice, () =>
+        printers.printDefault(route.ticket, { paperWidth: width, marks, copies: route.copies }),
+      );
+    }
     return { ...outcome, ok: true };
   } catch (reason) {
     const message = errorMessage(reason, STATION_PRINT_FAILED);
-    if (!station.backup || printerTookTicket(message)) return { ...outcome, error: message };
+    const { backup } = station;
+    if (!backup || printerTookTicket(message)) return { ...outcome, error: message };
     try {
       const bytes = stationBytes(route.ticket, width, { ...marks, backup: true }, route.copies);
-      await printers.printTo(station.backup, bytes);
+      await onDevice(deviceOf(backup), () => printers.printTo(backup, bytes));
       return { ...outcome, ok: true, backupAfter: message };
     } catch (backupReason) {
       return { ...outcome, error: `${message} Reserva: ${errorMessage(backupReason, STATION_PRINT_FAILED)}` };
@@ -132,20 +159,13 @@ async function printStation(route: StationRoute, plan: StationPrintPlan, printer
   }
 }
 
-/**
- * The default printer's station first, then every other station at once (a station's queue must
- * not be the preferred one while the default printer looks for its own); one station's failure
- * never stops another's ticket.
- */
+/** Every station at once, one job at a time per printer; one station's failure never stops another's. */
 export async function printStations(
   plan: StationPrintPlan,
   printers: StationPrinters,
 ): Promise<StationOutcome[]> {
-  const onDefault = plan.routes.filter((route) => !route.station.destination);
-  const others = plan.routes.filter((route) => route.station.destination);
-  const first = await Promise.all(onDefault.map((route) => printStation(route, plan, printers)));
-  const rest = await Promise.all(others.map((route) => printStation(route, plan, printers)));
-  return [...first, ...rest].sort((a, b) => a.index - b.index);
+  const onDevice = oneJobPerDevice();
+  return Promise.all(plan.routes.map((route) => printStation(route, plan, printers, onDevice)));
 }
 
 /** The operator's message for the stations that did not print, each named. */

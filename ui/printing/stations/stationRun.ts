@@ -1,7 +1,7 @@
 // A print's step 5 on a computer with kitchen stations (the rest of the print is printJob.ts).
 
 import type { PrintDestination } from "../destinations";
-import { recordStationPrints, stationsPrinted } from "../printStatus";
+import { recordStationFailures, recordStationPrints, stationsPrinted } from "../printStatus";
 import type { TicketData } from "../ticket";
 import { routeTicket } from "./routing";
 import { publishStationOutcomes } from "./stationNotice";
@@ -19,14 +19,15 @@ export interface StationRun {
 
 /**
  * Step 5 with kitchen stations: each station's ticket at once, a backup where a printer did not
- * take it; the stations that printed are remembered (a later print is a reprint). Gives the
- * message naming the stations that did not print, or null.
+ * take it; the stations that printed are remembered (a later print is a reprint), and those that
+ * did not (the board's marker names them). Gives the message naming them, or null.
  */
 export async function printOnStations(
   ticket: TicketData,
   paperWidth: 58 | 80,
   destination: PrintDestination,
   stations: StationRun,
+  defaultDevice: string,
 ): Promise<string | null> {
   const now = new Date();
   const routes = routeTicket(ticket, stations.dishIds, stations.setup.stations, stations.setup.categories);
@@ -36,12 +37,18 @@ export async function printOnStations(
       defaultWidth: paperWidth,
       printedBefore: stationsPrinted(stations.orderId),
       clock: reprintClock(now),
+      defaultDevice,
     },
     stationPrinters((station, options) => destination.print(station, options)),
   );
   recordStationPrints(
     stations.orderId,
     outcomes.filter((outcome) => outcome.ok).map((outcome) => outcome.name),
+    now,
+  );
+  recordStationFailures(
+    stations.orderId,
+    outcomes.filter((outcome) => !outcome.ok).map((outcome) => outcome.name),
     now,
   );
   publishStationOutcomes(outcomes);

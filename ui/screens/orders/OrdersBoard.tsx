@@ -7,7 +7,6 @@ import { Button } from "../../components/button";
 import { ErrorPanel } from "../../components/error-panel";
 import { ConnectionNotice } from "./ConnectionNotice";
 import { PrinterNotice } from "./PrinterNotice";
-import { StationBackupNotice } from "../../printing/stations/StationBackupNotice";
 import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
 import { Spinner } from "../../components/spinner";
 import { Table, TableBody, TableHead, TableHeader, TableRow } from "../../components/table";
@@ -119,7 +118,6 @@ function Board() {
     <section className="mx-auto flex max-w-6xl flex-col gap-4 p-4 sm:p-6" data-testid="orders-board">
       <ConnectionNotice />
       <PrinterNotice />
-      <StationBackupNotice />
       <UnprintedSummary />
 
       <div className="flex flex-wrap items-center gap-2">

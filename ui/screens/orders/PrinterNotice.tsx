@@ -1,25 +1,31 @@
 // The board's amber notice when orders will not be printed: no printer connected, or the
-// connected printer reports that it cannot print.
+// connected printer reports that it cannot print. With kitchen stations, a station whose printer
+// fails but has a backup is named instead: its tickets still print, on the backup.
 
+import { useEffect } from "react";
 import { useNavigate } from "react-router";
 import { PrinterCheck } from "lucide-react";
 import { Button } from "../../components/button";
-import { usePrinterProblem, type PrinterProblem } from "../../printing/readiness";
+import { usePrinterProblem } from "../../printing/readiness";
+import { stationNoticeText, useStationsOnBackup } from "../../printing/stations/stationNotice";
+import { loadStations, stationOnDefaultPrinter, useKnownStations } from "../../printing/stations/stations";
 import { useOrders } from "./OrdersProvider";
-
-const PROBLEM_TEXT: Record<PrinterProblem, string> = {
-  "paper-end": "Impressora sem papel — comandas não serão impressas.",
-  "cover-open": "Tampa da impressora aberta — comandas não serão impressas.",
-  offline: "Impressora fora de linha — comandas não serão impressas.",
-  error: "Impressora com erro — comandas não serão impressas.",
-};
+import { defaultPrinterText } from "./printerNotice";
 
 export function PrinterNotice() {
   const { kitchenPrinterConfigured } = useOrders();
   const problem = usePrinterProblem();
+  const stations = useKnownStations();
+  const onBackup = useStationsOnBackup();
   const navigate = useNavigate();
+  // Which station the printer's problem stops matters only while there is one.
+  useEffect(() => {
+    if (problem !== null) void loadStations();
+  }, [problem]);
   const disconnected = kitchenPrinterConfigured === false;
-  if (!disconnected && problem === null) return null;
+  const text = defaultPrinterText(disconnected, problem, stationOnDefaultPrinter(stations), onBackup);
+  const backupText = stationNoticeText(onBackup);
+  if (text === null && backupText === null) return null;
   return (
     <div
       role="status"
@@ -28,9 +34,14 @@ export function PrinterNotice() {
     >
       <span className="flex items-center gap-2">
         <PrinterCheck className="size-4" aria-hidden />
-        {disconnected || problem === null
-          ? "Sem impressora conectada — comandas não serão impressas."
-          : PROBLEM_TEXT[problem]}
+        {backupText === null ? (
+          text
+        ) : (
+          <span className="grid gap-1">
+            {text !== null && <span>{text}</span>}
+            <span data-testid="station-backup-notice">{backupText}</span>
+          </span>
+        )}
       </span>
       {disconnected && (
         <Button variant="outline" size="sm" onClick={() => void navigate("/profile?tab=printing")}>

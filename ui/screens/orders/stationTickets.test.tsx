@@ -1,5 +1,6 @@
 import { fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { useEffect } from "react";
+import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Dish, Order } from "../../api/types";
 import {
@@ -9,9 +10,9 @@ import {
 import { interpretEscPos, type PaperLine } from "../../printing/escpos/interpreter";
 import { PrintOrderDialog } from "../../printing/PrintOrderDialog";
 import { recordStationPrints } from "../../printing/printStatus";
-import { StationBackupNotice } from "../../printing/stations/StationBackupNotice";
 import { resetStationNoticeForTests } from "../../printing/stations/stationNotice";
 import {
+  deferred,
   installFakeBridge,
   rejectWith,
   type FakeBridge,
@@ -40,6 +41,9 @@ vi.mock("../../session/SessionScopeProvider", () => ({
 
 const { OrdersProvider, useOrders } = await import("./OrdersProvider");
 const { PrintQueueHost } = await import("./PrintQueueHost");
+const { PrinterNotice } = await import("./PrinterNotice");
+const { BoardDialogsHost } = await import("./BoardDialogs");
+const { UnprintedMarker } = await import("./UnprintedMarker");
 
 const ok = () => null;
 const port = { path: "/dev/ttyUSB0", name: "Térmica", paperWidth: 80 };
@@ -94,11 +98,15 @@ const dish = (id: string, category: string) => ({ id, category }) as Dish;
 
 let statuses: Record<string, string> = {};
 function Probe() {
-  const { orders } = useOrders();
+  const { orders, isOrderUnprinted } = useOrders();
   useEffect(() => {
     statuses = Object.fromEntries(orders.map((entry) => [entry.id, entry.status]));
   });
-  return null;
+  return (
+    <BoardDialogsHost>
+      {orders.map((entry) => isOrderUnprinted(entry.id) && <UnprintedMarker key={entry.id} order={entry} />)}
+    </BoardDialogsHost>
+  );
 }
 
 let bridge: FakeBridge;
@@ -128,13 +136,15 @@ function start(handlers: Record<string, Handler>) {
   bridge = installFakeBridge(handlers);
   backend.listOrders.mockResolvedValue([order]);
   render(
-    <BluetoothPrinterProvider>
-      <OrdersProvider>
-        <Probe />
-        <PrintQueueHost />
-        <StationBackupNotice />
-      </OrdersProvider>
-    </BluetoothPrinterProvider>,
+    <MemoryRouter>
+      <BluetoothPrinterProvider>
+        <OrdersProvider>
+          <Probe />
+          <PrintQueueHost />
+          <PrinterNotice />
+        </OrdersProvider>
+      </BluetoothPrinterProvider>
+    </MemoryRouter>,
   );
 }
 
@@ -151,7 +161,14 @@ const printedOn = (command: string, key: string, value: string, columns: number)
 
 describe("an order on two kitchen stations", { timeout: 15_000 }, () => {
   it("puts each station's ticket on its printer and moves the order once both printed", async () => {
-    start(printer());
+    const kitchenPrinting = deferred<null>();
+    start(printer({ usb_print_raw: () => kitchenPrinting.promise }));
+    // The bar prints while the kitchen's printer is still busy with its ticket.
+    await waitFor(() => expect(printedOn("cups_print_raw", "queue", "Bar", 32)).toHaveLength(1), {
+      timeout: 6000,
+    });
+    expect(statuses).toEqual({ o1: "pending" });
+    kitchenPrinting.resolve(null);
     await waitFor(() => expect(statuses).toEqual({ o1: "preparing" }), { timeout: 6000 });
     const [kitchen] = printedOn("usb_print_raw", "path", port.path, 48);
     const [bar] = printedOn("cups_print_raw", "queue", "Bar", 32);
@@ -163,8 +180,11 @@ describe("an order on two kitchen stations", { timeout: 15_000 }, () => {
     expect(bar.some((line) => line.startsWith("1x Cerveja"))).toBe(true);
     expect(bar.some((line) => line.startsWith("TOTAL"))).toBe(false);
     expect(menu.listDishes).toHaveBeenCalledWith("r1");
-    // The bar's queue does not stay as the default printer's preferred queue.
-    expect(bridge.callsOf("cups_set_preferred")).toEqual([{ device: null }]);
+    // The bar's queue never becomes the default printer's preferred queue.
+    expect(bridge.callsOf("cups_print_raw").map((args) => [args.queue, args.keepPreferred])).toEqual([
+      ["Bar", true],
+    ]);
+    expect(bridge.callsOf("cups_set_preferred")).toEqual([]);
   });
 
   it("sends the kitchen's ticket to its backup when its printer is out of paper, and says so", async () => {
@@ -182,6 +202,10 @@ describe("an order on two kitchen stations", { timeout: 15_000 }, () => {
     start(printer({ cups_print_raw: (args) => (args.queue === "Bar" ? Promise.reject(PAPER_END) : null) }));
     await screen.findByText(`Estação Bar: ${PAPER_END}`, {}, { timeout: 6000 });
     expect(statuses).toEqual({ o1: "pending" });
+    // The board's mark names the station whose ticket is missing.
+    const marker = await screen.findByTestId("unprinted-marker");
+    expect(marker).toHaveAttribute("aria-label", "Comanda não impressa — estação Bar");
+    expect(marker).toHaveTextContent("Bar");
     expect(backend.updateOrderStatus).not.toHaveBeenCalled();
     expect(printedOn("usb_print_raw", "path", port.path, 48)).toHaveLength(1);
 
@@ -194,6 +218,7 @@ describe("an order on two kitchen stations", { timeout: 15_000 }, () => {
     const bar = printedOn("cups_print_raw", "queue", "Bar", 32);
     expect(bar).toHaveLength(2);
     expect(bar[1][0]).toBe("Pizzaria Centro");
+    expect(screen.queryByTestId("unprinted-marker")).toBeNull();
   });
 
   it("marks every station's ticket as a reprint once it printed before", async () => {

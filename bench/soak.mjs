@@ -238,14 +238,23 @@ try {
     }
     if (now >= nextSignOut && diskBackAt === Infinity) {
       printMarkMap();
-      await operator.signOutAndIn({ email: DEMO_EMAIL, password: DEMO_PASSWORD }).catch((error) => {
-        const shot = path.join(os.tmpdir(), `kuvari-soak-${Date.now()}.png`);
-        operator.screenshot(shot);
-        throw new Error(`${error.message} (the screen: ${shot})`);
-      });
-      signOuts++;
-      log("operator: signed out, signed in and turned automatic acceptance on again");
-      nextSignOut += signOutEvery * 60_000;
+      // The operator's hands failing is not the app failing: note it, and try again in two minutes.
+      const done = await operator.signOutAndIn({ email: DEMO_EMAIL, password: DEMO_PASSWORD }).then(
+        () => true,
+        (error) => {
+          const shot = path.join(os.tmpdir(), `kuvari-soak-${Date.now()}.png`);
+          operator.screenshot(shot);
+          log(`operator: ${error.message}; trying again in 2 minutes (the screen: ${shot})`);
+          return false;
+        },
+      );
+      if (done) {
+        signOuts++;
+        log("operator: signed out, signed in and turned automatic acceptance on again");
+        nextSignOut += signOutEvery * 60_000;
+      } else {
+        nextSignOut = Date.now() + 120_000;
+      }
     }
     if (now >= nextPage) {
       await killWebProcess(app.pid);

@@ -107,9 +107,18 @@ export class Operator {
    *  automatic acceptance back on (sign-out wipes it with the rest of the user's local state). */
   async signOutAndIn({ email, password }) {
     const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-    this.glance();
-    this.click(this.spots.signOut);
-    await waitFor(() => this.title().endsWith("| Login"), "the sign-in page after Sair", 30_000);
+    // A page that is still loading (after a web-process kill or a hung platform) may miss the click:
+    // try again until the sign-in page shows.
+    await waitFor(
+      async () => {
+        this.glance();
+        this.click(this.spots.signOut);
+        for (let waited = 0; waited < 10_000 && !this.title().endsWith("| Login"); waited += 500) await sleep(500);
+        return this.title().endsWith("| Login");
+      },
+      "the sign-in page after Sair",
+      90_000,
+    );
     await waitFor(
       async () => {
         await sleep(1000);

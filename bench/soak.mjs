@@ -386,7 +386,7 @@ try {
   const dishesOf = (index) => storefront.dishes.filter((d) => stationOfCategory(d.category) === index);
   // A station's items printed on the kitchen's ticket: the menu's categories were not at hand for that print.
   const atKitchen = (index) => (o) =>
-    (tickets[0].get(numberOf(o)) ?? []).some((ticket) => dishesOf(index).some((d) => ticket.includes(d.name)));
+    (tickets[0].get(numberOf(o)) ?? []).some((ticket) => dishesOf(index).some((d) => ticket.text.includes(d.name)));
   const stations = STATIONS.map((st, index) =>
     account(
       st.name,
@@ -401,14 +401,19 @@ try {
   const markedNotPrinted = orders.filter((o) => !failedAt(o, "lost") && failedAt(o, "marked"));
   const printedEverywhere = orders.filter((o) => !failedAt(o, "lost") && !failedAt(o, "marked"));
 
-  // Order number → its tickets (the text from its "Comanda #" to the next), over these streams.
+  // Order number → its tickets over these streams: the text from its "Comanda #" to the next, and
+  // whether its head said "REIMPRESSÃO" (a print the app knew to be a second one).
   function ticketsIn(texts) {
     const tickets = new Map();
     for (const text of texts) {
-      for (const part of text.split(/(?=Comanda #\d+)/)) {
-        const number = /^Comanda #(\d+)/.exec(part)?.[1];
-        if (number) tickets.set(Number(number), [...(tickets.get(Number(number)) ?? []), part]);
-      }
+      const starts = [...text.matchAll(/Comanda #(\d+)/g)];
+      starts.forEach((m, i) => {
+        const ticket = {
+          text: text.slice(m.index, starts[i + 1]?.index ?? text.length),
+          reprint: text.slice(Math.max(0, m.index - 120), m.index).includes("REIMPRESS"),
+        };
+        tickets.set(Number(m[1]), [...(tickets.get(Number(m[1])) ?? []), ticket]);
+      });
     }
     return tickets;
   }
@@ -421,6 +426,7 @@ try {
     const wanted = new Set(expected.map(numberOf));
     return {
       name,
+      ticketsOf: (o) => tickets.get(numberOf(o)) ?? [],
       placed: expected,
       printed: expected.filter((o) => count(o) > 0),
       elsewhere,
@@ -448,7 +454,11 @@ try {
       (st.name !== STATIONS[0].name ? `at ${STATIONS[0].name} instead ${st.elsewhere.length}, ` : "") +
       `marked not printed ${st.marked.length}, lost ${st.lost.length}, printed twice ${st.twice.length}` +
       (st.strays.length ? `; tickets of orders without its items ${st.strays.length}` : ""));
-    for (const o of st.twice) console.log(`  printed twice at ${st.name} #${numberOf(o)} (${o.status}, placed ${o.created_at})`);
+    for (const o of st.twice) {
+      const reprints = st.ticketsOf(o).filter((t) => t.reprint).length;
+      console.log(`  printed twice at ${st.name} #${numberOf(o)} (${o.status}, placed ${o.created_at}; ` +
+        `${st.ticketsOf(o).length} tickets, ${reprints} marked as a reprint)`);
+    }
     for (const o of st.lost) console.log(`  lost at ${st.name} #${numberOf(o)} (${o.status}, placed ${o.created_at})`);
   }
   if (lost.length) console.log(`the app's standard error:\n${app.stderr().slice(-4000)}`);

@@ -208,7 +208,10 @@ export async function startPrivateCupsd({ startTimeoutMs = 15_000 } = {}) {
         .readdirSync(captures)
         .filter((name) => name.startsWith(`${queue}-`) && name.endsWith(".bin"))
         .sort()
-        .map((name) => ({ name, bytes: fs.readFileSync(path.join(captures, name)) })),
+        .map((name) => ({
+          name,
+          bytes: fs.readFileSync(path.join(captures, name)),
+        })),
     /** Stops the scheduler as a restart of the print server would, keeping its queues and spool. */
     halt,
     /** Starts the scheduler again on the same folder and socket after halt(). */

@@ -1,15 +1,26 @@
 #!/usr/bin/env node
-// Soak run (not part of CI): the real app with automatic acceptance and a serial
-// kitchen printer, on the local platform with accelerated demo orders, for hours,
-// while on a schedule the platform is stopped or hung (SIGSTOP) in turn, the printer
-// is restarted, the page's web process is killed, the app's data folder fills up for
-// a minute and the operator signs out and in again. Prints, once a minute, the app's
-// memory (PSS of its processes), open file descriptors and threads, and at the end
-// their least-squares slopes per hour and the orders placed, printed, marked not
-// printed and lost (an order neither printed nor marked: must be 0) and printed twice.
+// Soak run (not part of CI): the real app with automatic acceptance and three kitchen
+// stations — "Cozinha" on a serial printer (the default printer), "Bar" (beer, soda) on a
+// queue of a private CUPS scheduler, and "Doces" (dessert, açaí) on an emulated USB receipt
+// printer that the app writes to itself over libusb (a CUPS queue with a usb:// device URI;
+// the app runs under umockdev's preload, the printer in kuvari-usb-printer-emulator) — on
+// the local platform with accelerated demo orders, for hours, while on a schedule the
+// platform is stopped or hung (SIGSTOP) in turn, the serial printer is restarted, the
+// page's web process is killed, the app's data folder fills up for a minute, the operator
+// signs out and in again, the print server (cupsd) is stopped for 30 s and started again
+// on its own queues and spool, and the USB printer is unplugged for 30 s. Prints, once a
+// minute, the app's memory (PSS of its processes), open file descriptors and threads, and
+// at the end their least-squares slopes per hour and, for all orders and for each station
+// (the orders with items of its categories), the orders placed, printed, marked not
+// printed, lost (neither printed nor marked: must be 0) and printed twice. Items of a
+// station whose ticket went out while the menu's categories could not be read print on
+// the first station ("at Cozinha instead", not lost).
 //   node bench/soak.mjs [minutes=120] [order every s=20] [platform fault every min=20]
 //                       [printer restart every min=15] [web process killed every min=25]
 //                       [disk full every min=30] [sign-out and in every min=40]
+//                       [print server restart every min=35] [USB printer unplugged every min=45]
+// Any interval of 0 leaves that fault out (its station still prints). Without the emulator
+// (built only where umockdev's library is installed) the "Doces" station is left out.
 // The app is signed in through the driver, then runs undriven, as an operator runs it (a driven
 // page's session ends with its web process): its own order poll (30 s), an operator who presses
 // Esc every 10 s (closing a print error or the print dialog it left open) and signs out and in
@@ -25,20 +36,46 @@ import path from "node:path";
 import readline from "node:readline";
 import { startUndrivenApp, webProcessesOf } from "../e2e/support/app-process.mjs";
 import { freePort, startDesktopApp } from "../e2e/support/desktop.mjs";
-import { cupsWithoutQueues, enableAutoAccept, signInToBoard, waitFor } from "../e2e/support/desktop-board.mjs";
+import { enableAutoAccept, signInToBoard, waitFor } from "../e2e/support/desktop-board.mjs";
 import { boardSpots, confirmSpot, loginSpots, Operator } from "./support/operator.mjs";
-import { platformBinary } from "../e2e/support/paths.mjs";
+import { writeStations } from "../e2e/support/app-settings.mjs";
+import { buildDir, platformBinary } from "../e2e/support/paths.mjs";
 import { DEMO_EMAIL, DEMO_PASSWORD } from "../e2e/support/platform.mjs";
+import { cupsFixture, startPrivateCupsd } from "../e2e/support/private-cupsd.mjs";
 import { preferSerialPrinter, startSerialPrinter } from "../e2e/support/serial-printer.mjs";
 import { adminGet, demoStorefront, ownerToken } from "../e2e/support/storefront-orders.mjs";
 import { readPageStorage } from "./support/page-storage.mjs";
 import { descendants, pssKiB } from "./support/processes.mjs";
+import { startUsbPrinter } from "./support/usb-printer.mjs";
 
-const [minutes = 120, orderEvery = 20, platformEvery = 20, printerEvery = 15, pageEvery = 25, diskEvery = 30, signOutEvery = 40] =
-  process.argv.slice(2).map(Number);
+const [
+  minutes = 120,
+  orderEvery = 20,
+  platformEvery = 20,
+  printerEvery = 15,
+  pageEvery = 25,
+  diskEvery = 30,
+  signOutEvery = 40,
+  cupsdEvery = 35,
+  usbEvery = 45,
+] = process.argv.slice(2).map(Number);
 const PLATFORM_DOWN_MS = 60_000;
 const PRINTER_DOWN_MS = 30_000;
 const DISK_FULL_MS = 60_000;
+const CUPSD_DOWN_MS = 30_000;
+const USB_UNPLUGGED_MS = 30_000;
+const usbEmulator = path.join(buildDir, "printing/cups/kuvari-usb-printer-emulator");
+const withUsb = fs.existsSync(usbEmulator);
+// The first station takes what the others do not claim; the others print on 58 mm paper.
+const STATIONS = [
+  { name: "Cozinha", copies: 1, categories: [] },
+  { name: "Bar", destination: { transport: "cups", target: "Bar" }, paperWidth: 58, copies: 1, categories: ["beer", "soda"] },
+  ...(withUsb
+    ? [{ name: "Doces", destination: { transport: "cups", target: "Doces" }, paperWidth: 58, copies: 1, categories: ["dessert", "acai"] }]
+    : []),
+];
+// The first fault of a kind comes after its interval; 0 means never.
+const firstAt = (start, everyMin) => (everyMin > 0 ? start + everyMin * 60_000 : Infinity);
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), "kuvari-soak-"));
 const dataHome = path.join(dir, "data");
@@ -157,8 +194,13 @@ const diskOfItsOwn = mountDataDisk();
 let platform = await startPlatformProcess(orderEvery);
 let printer = await startPrinter();
 preferSerialPrinter(dataHome, printer);
+writeStations(dataHome, STATIONS);
+const cupsd = await startPrivateCupsd();
+await cupsd.addQueue("Bar", "capture:/bar", cupsFixture("receipt-XP-58.ppd"));
+const usb = withUsb ? await startUsbPrinter(usbEmulator) : null;
+if (usb) await cupsd.addQueue("Doces", usb.uri, cupsFixture("receipt-XP-58.ppd"));
 const storefront = await demoStorefront(platformUrl);
-const env = cupsWithoutQueues(dir);
+const env = cupsd.env;
 // Signed in through the driver, once more after a sign-out, to learn where the operator clicks.
 const spots = {};
 const driven = await startDesktopApp({ platformUrl, dataHome, env });
@@ -185,22 +227,31 @@ try {
 } finally {
   await driven.stop();
 }
-const app = await startUndrivenApp({ platformUrl, dataHome, env });
+// Only the undriven app runs under umockdev's preload: the USB printer is for the soak itself.
+const app = await startUndrivenApp({ platformUrl, dataHome, env: { ...env, ...usb?.env } });
 const operator = new Operator(app.display, dataHome, spots);
 const started = Date.now();
 const samples = [];
 try {
-  log(`soak for ${minutes} min: an order every ${orderEvery} s, the platform stopped or hung in turn every ` +
-    `${platformEvery} min (for ${PLATFORM_DOWN_MS / 1000} s), printer restart every ${printerEvery} min ` +
-    `(gone ${PRINTER_DOWN_MS / 1000} s), web process killed every ${pageEvery} min, ` +
-    (diskOfItsOwn ? `data disk full every ${diskEvery} min (for ${DISK_FULL_MS / 1000} s), ` : "no full disk (needs root), ") +
-    `sign-out and in every ${signOutEvery} min`);
+  const every = (what, min, extra = "") => (min > 0 ? `${what} every ${min} min${extra}` : `no ${what}`);
+  log([
+    `soak for ${minutes} min: an order every ${orderEvery} s`,
+    every("platform fault (stopped or hung in turn)", platformEvery, ` (for ${PLATFORM_DOWN_MS / 1000} s)`),
+    every("serial printer restart", printerEvery, ` (gone ${PRINTER_DOWN_MS / 1000} s)`),
+    every("web process kill", pageEvery),
+    diskOfItsOwn ? every("full data disk", diskEvery, ` (for ${DISK_FULL_MS / 1000} s)`) : "no full data disk (needs root)",
+    every("sign-out and in", signOutEvery),
+    every("print server restart", cupsdEvery, ` (gone ${CUPSD_DOWN_MS / 1000} s)`),
+    usb ? every("USB printer unplug", usbEvery, ` (for ${USB_UNPLUGGED_MS / 1000} s)`) : "no USB printer (kuvari-usb-printer-emulator not built)",
+  ].join(", "));
   const end = started + minutes * 60_000;
-  let nextPlatform = started + platformEvery * 60_000;
-  let nextPrinter = started + printerEvery * 60_000;
-  let nextPage = started + pageEvery * 60_000;
-  let nextDisk = diskOfItsOwn ? started + diskEvery * 60_000 : Infinity;
-  let nextSignOut = started + signOutEvery * 60_000;
+  let nextPlatform = firstAt(started, platformEvery);
+  let nextPrinter = firstAt(started, printerEvery);
+  let nextPage = firstAt(started, pageEvery);
+  let nextDisk = diskOfItsOwn ? firstAt(started, diskEvery) : Infinity;
+  let nextSignOut = firstAt(started, signOutEvery);
+  let nextCupsd = firstAt(started, cupsdEvery);
+  let nextUsb = usb ? firstAt(started, usbEvery) : Infinity;
   let nextSample = started + 60_000; // once the app is up
   let nextGlance = started;
   let glances = 0;
@@ -208,6 +259,8 @@ try {
   let platformFaults = 0;
   let signOuts = 0;
   let diskFulls = 0;
+  let cupsdRestarts = 0;
+  let usbUnplugs = 0;
   let emptyDisk = null;
   let diskBackAt = Infinity;
   while (Date.now() < end) {
@@ -286,6 +339,24 @@ try {
       log("printer: back");
       nextPrinter += printerEvery * 60_000;
     }
+    if (now >= nextCupsd) {
+      log("print server: stopped");
+      await cupsd.halt();
+      await new Promise((r) => setTimeout(r, CUPSD_DOWN_MS));
+      await cupsd.start();
+      cupsdRestarts++;
+      log("print server: started again");
+      nextCupsd += cupsdEvery * 60_000;
+    }
+    if (now >= nextUsb) {
+      log("USB printer: unplugged");
+      await usb.unplug();
+      await new Promise((r) => setTimeout(r, USB_UNPLUGGED_MS));
+      await usb.plug();
+      usbUnplugs++;
+      log("USB printer: plugged back");
+      nextUsb += usbEvery * 60_000;
+    }
     await new Promise((r) => setTimeout(r, 1000));
   }
 
@@ -309,31 +380,102 @@ try {
   await new Promise((r) => setTimeout(r, 5000));
 
   const orders = (await adminGet(platformUrl, token, ordersPath)).filter((o) => Date.parse(o.created_at) >= started);
-  const text = printed.map((p) => Buffer.from(p.bytes()).toString("latin1")).join("");
-  const tickets = new Map();
-  for (const m of text.matchAll(/Comanda #(\d+)/g)) tickets.set(Number(m[1]), (tickets.get(Number(m[1])) ?? 0) + 1);
   const marks = printMarkMap();
   const numberOf = (o) => (o.daily_number > 0 ? o.daily_number : o.number);
-  const wasPrinted = (o) => (tickets.get(numberOf(o)) ?? 0) > 0;
-  const markedNotPrinted = orders.filter((o) => !wasPrinted(o) && marks[o.id] === false);
-  const lost = orders.filter((o) => !wasPrinted(o) && marks[o.id] !== false);
-  const twice = orders.filter((o) => (tickets.get(numberOf(o)) ?? 0) > 1);
+  const streams = [
+    [printed.map((p) => Buffer.from(p.bytes()).toString("latin1")).join("")],
+    cupsd.capturesOf("Bar").map((c) => c.bytes.toString("latin1")),
+    ...(usb ? [[(await usb.bytes()).toString("latin1")]] : []),
+  ];
+  const tickets = streams.map(ticketsIn);
+  // As the app routes: a category no other station claims goes to the first.
+  const stationOfCategory = (category) => Math.max(0, STATIONS.findIndex((st, i) => i > 0 && st.categories.includes(category)));
+  const categoryOf = new Map(storefront.dishes.map((d) => [d.id, d.category]));
+  const stationOf = (item) => stationOfCategory(categoryOf.get(item.dish_id));
+  const dishesOf = (index) => storefront.dishes.filter((d) => stationOfCategory(d.category) === index);
+  // A station's items printed on the kitchen's ticket: the menu's categories were not at hand for that print.
+  const atKitchen = (index) => (o) =>
+    (tickets[0].get(numberOf(o)) ?? []).some((ticket) => dishesOf(index).some((d) => ticket.text.includes(d.name)));
+  const stations = STATIONS.map((st, index) =>
+    account(
+      st.name,
+      orders.filter((o) => (index === 0 && o.items.length === 0) || o.items.some((i) => stationOf(i) === index)),
+      tickets[index],
+      index === 0 ? undefined : atKitchen(index),
+    ),
+  );
+  const failedAt = (o, key) => stations.some((st) => st[key].includes(o));
+  const lost = orders.filter((o) => failedAt(o, "lost"));
+  const twice = orders.filter((o) => failedAt(o, "twice"));
+  const markedNotPrinted = orders.filter((o) => !failedAt(o, "lost") && failedAt(o, "marked"));
+  const printedEverywhere = orders.filter((o) => !failedAt(o, "lost") && !failedAt(o, "marked"));
+
+  // Order number → its tickets over these streams: the text from its "Comanda #" to the next, and
+  // whether its head said "REIMPRESSÃO" (a print the app knew to be a second one).
+  function ticketsIn(texts) {
+    const tickets = new Map();
+    for (const text of texts) {
+      const starts = [...text.matchAll(/Comanda #(\d+)/g)];
+      starts.forEach((m, i) => {
+        const ticket = {
+          text: text.slice(m.index, starts[i + 1]?.index ?? text.length),
+          reprint: text.slice(Math.max(0, m.index - 120), m.index).includes("REIMPRESS"),
+        };
+        tickets.set(Number(m[1]), [...(tickets.get(Number(m[1])) ?? []), ticket]);
+      });
+    }
+    return tickets;
+  }
+  // One station's orders (those with items of its categories) against the tickets at its printer.
+  function account(name, expected, tickets, printedElsewhere = () => false) {
+    const count = (o) => tickets.get(numberOf(o))?.length ?? 0;
+    const unprinted = expected.filter((o) => count(o) === 0);
+    const elsewhere = unprinted.filter(printedElsewhere);
+    const rest = unprinted.filter((o) => !elsewhere.includes(o));
+    const wanted = new Set(expected.map(numberOf));
+    return {
+      name,
+      ticketsOf: (o) => tickets.get(numberOf(o)) ?? [],
+      placed: expected,
+      printed: expected.filter((o) => count(o) > 0),
+      elsewhere,
+      marked: rest.filter((o) => marks[o.id] === false),
+      lost: rest.filter((o) => marks[o.id] !== false),
+      twice: expected.filter((o) => count(o) > 1),
+      strays: [...tickets.keys()].filter((n) => !wanted.has(n) && orders.some((o) => numberOf(o) === n)),
+    };
+  }
+
   const s = sample(app.pid);
   log(`app at the end: PSS ${s.pssMiB.toFixed(1)} MiB, fds ${s.fds}, threads ${s.threads}`);
   const hours = samples.map((x) => x.hours);
   const slope = (key) => slopePerHour(hours, samples.map((x) => x[key])).toFixed(2);
   console.log(`slopes per hour over ${samples.length} samples: PSS ${slope("pssMiB")} MiB, fds ${slope("fds")}, ` +
     `threads ${slope("threads")}`);
-  console.log(`orders placed ${orders.length}, printed ${orders.filter(wasPrinted).length}, ` +
+  console.log(`orders placed ${orders.length}, printed ${printedEverywhere.length}, ` +
     `marked not printed ${markedNotPrinted.length}, lost ${lost.length}, printed twice ${twice.length}; ` +
     `web process killed ${pageKills} times, platform stopped or hung ${platformFaults} times, data disk full ` +
-    `${diskFulls} times, signed out and in ${signOuts} times; the operator pressed Esc ${glances} times`);
-  for (const o of twice) console.log(`printed twice #${numberOf(o)} (${o.status}, placed ${o.created_at})`);
-  for (const o of lost) console.log(`lost #${numberOf(o)} (${o.status}, placed ${o.created_at})`);
+    `${diskFulls} times, signed out and in ${signOuts} times, print server restarted ${cupsdRestarts} times, ` +
+    `USB printer unplugged ${usbUnplugs} times; ` +
+    `the operator pressed Esc ${glances} times`);
+  for (const st of stations) {
+    console.log(`station ${st.name}: placed ${st.placed.length}, printed ${st.printed.length}, ` +
+      (st.name !== STATIONS[0].name ? `at ${STATIONS[0].name} instead ${st.elsewhere.length}, ` : "") +
+      `marked not printed ${st.marked.length}, lost ${st.lost.length}, printed twice ${st.twice.length}` +
+      (st.strays.length ? `; tickets of orders without its items ${st.strays.length}` : ""));
+    for (const o of st.twice) {
+      const reprints = st.ticketsOf(o).filter((t) => t.reprint).length;
+      console.log(`  printed twice at ${st.name} #${numberOf(o)} (${o.status}, placed ${o.created_at}; ` +
+        `${st.ticketsOf(o).length} tickets, ${reprints} marked as a reprint)`);
+    }
+    for (const o of st.lost) console.log(`  lost at ${st.name} #${numberOf(o)} (${o.status}, placed ${o.created_at})`);
+  }
   if (lost.length) console.log(`the app's standard error:\n${app.stderr().slice(-4000)}`);
 } finally {
   await app.stop();
   for (const p of printed) p.stop();
+  await cupsd.stop();
+  await usb?.stop();
   platform.wake();
   await platform.stop();
   if (diskOfItsOwn) execFileSync("umount", ["-l", dataHome]);

@@ -4,6 +4,7 @@
 //   const cupsd = await startPrivateCupsd();
 //   await cupsd.addQueue("Cozinha", "capture:/kitchen", cupsFixture("receipt-XP-80.ppd"));
 //   startDesktopApp({ env: cupsd.env, ... }); const job = await cupsd.waitForCapture();
+//   await cupsd.halt(); await cupsd.start();   // the print server restarts, queues and spool kept
 //   await cupsd.stop();
 import { execFile, spawn } from "node:child_process";
 import fs from "node:fs";
@@ -70,8 +71,10 @@ function installServerBin(root) {
   const script = fs
     .readFileSync(cupsFixture("capture_backend.sh"), "utf8")
     .replaceAll("@ROOT@", root);
-  // cupsd runs a 0755 backend as its unprivileged user.
-  fs.writeFileSync(path.join(bin, "backend/capture"), script, { mode: 0o755 });
+  // cupsd runs a 0755 backend as its unprivileged user. The copy named "usb" lets a queue take a
+  // usb:// device URI (the app writes to such a printer itself, not through the scheduler).
+  for (const name of ["capture", "usb"])
+    fs.writeFileSync(path.join(bin, "backend", name), script, { mode: 0o755 });
 }
 
 function readLog(root, name) {
@@ -96,28 +99,22 @@ export async function startPrivateCupsd({ startTimeoutMs = 15_000 } = {}) {
 
   let child = null;
   let exited = null;
-  const stop = async () => {
+  // The scheduler alone goes away; its folder (queues, spool, captures) stays for the next start.
+  const halt = async () => {
     if (child && child.exitCode === null && child.signalCode === null) {
       child.kill("SIGTERM");
       const timer = setTimeout(() => child.kill("SIGKILL"), 5_000);
       await exited;
       clearTimeout(timer);
     }
+  };
+  const stop = async () => {
+    await halt();
     fs.rmSync(root, { recursive: true, force: true });
   };
 
-  try {
-    // The backend runs as the scheduler's unprivileged user: it must reach the folder and write
-    // its captures.
-    fs.chmodSync(root, 0o755);
-    for (const sub of ["etc/ppd", "spool", "state", "cache", "tmp", "log"])
-      fs.mkdirSync(path.join(root, sub), { recursive: true });
-    fs.mkdirSync(captures, { mode: 0o1777 });
-    fs.chmodSync(captures, 0o1777);
-    writeConfiguration(root);
-    installServerBin(root);
-
-    const out = fs.openSync(path.join(root, "log/cupsd.out"), "w");
+  const launch = async () => {
+    const out = fs.openSync(path.join(root, "log/cupsd.out"), "a");
     // --pdeathsig: the scheduler dies with this process even when the suite is killed.
     child = spawn(
       "setpriv",
@@ -132,7 +129,8 @@ export async function startPrivateCupsd({ startTimeoutMs = 15_000 } = {}) {
       { stdio: ["ignore", out, out] },
     );
     fs.closeSync(out);
-    exited = new Promise((resolve) => child.once("exit", resolve));
+    const started = child;
+    exited = new Promise((resolve) => started.once("exit", resolve));
 
     const deadline = Date.now() + startTimeoutMs;
     for (;;) {
@@ -145,6 +143,19 @@ export async function startPrivateCupsd({ startTimeoutMs = 15_000 } = {}) {
       if (Date.now() > deadline) throw new Error("cupsd did not answer");
       await sleep(25);
     }
+  };
+
+  try {
+    // The backend runs as the scheduler's unprivileged user: it must reach the folder and write
+    // its captures.
+    fs.chmodSync(root, 0o755);
+    for (const sub of ["etc/ppd", "spool", "state", "cache", "tmp", "log"])
+      fs.mkdirSync(path.join(root, sub), { recursive: true });
+    fs.mkdirSync(captures, { mode: 0o1777 });
+    fs.chmodSync(captures, 0o1777);
+    writeConfiguration(root);
+    installServerBin(root);
+    await launch();
   } catch (error) {
     const logs = readLog(root, "error_log") + readLog(root, "cupsd.out");
     await stop();
@@ -188,6 +199,23 @@ export async function startPrivateCupsd({ startTimeoutMs = 15_000 } = {}) {
     },
     /** Jobs captured and not yet returned by waitForCapture. */
     pendingCount: () => pendingCaptures().length,
+    /**
+     * Every file the backend left for this queue, a job run again after a restart included:
+     * { name, bytes } in name order.
+     */
+    capturesOf: (queue) =>
+      fs
+        .readdirSync(captures)
+        .filter((name) => name.startsWith(`${queue}-`) && name.endsWith(".bin"))
+        .sort()
+        .map((name) => ({
+          name,
+          bytes: fs.readFileSync(path.join(captures, name)),
+        })),
+    /** Stops the scheduler as a restart of the print server would, keeping its queues and spool. */
+    halt,
+    /** Starts the scheduler again on the same folder and socket after halt(). */
+    start: () => launch(),
     stop,
   };
 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Test backend of the private cupsd. Without arguments it announces the
 # devices listed in @ROOT@/announce (one "class uri" pair a line); with a job
-# it copies the job's bytes to @ROOT@/captures/<queue>-<job>.bin, then says
+# it copies the job's bytes to @ROOT@/captures/<queue>-<job>.bin (never over an earlier run's), then says
 # what @ROOT@/says-<queue> holds on stderr ("STATE: +media-empty") and exits
 # with the status in @ROOT@/exit-<queue> (0 without one). While @ROOT@/hold-<queue>
 # exists it keeps each job unfinished, after leaving <queue>-<job>.held beside the captures.
@@ -18,6 +18,13 @@ if [ $# -eq 0 ]; then
   exit 0
 fi
 out="$root/captures/${PRINTER:-queue}-$1"
+# A job the scheduler runs again (it was cut off by a restart) keeps the first run's file and
+# leaves one of its own beside it (<queue>-<job>.run2.bin, …).
+if [ -e "$out.bin" ]; then
+  run=2
+  while [ -e "$out.run$run.bin" ]; do run=$((run + 1)); done
+  out="$out.run$run"
+fi
 if [ -e "$root/hold-${PRINTER:-queue}" ]; then
   : > "$out.held"
   while [ -e "$root/hold-${PRINTER:-queue}" ]; do sleep 0.05; done

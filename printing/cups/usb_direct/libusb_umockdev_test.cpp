@@ -59,5 +59,35 @@ TEST(LibusbUnderUmockdev, ReadsThePrinterStatusOverBulkIn) {
   EXPECT_EQ(printer.status_requests(), 4 * 3);  // before the refused one, before and after the printed one
 }
 
+// Each print lists the bus anew: a printer unplugged is not found, and once
+// plugged back it prints without the app noticing anything in between.
+TEST(LibusbUnderUmockdev, FindsThePrinterAgainOncePluggedBack) {
+  testing::EmulatedPrinter printer;
+  ASSERT_EQ(printer.setup_error(), "");
+  const std::vector<std::uint8_t> ticket{0x1b, 0x40, 'o', 'k', 0x0a};
+  common::SilentPrinters silent;
+  auto print = [&] {
+    auto bus = open_libusb_bus();
+    if (!bus) return Result<void>(fail(usb_error_text(bus.error())));
+    return write_direct(**bus, testing::EmulatedPrinter::kUri, ticket, [](auto) {}, silent);
+  };
+
+  ASSERT_EQ(printer.unplug(), "");
+  EXPECT_FALSE(printer.plugged());
+  EXPECT_EQ(printer.unplug(), "the printer is not plugged in");
+  auto missing = print();
+  ASSERT_FALSE(missing);
+  EXPECT_TRUE(missing.error().starts_with("Impressora USB 'usb://GEZHI/micro-printer?serial=0123' não encontrada via libusb."))
+      << missing.error();
+  EXPECT_TRUE(printer.received().empty());
+
+  ASSERT_EQ(printer.plug(), "");
+  EXPECT_TRUE(printer.plugged());
+  auto printed = print();
+  ASSERT_TRUE(printed) << printed.error();
+  EXPECT_EQ(printer.received(), ticket);
+  EXPECT_EQ(printer.claimed(), 0);
+}
+
 }  // namespace
 }  // namespace kuvari::printing::cups::usb_direct

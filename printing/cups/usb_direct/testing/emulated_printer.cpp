@@ -159,8 +159,11 @@ gboolean handle_ioctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer 
   return TRUE;
 }
 
-std::string set_up(State& s) {
-  s.testbed = umockdev_testbed_new();
+std::filesystem::path node_path(State& s) {
+  return std::filesystem::path(umockdev_testbed_get_root_dir(s.testbed)) / (kNode + 1);
+}
+
+std::string add_device(State& s) {
   const char* attributes[] = {"busnum", "1",        "devnum", "2",         "speed", "480", "bConfigurationValue",
                               "1",      "idVendor", "28e9",   "idProduct", "0289",  "dev", "189:1",
                               nullptr};
@@ -175,10 +178,15 @@ std::string set_up(State& s) {
                                   2,    0, 7, 5,    0x01, 2, 0x40, 0,    0,    7,    5,    0x82, 2, 0x40, 0, 0};
   umockdev_testbed_set_attribute_binary(s.testbed, s.syspath, "descriptors", descriptors.data(), descriptors.size());
   // The node the ioctl handler answers on.
-  const auto node = std::filesystem::path(umockdev_testbed_get_root_dir(s.testbed)) / (kNode + 1);
+  const auto node = node_path(s);
   std::filesystem::create_directories(node.parent_path());
   std::ofstream{node};
+  return {};
+}
 
+std::string set_up(State& s) {
+  s.testbed = umockdev_testbed_new();
+  if (auto added = add_device(s); !added.empty()) return added;
   s.handler = umockdev_ioctl_base_new();
   g_signal_connect(s.handler, "handle-ioctl", G_CALLBACK(handle_ioctl), &s);
   GError* error = nullptr;
@@ -205,6 +213,36 @@ EmulatedPrinter::~EmulatedPrinter() {
   for (auto* urb : s.completed) umockdev_ioctl_data_unref(urb);
   g_free(s.syspath);
   if (s.testbed != nullptr) g_object_unref(s.testbed);
+}
+
+std::string EmulatedPrinter::unplug() {
+  auto& s = *state_;
+  std::lock_guard lock(s.mutex);
+  if (s.syspath == nullptr) return "the printer is not plugged in";
+  umockdev_testbed_remove_device(s.testbed, s.syspath);
+  g_free(s.syspath);
+  s.syspath = nullptr;
+  std::error_code ec;
+  std::filesystem::remove(node_path(s), ec);
+  s.claimed = 0;
+  return {};
+}
+
+std::string EmulatedPrinter::plug() {
+  auto& s = *state_;
+  std::lock_guard lock(s.mutex);
+  if (s.syspath != nullptr) return "the printer is plugged in already";
+  if (auto added = add_device(s); !added.empty()) return added;
+  return {};
+}
+
+bool EmulatedPrinter::plugged() const {
+  std::lock_guard lock(state_->mutex);
+  return state_->syspath != nullptr;
+}
+
+std::string EmulatedPrinter::testbed_dir() const {
+  return state_->testbed ? umockdev_testbed_get_root_dir(state_->testbed) : "";
 }
 
 const std::string& EmulatedPrinter::setup_error() const {

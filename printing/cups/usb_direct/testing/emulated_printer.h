@@ -37,6 +37,15 @@ class EmulatedPrinter {
   int status_requests() const;
   void clear();
 
+  // The cable pulled out: the device leaves sysfs and its node goes (no uevent:
+  // libusb lists the bus again at each init); plug() brings both back. Empty, or why it failed.
+  std::string unplug();
+  std::string plug();
+  bool plugged() const;
+  // The testbed folder ($UMOCKDEV_DIR) that another process, preloaded with
+  // libumockdev-preload, must be given to see this printer.
+  std::string testbed_dir() const;
+
   struct State;
 
  private:

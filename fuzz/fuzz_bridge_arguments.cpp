@@ -10,9 +10,9 @@
 
 #include "printing/common/json_decode.h"
 #include "printing/common/station_records.h"
+#include "shell/app/command_catalogue.h"
 #include "shell/bridge/arguments.h"
 #include "shell/bridge/bridge_call.h"
-#include "shell/bridge/command_table.h"
 
 namespace {
 

@@ -9,10 +9,6 @@ namespace {
 
 using common::kStatusAnswerTimeout;
 
-std::unexpected<BtError> refused(std::string message) {
-  return std::unexpected(BtError::platform(std::move(message)));
-}
-
 // Asks and remembers whether the printer answered.
 BtResult<common::StatusReading> ask(const std::string& key, common::SilentPrinters& silent) {
   auto reading = request_status(kStatusAnswerTimeout);
@@ -31,25 +27,8 @@ BtResult<void> print_checked(std::span<const std::uint8_t> bytes, common::Silent
   if (!address) return print_raw(bytes);  // nothing to send, or nobody to ask: the plain failure
   const std::string key = silent_key(*address);
   common::trace_destination(key);
-  const bool asking = !silent.contains(key);
-  if (!asking) common::trace_printer_status("silent");
-  if (asking) {
-    auto before = ask(key, silent);
-    if (!before) return std::unexpected(before.error());
-    common::trace_printer_status(*before);
-    if (*before) {
-      if (auto refusal = common::blocking_message(**before); !refusal.empty()) return refused(std::move(refusal));
-    }
-  }
-  if (auto printed = print_raw(bytes); !printed) return printed;
-  if (asking && !silent.contains(key)) {
-    // The bytes are out: only what the printer reports counts now, not a failed question.
-    if (auto after = request_status(kStatusAnswerTimeout); after && *after) {
-      common::trace_printer_status(*after);
-      if (auto lost = common::after_print_message(**after); !lost.empty()) return refused(std::move(lost));
-    }
-  }
-  return {};
+  return common::print_with_status(
+      key, silent, [] { return request_status(kStatusAnswerTimeout); }, [&] { return print_raw(bytes); });
 }
 
 BtResult<common::StatusReading> connected_printer_status(common::SilentPrinters& silent) {

@@ -104,7 +104,7 @@ class CupsdTest : public ::testing::Test {
   static Result<Json> call(const common::CommandSet& commands, const std::string& name,
                            const common::CommandArgs& args = {}) {
     for (const auto& command : commands)
-      if (command.name == name) return command.body(args);
+      if (command.spec.name == name) return command.body(args);
     return fail("no command " + name);
   }
 
@@ -343,8 +343,10 @@ TEST_F(CupsdTest, UsbRoadCancelsOnlyItsOwnEarlierJobs) {
   ASSERT_EQ(run("lp", {"-d", "GEZHI_USB", "-o", "raw", "-t", "kuvari-cups-1.bin", file.string()}).exit_code, 0);
   FakeBus bus;
   bus.devices_on_bus.push_back(usb_direct::testing::printer(0x28e9, 0x0289, "GEZHI", "micro-printer", "0123"));
+  common::SilentPrinters silent;
   DirectWriter writer = [&](const std::string& uri, std::span<const std::uint8_t> bytes) {
-    return usb_direct::write_direct(bus, uri, bytes, [](auto) {});
+    return usb_direct::write_direct(
+        bus, uri, bytes, [](auto) {}, silent);
   };
   ASSERT_TRUE(print_raw_cups(RawPrintRoads{paths_, writer}, "GEZHI_USB", ticket(32)));
   // The other program's job prints once the queue runs again; our stale one never does.
@@ -499,8 +501,10 @@ TEST_F(CupsdTest, UsbQueueIsPausedWhileTheDirectWriterRunsAndEnabledAfter) {
     if (call == 0) paused_during_write = !queue_enabled("GEZHI_USB");
     return usb_direct::testing::BulkOutcome{};
   };
+  common::SilentPrinters silent;
   DirectWriter writer = [&](const std::string& uri, std::span<const std::uint8_t> bytes) {
-    return usb_direct::write_direct(bus, uri, bytes, [](auto) {});
+    return usb_direct::write_direct(
+        bus, uri, bytes, [](auto) {}, silent);
   };
   const auto bytes = ticket(300);
   ASSERT_TRUE(print_raw_cups(RawPrintRoads{paths_, writer}, "GEZHI_USB", bytes));

@@ -23,7 +23,7 @@ class PreferredTest : public ::testing::Test {
  protected:
   Result<Json> call(const std::string& name, const common::CommandArgs& args = {}) {
     for (const auto& command : commands_)
-      if (command.name == name) return command.body(args);
+      if (command.spec.name == name) return command.body(args);
     return fail("no command " + name);
   }
   void write_file(const std::string& text) { std::ofstream(*preferred_path(), std::ios::binary) << text; }

@@ -1,5 +1,7 @@
 #include "printing/prefs/prefs_commands.h"
 
+#include <array>
+
 #include "printing/prefs/print_prefs_store.h"
 #include "printing/prefs/stations_store.h"
 
@@ -20,9 +22,14 @@ Json prefs_reply(const common::PrintPrefs& prefs) {
 }  // namespace
 
 common::CommandSet prefs_commands() {
+  using common::ArgSpec;
+  using enum common::ArgType;
+  static constexpr std::array<ArgSpec, 0> kNoArgs{};
+  static constexpr std::array kSetArgs{ArgSpec{"prefs", PrintPrefs}};
   return {
-      {"print_get_prefs", [](const CommandArgs&) -> Result<Json> { return prefs_reply(load_prefs()); }},
-      {"print_set_prefs",
+      {{"print_get_prefs", kPrefsPermission, kNoArgs, ""},
+       [](const CommandArgs&) -> Result<Json> { return prefs_reply(load_prefs()); }},
+      {{"print_set_prefs", kPrefsPermission, kSetArgs, ""},
        [](const CommandArgs& args) -> Result<Json> {
          auto stored = store_prefs(args.get<common::PrintPrefs>("prefs"));
          if (!stored) return fail(stored.error());

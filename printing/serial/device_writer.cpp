@@ -35,13 +35,13 @@ struct AttemptFailure {
   std::string text;
   bool next_rate = false;  // only when nothing reached the printer
   bool from_printer = false;
+
+  static AttemptFailure printer_refusal(std::string message) {
+    return AttemptFailure{.text = std::move(message), .from_printer = true};
+  }
 };
 
 using Attempt = std::expected<void, AttemptFailure>;
-
-Attempt printer_refused(std::string message) {
-  return std::unexpected(AttemptFailure{.text = std::move(message), .from_printer = true});
-}
 
 // Asks the printer and records whether it answered.
 common::StatusReading status_of(common::SerialLine& line, const std::string& path, const LineTiming& timing,
@@ -78,23 +78,19 @@ Attempt write_at_rate(const std::string& path, int rate, std::span<const std::ui
   }
   line->assert_modem_lines();
   std::this_thread::sleep_for(timing.settle_before_write);
-  const bool ask = silent != nullptr && !silent->contains(path);
-  if (silent != nullptr && !ask) common::trace_printer_status("silent");
-  if (ask) {
-    auto before = status_of(*line, path, timing, *silent);
-    common::trace_printer_status(before);
-    if (before) {
-      if (auto refusal = common::blocking_message(*before); !refusal.empty()) return printer_refused(refusal);
-    }
-  }
-  if (auto sent = send_bytes(*line, rate, bytes, timing); !sent) return sent;
-  const auto closing = std::chrono::steady_clock::now() + timing.settle_after_flush;
-  if (ask && !silent->contains(path)) {
-    // No answer now is not a failure: the bytes are out.
-    if (auto after = ask_status(*line, timing.status_answer); after) {
-      common::trace_printer_status(after);
-      if (auto lost = common::after_print_message(*after); !lost.empty()) return printer_refused(lost);
-    }
+  std::chrono::steady_clock::time_point closing;
+  auto send = [&]() -> Attempt {
+    auto sent = send_bytes(*line, rate, bytes, timing);
+    closing = std::chrono::steady_clock::now() + timing.settle_after_flush;
+    return sent;
+  };
+  if (silent == nullptr) {
+    if (auto sent = send(); !sent) return sent;
+  } else {
+    auto ask = [&]() -> std::expected<common::StatusReading, AttemptFailure> {
+      return ask_status(*line, timing.status_answer);
+    };
+    if (auto printed = common::print_with_status(path, *silent, ask, send); !printed) return printed;
   }
   std::this_thread::sleep_until(closing);
   return {};

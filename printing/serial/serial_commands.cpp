@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <mutex>
 #include <shared_mutex>
 
@@ -113,23 +114,37 @@ Result<Json> printer_status(SerialPrinterState& state, const LineTiming& timing,
 }  // namespace
 
 common::CommandSet serial_commands(SerialPrinterState& state, SerialConfig config) {
+  using common::ArgSpec;
+  using enum common::ArgType;
+  static constexpr std::string_view kPermission = "allow-usb-printer";
+  static constexpr std::array<ArgSpec, 0> kNoArgs{};
+  static constexpr std::array kSetPreferredArgs{ArgSpec{"device", OptionalUsbPreferred}};
+  static constexpr std::array kConnectArgs{ArgSpec{"path", String}, ArgSpec{"name", String},
+                                           ArgSpec{"paperWidth", OptionalU8}};
+  static constexpr std::array kPrintArgs{ArgSpec{"path", OptionalString}, ArgSpec{"bytes", Bytes}};
+  static constexpr std::array kStatusArgs{ArgSpec{"path", OptionalString}};
   if (!config.enumerator) config.enumerator = std::make_shared<LibserialportEnumerator>();
   auto shared = std::make_shared<const SerialConfig>(std::move(config));
   SerialPrinterState* s = &state;
   return {
-      {"usb_list_ports", [shared](const CommandArgs&) { return list_ports_command(*shared); }},
-      {"usb_get_preferred", [s](const CommandArgs&) { return get_preferred(*s); }},
-      {"usb_set_preferred",
+      {{"usb_list_ports", kPermission, kNoArgs, ""},
+       [shared](const CommandArgs&) { return list_ports_command(*shared); }},
+      {{"usb_get_preferred", kPermission, kNoArgs, ""}, [s](const CommandArgs&) { return get_preferred(*s); }},
+      {{"usb_set_preferred", kPermission, kSetPreferredArgs, ""},
        [s](const CommandArgs& args) { return set_preferred(*s, args.get_opt<UsbPreferred>("device")); }},
-      {"usb_connection_status", [s](const CommandArgs&) -> Result<Json> { return connection_status(*s); }},
-      {"usb_connect", [s, shared](const CommandArgs& args) { return connect(*s, shared->timing, args); }},
-      {"usb_disconnect",
+      {{"usb_connection_status", kPermission, kNoArgs, ""},
+       [s](const CommandArgs&) -> Result<Json> { return connection_status(*s); }},
+      {{"usb_connect", kPermission, kConnectArgs, ""},
+       [s, shared](const CommandArgs& args) { return connect(*s, shared->timing, args); }},
+      {{"usb_disconnect", kPermission, kNoArgs, ""},
        [s](const CommandArgs&) -> Result<Json> {
          s->connected.set(std::nullopt);
          return Json(nullptr);
        }},
-      {"usb_print_raw", [s, shared](const CommandArgs& args) { return print_raw(*s, shared->timing, args); }},
-      {"usb_printer_status", [s, shared](const CommandArgs& args) { return printer_status(*s, shared->timing, args); }},
+      {{"usb_print_raw", kPermission, kPrintArgs, ""},
+       [s, shared](const CommandArgs& args) { return print_raw(*s, shared->timing, args); }},
+      {{"usb_printer_status", kPermission, kStatusArgs, ""},
+       [s, shared](const CommandArgs& args) { return printer_status(*s, shared->timing, args); }},
   };
 }
 

@@ -27,7 +27,7 @@ Result<void> open_external(std::string_view url) {
 }
 
 void register_opener_commands(CommandRegistry& registry) {
-  registry.add(kOpenUrlCommand, [](const CommandArgs& args) -> Result<Json> {
+  registry.add_shell(kOpenUrlCommand, [](const CommandArgs& args) -> Result<Json> {
     auto url = args.get_opt<std::string>("url");
     if (!url) return fail("Endereço não informado.");
     if (auto opened = open_external(*url); !opened) return fail(opened.error());

@@ -8,6 +8,8 @@
 namespace kuvari::shell {
 namespace {
 
+using common::ArgType;
+
 bool is_optional(ArgType type) {
   switch (type) {
     case ArgType::OptionalString:

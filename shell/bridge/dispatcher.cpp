@@ -80,23 +80,25 @@ bool Dispatcher::wait_idle(std::chrono::milliseconds limit) const {
 
 void Dispatcher::invoke(std::string_view window_label, std::string_view command, InvokePayload payload,
                         Reply reply) const {
-  const CommandSpec* spec = find_command(command);
+  const Command* found = registry_.find(command);
   const bool known_shell = command == kOpenUrlCommand;
-  if (spec == nullptr && !known_shell) {
+  if (found == nullptr && !known_shell) {
     if (is_shell_command(command)) return refuse(command, fmt::format("Command {} not allowed by ACL", command), reply);
     return refuse(command, fmt::format("Command {} not found", command), reply);
   }
-  if (!allowed(window_label, spec != nullptr ? spec->permission_set : kOpenerPermission)) {
+  if (!allowed(window_label, found != nullptr ? found->spec.permission_set : kOpenerPermission)) {
     return refuse(command, fmt::format("Command {} not allowed by ACL", command), reply);
   }
-  const CommandBody* body = registry_.find(command);
-  if (body == nullptr) return refuse(command, fmt::format("Command {} not found", command), reply);
-
-  if (spec == nullptr) return run_on_pool(pool_, command, body, shell_command_args(payload), "", std::move(reply));
-  auto args = extract_arguments(*spec, payload);
+  if (found == nullptr) {
+    const CommandBody* body = registry_.find_shell(command);
+    if (body == nullptr) return refuse(command, fmt::format("Command {} not found", command), reply);
+    return run_on_pool(pool_, kOpenUrlCommand, body, shell_command_args(payload), "", std::move(reply));
+  }
+  const CommandSpec& spec = found->spec;
+  auto args = extract_arguments(spec, payload);
   if (!args) return refuse(command, args.error(), reply);
-  run_on_pool(spec->runs_tools ? tool_pool_ : pool_, spec->name, body, std::move(*args), spec->worker_failure_prefix,
-              std::move(reply));
+  run_on_pool(spec.runs_tools ? tool_pool_ : pool_, spec.name, &found->body, std::move(*args),
+              spec.worker_failure_prefix, std::move(reply));
 }
 
 void Dispatcher::refuse(std::string_view command, std::string message, const Reply& reply) const {
@@ -121,8 +123,8 @@ void Dispatcher::run_on_pool(WorkerPool& pool, std::string_view command, const C
     if (--in_flight->count == 0) in_flight->idle.notify_all();
   };
   auto shared_reply = std::make_shared<Reply>(std::move(reply));
-  // The name outlives the call: it is the table's, or the opener's constant.
-  const std::string_view name = command == kOpenUrlCommand ? kOpenUrlCommand : command;
+  // The name outlives the call: it is the spec's, or the opener's constant.
+  const std::string_view name = command;
   auto submitted = pool.submit([this, name, body, args = std::move(args), failure_prefix, shared_reply, finished] {
     common::PrintTrace trace;
     Result<Json> result;

@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "shell/app/command_catalogue.h"
 #include "shell/bridge/dispatcher.h"
 
 namespace kuvari::shell::log {
 namespace {
+
+// The app's own spec of a command, for a test's body.
+const CommandSpec& spec(std::string_view name) {
+  const CommandSpec* found = find_command(name);
+  if (found == nullptr) throw std::invalid_argument(std::string(name));
+  return *found;
+}
 
 struct Written {
   Level level;
@@ -76,12 +85,12 @@ TEST_F(CommandLogTest, ARepeatedFailureIsWrittenOnceAndTheRecoveryCountsIt) {
 // Through the real dispatcher: the trace a body leaves reaches the log, refusals are told too.
 TEST_F(CommandLogTest, TheDispatcherReportsWhatTheBodyTraced) {
   CommandRegistry registry;
-  registry.add("usb_print_raw", [](const common::CommandArgs&) -> Result<Json> {
+  registry.add(spec("usb_print_raw"), [](const common::CommandArgs&) -> Result<Json> {
     common::trace_destination("/dev/pts/7");
     common::trace_printer_status(common::StatusReading{common::PrinterStatus{common::PrinterCondition::ok, true}});
     return Json(nullptr);
   });
-  registry.add("usb_connect", [](const common::CommandArgs&) -> Result<Json> { return Json(nullptr); });
+  registry.add(spec("usb_connect"), [](const common::CommandArgs&) -> Result<Json> { return Json(nullptr); });
   WorkerPool pool(2);
   Dispatcher dispatcher(std::move(registry), pool, main_window_grants(),
                         [this](std::string_view command, const common::CommandArgs& args, const Result<Json>& result,

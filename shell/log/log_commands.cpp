@@ -1,5 +1,6 @@
 #include "shell/log/log_commands.h"
 
+#include "shell/bridge/command_table.h"
 #include "shell/build_settings.h"
 #include "shell/log/system_info.h"
 
@@ -38,8 +39,8 @@ Result<Json> diagnostics(AppLog& log) {
 }
 
 void register_log_commands(CommandRegistry& registry, AppLog& log) {
-  registry.add("app_log", [&log](const common::CommandArgs& args) { return write_page_line(log, args); });
-  registry.add("app_diagnostics", [&log](const common::CommandArgs&) { return diagnostics(log); });
+  registry.add({kAppLogCommand, [&log](const common::CommandArgs& args) { return write_page_line(log, args); }});
+  registry.add({kAppDiagnosticsCommand, [&log](const common::CommandArgs&) { return diagnostics(log); }});
 }
 
 }  // namespace kuvari::shell::log

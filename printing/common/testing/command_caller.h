@@ -14,7 +14,7 @@ namespace kuvari::testing_support {
 class CommandCaller {
  public:
   explicit CommandCaller(common::CommandSet commands) {
-    for (auto& command : commands) bodies_.insert_or_assign(std::string(command.name), std::move(command.body));
+    for (auto& command : commands) bodies_.insert_or_assign(std::string(command.spec.name), std::move(command.body));
   }
 
   Result<Json> call(std::string_view name, const Json& args = Json::object()) const {

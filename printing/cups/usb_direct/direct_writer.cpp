@@ -349,16 +349,11 @@ Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std
         "desconecte o BT (Loja > Impressão > Bluetooth) e tente de novo — ou imprima só via Bluetooth.",
         usb_error_text(rc)));
   ClaimedInterface claimed(handle, choice->interface_number);
-  const StatusLink link{handle, choice->endpoint, bulk_in_endpoint(*config, choice->interface_number),
-                        device_key(device), silent};
-  if (auto before = ask_status(link)) {
-    if (auto message = common::blocking_message(*before); !message.empty()) return fail(message);
-  }
-  if (auto written = write_with_retries(handle, *choice, bytes, sleep); !written) return written;
-  if (auto after = ask_status(link)) {
-    if (auto message = common::after_print_message(*after); !message.empty()) return fail(message);
-  }
-  return {};
+  auto write = [&] { return write_with_retries(handle, *choice, bytes, sleep); };
+  const auto in = bulk_in_endpoint(*config, choice->interface_number);
+  if (!in) return write();
+  auto ask = [&]() -> Result<common::StatusReading> { return read_printer_status(handle, choice->endpoint, *in); };
+  return common::print_with_status(device_key(device), silent, ask, write);
 }
 
 }  // namespace kuvari::printing::cups::usb_direct

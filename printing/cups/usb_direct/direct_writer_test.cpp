@@ -37,8 +37,10 @@ void expect_all_released(const FakeBus& bus) {
 struct Writer {
   FakeBus bus;
   std::vector<std::chrono::milliseconds> sleeps;
+  common::SilentPrinters silent;
   Result<void> write(std::string_view uri, const std::vector<std::uint8_t>& data) {
-    return write_direct(bus, uri, data, [this](std::chrono::milliseconds d) { sleeps.push_back(d); });
+    return write_direct(
+        bus, uri, data, [this](std::chrono::milliseconds d) { sleeps.push_back(d); }, silent);
   }
 };
 

@@ -55,11 +55,6 @@ common::StatusReading read_printer_status(UsbHandle& handle, std::uint8_t out, s
   return common::decode_status(answers);
 }
 
-common::SilentPrinters& silent_usb_printers() {
-  static common::SilentPrinters printers;
-  return printers;
-}
-
 bool is_printer_status_message(std::string_view message) {
   using common::PrinterCondition;
   for (auto condition : {PrinterCondition::paper_end, PrinterCondition::cover_open, PrinterCondition::offline,
@@ -68,13 +63,6 @@ bool is_printer_status_message(std::string_view message) {
     if (message == common::blocking_message(status) || message == common::after_print_message(status)) return true;
   }
   return false;
-}
-
-common::StatusReading ask_status(const StatusLink& link) {
-  if (!link.in || link.silent.contains(link.device)) return std::nullopt;
-  auto reading = read_printer_status(link.handle, link.out, *link.in);
-  link.silent.record(link.device, reading.has_value());
-  return reading;
 }
 
 }  // namespace kuvari::printing::cups::usb_direct

@@ -6,12 +6,13 @@
 #include "printing/bluetooth/platform_operations.h"
 #include "printing/bluetooth/preferred_printer_store.h"
 #include "printing/bluetooth/printer_checks.h"
+#include "printing/common/platform.h"
 
 namespace kuvari::printing::bluetooth {
 namespace {
 
-using common::CommandArgs;
-using common::PreferredDevice;
+using printing::CommandArgs;
+using printing::PreferredDevice;
 
 Json nullable(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
@@ -47,12 +48,12 @@ Result<Json> connect_command(BluetoothPrinterState& state, const std::string& ad
 Result<Json> printer_status_command(BluetoothPrinterState& state) {
   auto reading = connected_printer_status(state.silent);
   if (!reading) return fail(reading.error().text());
-  return common::status_json(*reading);
+  return printing::status_json(*reading);
 }
 
 Result<Json> get_preferred(BluetoothPrinterState& state) {
   auto preferred = state.preferred.get();
-  return preferred ? common::to_json(*preferred) : Json(nullptr);
+  return preferred ? printing::to_json(*preferred) : Json(nullptr);
 }
 
 Result<Json> set_preferred(BluetoothPrinterState& state, const std::optional<PreferredDevice>& device) {
@@ -62,9 +63,9 @@ Result<Json> set_preferred(BluetoothPrinterState& state, const std::optional<Pre
 
 }  // namespace
 
-common::CommandSet bluetooth_commands(BluetoothPrinterState& state) {
-  using common::ArgSpec;
-  using enum common::ArgType;
+printing::CommandSet bluetooth_commands(BluetoothPrinterState& state) {
+  using printing::ArgSpec;
+  using enum printing::ArgType;
   static constexpr std::string_view kPermission = "allow-bluetooth-printer";
   // What the platform worker's failures start with; the preferred record is not the worker's.
   static constexpr std::string_view kWorker = "bluetooth worker: ";
@@ -75,7 +76,7 @@ common::CommandSet bluetooth_commands(BluetoothPrinterState& state) {
   return {
       {{"bt_adapter_status", kPermission, kNoArgs, kWorker},
        [](const CommandArgs&) -> Result<Json> {
-         return Json{{"powered", adapter_powered()}, {"name", adapter_name()}, {"platform", adapter_platform()}};
+         return Json{{"powered", adapter_powered()}, {"name", adapter_name()}, {"platform", printing::platform_name()}};
        }},
       {{"bt_scan_start", kPermission, kNoArgs, kWorker}, [](const CommandArgs&) { return reply(scan_start()); }},
       {{"bt_scan_stop", kPermission, kNoArgs, kWorker},

@@ -16,7 +16,7 @@
 #include "printing/common/records.h"
 #include "printing/common/station_records.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 enum class ArgType {
   String,          // required string
@@ -82,4 +82,4 @@ struct Command {
 
 using CommandSet = std::vector<Command>;
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

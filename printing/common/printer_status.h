@@ -18,7 +18,7 @@
 
 #include "base/result.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 // What DLE EOT n asks: 1 printer, 2 off-line cause, 3 error cause, 4 paper sensor.
 enum class StatusQuery : std::uint8_t { printer = 1, offline_cause = 2, error_cause = 3, paper_sensor = 4 };
@@ -131,4 +131,4 @@ std::invoke_result_t<Write&> print_with_status(const std::string& key, SilentPri
   return {};
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

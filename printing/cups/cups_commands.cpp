@@ -16,7 +16,7 @@
 namespace kuvari::printing::cups {
 namespace {
 
-using common::CommandArgs;
+using printing::CommandArgs;
 
 template <class Record>
 Json array_of(const std::vector<Record>& records) {
@@ -26,15 +26,15 @@ Json array_of(const std::vector<Record>& records) {
 }
 
 Result<void> write_over_libusb(const std::string& uri, std::span<const std::uint8_t> bytes,
-                               common::SilentPrinters& silent) {
+                               printing::SilentPrinters& silent) {
   auto bus = usb_direct::open_libusb_bus();
   if (!bus) return fail(fmt::format("Falha ao enumerar USB: {}", usb_direct::usb_error_text(bus.error())));
   return usb_direct::write_direct(**bus, uri, bytes, usb_direct::real_sleep, silent);
 }
 
-common::CupsPreferred preferred_after_print(const std::optional<common::CupsPreferred>& previous,
-                                            const std::string& queue) {
-  common::CupsPreferred next;
+printing::CupsPreferred preferred_after_print(const std::optional<printing::CupsPreferred>& previous,
+                                              const std::string& queue) {
+  printing::CupsPreferred next;
   next.name = queue;
   next.display_name = (previous && previous->name == queue) ? previous->display_name : display_name_of_queue(queue);
   if (previous) next.paper_width = previous->paper_width;
@@ -45,19 +45,19 @@ Result<Json> print_raw(CupsPrinterState& state, const RawPrintRoads& roads, cons
   const auto previous = state.preferred.get();
   auto requested = args.get_opt<std::string>("queue");
   std::string queue;
-  if (requested && !common::trim(*requested).empty())
+  if (requested && !printing::trim(*requested).empty())
     queue = *requested;
   else if (previous)
     queue = previous->name;
   else
     return fail("Nenhuma impressora USB do sistema preferida. Escolha uma fila em Loja > Impressão > USB.");
-  common::trace_destination(queue);
+  printing::trace_destination(queue);
   const auto& bytes = args.get<std::vector<std::uint8_t>>("bytes");
   if (auto printed = print_raw_cups(roads, queue, bytes); !printed) return fail(printed.error());
   // A kitchen station's ticket must not move the default printer to the station's queue.
   if (args.get_opt<bool>("keepPreferred").value_or(false)) return Json(nullptr);
   auto stored = state.preferred.update(
-      [&](const std::optional<common::CupsPreferred>& current) { return preferred_after_print(current, queue); });
+      [&](const std::optional<printing::CupsPreferred>& current) { return preferred_after_print(current, queue); });
   if (!stored) return fail(stored.error());
   return Json(nullptr);
 }
@@ -82,9 +82,9 @@ CupsEnvironment default_cups_environment(std::string_view driver_page_url, CupsP
   return CupsEnvironment{RawPrintRoads{default_cups_paths(), std::move(writer)}, std::string(driver_page_url)};
 }
 
-common::CommandSet cups_commands(CupsPrinterState& state, CupsEnvironment environment) {
-  using common::ArgSpec;
-  using enum common::ArgType;
+printing::CommandSet cups_commands(CupsPrinterState& state, CupsEnvironment environment) {
+  using printing::ArgSpec;
+  using enum printing::ArgType;
   static constexpr std::string_view kPermission = "allow-cups-printer";
   static constexpr bool kRunsTools = true;
   static constexpr std::array<ArgSpec, 0> kNoArgs{};
@@ -116,11 +116,11 @@ common::CommandSet cups_commands(CupsPrinterState& state, CupsEnvironment enviro
       {{"cups_get_preferred", kPermission, kNoArgs, ""},
        [&state](const CommandArgs&) -> Result<Json> {
          auto preferred = state.preferred.get();
-         return preferred ? common::to_json(*preferred) : Json(nullptr);
+         return preferred ? printing::to_json(*preferred) : Json(nullptr);
        }},
       {{"cups_set_preferred", kPermission, kSetPreferredArgs, ""},
        [&state](const CommandArgs& args) -> Result<Json> {
-         return as_json(state.preferred.set(args.get_opt<common::CupsPreferred>("device")));
+         return as_json(state.preferred.set(args.get_opt<printing::CupsPreferred>("device")));
        }},
       {{"cups_print_raw", kPermission, kPrintArgs, "", kRunsTools},
        [env, &state](const CommandArgs& args) { return print_raw(state, env->roads, args); }},

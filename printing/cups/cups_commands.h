@@ -19,6 +19,6 @@ struct CupsEnvironment {
 CupsEnvironment default_cups_environment(std::string_view driver_page_url, CupsPrinterState& state);
 
 // The ten cups_ commands. `state` must outlive the bodies.
-common::CommandSet cups_commands(CupsPrinterState& state, CupsEnvironment environment);
+printing::CommandSet cups_commands(CupsPrinterState& state, CupsEnvironment environment);
 
 }  // namespace kuvari::printing::cups

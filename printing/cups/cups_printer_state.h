@@ -9,7 +9,7 @@ namespace kuvari::printing::cups {
 
 struct CupsPrinterState {
   PreferredQueueStore preferred{kPreferredFile};
-  common::SilentPrinters silent;  // direct-USB printers that gave no status answer since they were plugged in
+  printing::SilentPrinters silent;  // direct-USB printers that gave no status answer since they were plugged in
 };
 
 }  // namespace kuvari::printing::cups

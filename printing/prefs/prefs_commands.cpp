@@ -7,23 +7,23 @@
 
 namespace kuvari::printing::prefs {
 
-using common::CommandArgs;
+using printing::CommandArgs;
 
 namespace {
 
 // The print path reads the preferences at every opening; kitchen stations ride
 // along as one flag, so a computer without them asks nothing more than before.
-Json prefs_reply(const common::PrintPrefs& prefs) {
-  Json reply = common::to_json(prefs);
-  if (load_stations() != common::default_stations()) reply["stations"] = true;
+Json prefs_reply(const printing::PrintPrefs& prefs) {
+  Json reply = printing::to_json(prefs);
+  if (load_stations() != printing::default_stations()) reply["stations"] = true;
   return reply;
 }
 
 }  // namespace
 
-common::CommandSet prefs_commands() {
-  using common::ArgSpec;
-  using enum common::ArgType;
+printing::CommandSet prefs_commands() {
+  using printing::ArgSpec;
+  using enum printing::ArgType;
   static constexpr std::array<ArgSpec, 0> kNoArgs{};
   static constexpr std::array kSetArgs{ArgSpec{"prefs", PrintPrefs}};
   return {
@@ -31,9 +31,9 @@ common::CommandSet prefs_commands() {
        [](const CommandArgs&) -> Result<Json> { return prefs_reply(load_prefs()); }},
       {{"print_set_prefs", kPrefsPermission, kSetArgs, ""},
        [](const CommandArgs& args) -> Result<Json> {
-         auto stored = store_prefs(args.get<common::PrintPrefs>("prefs"));
+         auto stored = store_prefs(args.get<printing::PrintPrefs>("prefs"));
          if (!stored) return fail(stored.error());
-         return common::to_json(*stored);
+         return printing::to_json(*stored);
        }},
   };
 }

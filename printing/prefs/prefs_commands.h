@@ -9,6 +9,6 @@ namespace kuvari::printing::prefs {
 inline constexpr std::string_view kPrefsPermission = "allow-print-prefs";
 
 // print_get_prefs, print_set_prefs.
-common::CommandSet prefs_commands();
+printing::CommandSet prefs_commands();
 
 }  // namespace kuvari::printing::prefs

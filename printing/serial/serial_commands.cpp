@@ -14,13 +14,13 @@
 namespace kuvari::printing::serial {
 namespace {
 
-using common::CommandArgs;
-using common::UsbPreferred;
+using printing::CommandArgs;
+using printing::UsbPreferred;
 
 constexpr std::uint8_t kEscInit[] = {0x1B, 0x40};
 
 Json optional_json(const std::optional<UsbPreferred>& record) {
-  return record ? common::to_json(*record) : Json(nullptr);
+  return record ? printing::to_json(*record) : Json(nullptr);
 }
 
 std::uint8_t normalise_width(std::uint8_t width) {
@@ -70,7 +70,7 @@ Result<Json> connect(SerialPrinterState& state, const LineTiming& timing, const 
   });
   if (!record) return fail(record.error());
   state.connected.set(*record);
-  return common::to_json(*record);
+  return printing::to_json(*record);
 }
 
 Result<Json> list_ports_command(const SerialConfig& config) {
@@ -85,7 +85,7 @@ Result<Json> list_ports_command(const SerialConfig& config) {
 Result<std::string> target_port(SerialPrinterState& state, const CommandArgs& args) {
   const auto connected = state.connected.get();
   const auto preferred = state.preferred.cached();
-  if (auto path = args.get_opt<std::string>("path"); path && !common::trim(*path).empty()) return *path;
+  if (auto path = args.get_opt<std::string>("path"); path && !printing::trim(*path).empty()) return *path;
   if (connected) return connected->path;
   if (preferred) return preferred->path;
   return fail("Nenhuma impressora USB conectada. Clique em Conectar na porta desejada.");
@@ -94,7 +94,7 @@ Result<std::string> target_port(SerialPrinterState& state, const CommandArgs& ar
 Result<Json> print_raw(SerialPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
   auto target = target_port(state, args);
   if (!target) return fail(target.error());
-  common::trace_destination(*target);
+  printing::trace_destination(*target);
   const auto& bytes = args.get<std::vector<std::uint8_t>>("bytes");
   std::shared_lock writing(state.port_use);
   if (auto written = write_to_device(*target, bytes, timing, &state.silent); !written) return fail(written.error());
@@ -108,14 +108,14 @@ Result<Json> printer_status(SerialPrinterState& state, const LineTiming& timing,
   if (!idle.owns_lock()) return fail("A impressora está imprimindo agora.");
   auto reading = read_device_status(*target, timing, state.silent);
   if (!reading) return fail(reading.error());
-  return common::status_json(*reading);
+  return printing::status_json(*reading);
 }
 
 }  // namespace
 
-common::CommandSet serial_commands(SerialPrinterState& state, SerialConfig config) {
-  using common::ArgSpec;
-  using enum common::ArgType;
+printing::CommandSet serial_commands(SerialPrinterState& state, SerialConfig config) {
+  using printing::ArgSpec;
+  using enum printing::ArgType;
   static constexpr std::string_view kPermission = "allow-usb-printer";
   static constexpr std::array<ArgSpec, 0> kNoArgs{};
   static constexpr std::array kSetPreferredArgs{ArgSpec{"device", OptionalUsbPreferred}};

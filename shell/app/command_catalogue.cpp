@@ -9,23 +9,23 @@ namespace kuvari::shell {
 namespace {
 
 // Building the registry touches no file and no device: the states load lazily.
-std::vector<common::CommandSpec> read_specs() {
+std::vector<printing::CommandSpec> read_specs() {
   AppContext context;
   log::AppLog log(std::nullopt);
   const CommandRegistry registry = build_command_registry(context, log);
-  std::vector<common::CommandSpec> specs;
+  std::vector<printing::CommandSpec> specs;
   for (const auto& command : registry.commands()) specs.push_back(command.spec);
   return specs;
 }
 
 }  // namespace
 
-std::span<const common::CommandSpec> command_table() {
-  static const std::vector<common::CommandSpec> specs = read_specs();
+std::span<const printing::CommandSpec> command_table() {
+  static const std::vector<printing::CommandSpec> specs = read_specs();
   return specs;
 }
 
-const common::CommandSpec* find_command(std::string_view name) {
+const printing::CommandSpec* find_command(std::string_view name) {
   for (const auto& spec : command_table())
     if (spec.name == name) return &spec;
   return nullptr;

@@ -9,7 +9,7 @@
 namespace kuvari::shell {
 
 // In registration order: the CUPS commands, print preferences, stations, serial, Bluetooth, the log's.
-std::span<const common::CommandSpec> command_table();
-const common::CommandSpec* find_command(std::string_view name);
+std::span<const printing::CommandSpec> command_table();
+const printing::CommandSpec* find_command(std::string_view name);
 
 }  // namespace kuvari::shell

@@ -11,13 +11,13 @@
 
 namespace kuvari::shell {
 
-using common::ArgSpec;
-using common::ArgType;
-using common::ArgValue;
-using common::Command;
-using common::CommandArgs;
-using common::CommandBody;
-using common::CommandSpec;
+using printing::ArgSpec;
+using printing::ArgType;
+using printing::ArgValue;
+using printing::Command;
+using printing::CommandArgs;
+using printing::CommandBody;
+using printing::CommandSpec;
 
 class CommandRegistry {
  public:
@@ -31,7 +31,7 @@ class CommandRegistry {
     commands_.push_back(std::move(command));
   }
   void add(const CommandSpec& spec, CommandBody body) { add(Command{spec, std::move(body)}); }
-  void add(common::CommandSet commands) {
+  void add(printing::CommandSet commands) {
     for (auto& command : commands) add(std::move(command));
   }
   void add_shell(std::string_view name, CommandBody body) {

@@ -5,8 +5,8 @@
 namespace kuvari::shell {
 namespace {
 
-using common::ArgSpec;
-using common::ArgType;
+using printing::ArgSpec;
+using printing::ArgType;
 
 constexpr std::string_view kLog = "allow-app-log";
 constexpr std::array<ArgSpec, 0> kNoArgs{};
@@ -18,8 +18,8 @@ constexpr std::array<std::string_view, 5> kGranted{"allow-bluetooth-printer", "a
 
 }  // namespace
 
-constinit const common::CommandSpec kAppLogCommand{"app_log", kLog, kAppLogArgs, ""};
-constinit const common::CommandSpec kAppDiagnosticsCommand{"app_diagnostics", kLog, kNoArgs, ""};
+constinit const printing::CommandSpec kAppLogCommand{"app_log", kLog, kAppLogArgs, ""};
+constinit const printing::CommandSpec kAppDiagnosticsCommand{"app_diagnostics", kLog, kNoArgs, ""};
 
 std::span<const std::string_view> granted_permission_sets() {
   return kGranted;

@@ -9,9 +9,9 @@
 namespace kuvari::shell {
 
 // app_log {tag, message, level?}: one line of the page into the app's log.
-extern const common::CommandSpec kAppLogCommand;
+extern const printing::CommandSpec kAppLogCommand;
 // app_diagnostics: version, system, log folder and the last log lines.
-extern const common::CommandSpec kAppDiagnosticsCommand;
+extern const printing::CommandSpec kAppDiagnosticsCommand;
 
 // Permission sets granted to the main window.
 std::span<const std::string_view> granted_permission_sets();

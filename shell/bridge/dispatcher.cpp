@@ -30,7 +30,7 @@ Result<Json> run_guarded(const CommandBody& body, const CommandArgs& args, std::
 
 // Device names and tool output may carry broken UTF-8: replace, never throw.
 Result<std::string> encode(const Result<Json>& result) {
-  if (!result) return fail(common::utf8_lossy(result.error()));
+  if (!result) return fail(printing::utf8_lossy(result.error()));
   return result->dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -103,7 +103,7 @@ void Dispatcher::invoke(std::string_view window_label, std::string_view command,
 
 void Dispatcher::refuse(std::string_view command, std::string message, const Reply& reply) const {
   Result<Json> refused = fail(std::move(message));
-  if (observer_) observer_(command, CommandArgs{}, refused, common::PrintTrace{});
+  if (observer_) observer_(command, CommandArgs{}, refused, printing::PrintTrace{});
   reply(fail(std::move(refused.error())));
 }
 
@@ -126,10 +126,10 @@ void Dispatcher::run_on_pool(WorkerPool& pool, std::string_view command, const C
   // The name outlives the call: it is the spec's, or the opener's constant.
   const std::string_view name = command;
   auto submitted = pool.submit([this, name, body, args = std::move(args), failure_prefix, shared_reply, finished] {
-    common::PrintTrace trace;
+    printing::PrintTrace trace;
     Result<Json> result;
     {
-      common::PrintTraceScope scope(trace);
+      printing::PrintTraceScope scope(trace);
       result = run_guarded(*body, args, failure_prefix);
     }
     if (observer_) observer_(name, args, result, trace);
@@ -139,7 +139,7 @@ void Dispatcher::run_on_pool(WorkerPool& pool, std::string_view command, const C
   if (!submitted) {
     finished();
     Result<Json> refused = fail(fmt::format("{}{}", failure_prefix, submitted.error()));
-    if (observer_) observer_(name, CommandArgs{}, refused, common::PrintTrace{});
+    if (observer_) observer_(name, CommandArgs{}, refused, printing::PrintTrace{});
     (*shared_reply)(fail(std::move(refused.error())));
   }
 }

@@ -70,6 +70,6 @@ void real_sleep(std::chrono::milliseconds duration);
 // (paper end or error fail it); a printer that does not answer is printed to
 // as it is, and `silent` remembers it.
 Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std::uint8_t> bytes, const Sleeper& sleep,
-                          common::SilentPrinters& silent);
+                          printing::SilentPrinters& silent);
 
 }  // namespace kuvari::printing::cups::usb_direct

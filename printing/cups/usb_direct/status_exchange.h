@@ -18,8 +18,8 @@ namespace kuvari::printing::cups::usb_direct {
 std::optional<std::uint8_t> bulk_in_endpoint(const ConfigInfo& config, std::uint8_t interface_number);
 
 // Sends the four requests on `out` and reads the four answers on `in` within `bound`.
-common::StatusReading read_printer_status(UsbHandle& handle, std::uint8_t out, std::uint8_t in,
-                                          std::chrono::milliseconds bound = common::kStatusAnswerTimeout);
+printing::StatusReading read_printer_status(UsbHandle& handle, std::uint8_t out, std::uint8_t in,
+                                            std::chrono::milliseconds bound = printing::kStatusAnswerTimeout);
 
 // Whether a failure is the printer's own report (paper, cover, off-line,
 // error): another road to the same printer would not help.

@@ -10,15 +10,15 @@
 
 #include "printing/common/json_decode.h"
 #include "printing/common/station_records.h"
+#include "shell/app/command_catalogue.h"
 #include "shell/bridge/arguments.h"
 #include "shell/bridge/bridge_call.h"
-#include "shell/bridge/command_table.h"
 
 namespace {
 
 using namespace kuvari::shell;
 using kuvari::Json;
-namespace common = kuvari::common;
+namespace printing = kuvari::printing;
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -43,15 +43,15 @@ Json sent_again(ArgType type, const CommandArgs& args, const std::string& key) {
     case ArgType::Bytes:
       return args.get<std::vector<std::uint8_t>>(key);
     case ArgType::PrintPrefs:
-      return common::to_json(args.get<common::PrintPrefs>(key));
+      return printing::to_json(args.get<printing::PrintPrefs>(key));
     case ArgType::OptionalUsbPreferred:
-      return common::to_json(args.get<common::UsbPreferred>(key));
+      return printing::to_json(args.get<printing::UsbPreferred>(key));
     case ArgType::OptionalCupsPreferred:
-      return common::to_json(args.get<common::CupsPreferred>(key));
+      return printing::to_json(args.get<printing::CupsPreferred>(key));
     case ArgType::OptionalPreferredDevice:
-      return common::to_json(args.get<common::PreferredDevice>(key));
+      return printing::to_json(args.get<printing::PreferredDevice>(key));
     case ArgType::Stations:
-      return common::to_json(args.get<common::Stations>(key));
+      return printing::to_json(args.get<printing::Stations>(key));
   }
   std::abort();
 }
@@ -68,15 +68,15 @@ bool is_set(ArgType type, const CommandArgs& args, const std::string& key) {
     case ArgType::Bytes:
       return args.get_opt<std::vector<std::uint8_t>>(key).has_value();
     case ArgType::PrintPrefs:
-      return args.get_opt<common::PrintPrefs>(key).has_value();
+      return args.get_opt<printing::PrintPrefs>(key).has_value();
     case ArgType::OptionalUsbPreferred:
-      return args.get_opt<common::UsbPreferred>(key).has_value();
+      return args.get_opt<printing::UsbPreferred>(key).has_value();
     case ArgType::OptionalCupsPreferred:
-      return args.get_opt<common::CupsPreferred>(key).has_value();
+      return args.get_opt<printing::CupsPreferred>(key).has_value();
     case ArgType::OptionalPreferredDevice:
-      return args.get_opt<common::PreferredDevice>(key).has_value();
+      return args.get_opt<printing::PreferredDevice>(key).has_value();
     case ArgType::Stations:
-      return args.get_opt<common::Stations>(key).has_value();
+      return args.get_opt<printing::Stations>(key).has_value();
   }
   std::abort();
 }
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  auto object = common::parse_strict(text);
+  auto object = printing::parse_strict(text);
   if (!object) return 0;
   kuvari::Result<CommandArgs> args = kuvari::fail("not run");
   try {

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "base/json_depth.h"
+#include "shell/app/command_catalogue.h"
 #include "shell/bridge/arguments.h"
 #include "shell/bridge/bridge_call.h"
-#include "shell/bridge/command_table.h"
 
 namespace {
 

@@ -17,19 +17,19 @@
 namespace {
 
 using namespace kuvari::printing::cups;
-namespace common = kuvari::common;
+namespace printing = kuvari::printing;
 
 void check(bool ok) {
   if (!ok) std::abort();
 }
 
 bool is_utf8(const std::string& text) {
-  return common::utf8_lossy(text) == text;
+  return printing::utf8_lossy(text) == text;
 }
 
 // Lines end at line feeds only: a carriage return inside a line stays part of it.
 bool one_trimmed_line(const std::string& text) {
-  return text == common::trim(text) && text.find('\n') == std::string::npos;
+  return text == printing::trim(text) && text.find('\n') == std::string::npos;
 }
 
 void check_uri(std::string_view uri) {
@@ -82,7 +82,8 @@ void check_listing(std::string_view text) {
     check(before.is_thermal >= d.is_thermal);
     if (before.is_thermal == d.is_thermal) {
       check(!before.queued || d.queued);
-      if (before.queued == d.queued) check(common::to_lower(before.display_name) <= common::to_lower(d.display_name));
+      if (before.queued == d.queued)
+        check(printing::to_lower(before.display_name) <= printing::to_lower(d.display_name));
     }
   }
 }

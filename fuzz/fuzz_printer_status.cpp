@@ -17,7 +17,7 @@
 namespace {
 
 using namespace kuvari::printing::cups::usb_direct;
-namespace common = kuvari::common;
+namespace printing = kuvari::printing;
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -58,7 +58,7 @@ class ScriptedPrinter final : public UsbHandle {
     return kUsbErrorPipe;
   }
   int bulk_transfer(std::uint8_t endpoint, const std::uint8_t*, int length, int* transferred, unsigned) override {
-    check(endpoint == kOut && length == static_cast<int>(common::full_status_request().size()));
+    check(endpoint == kOut && length == static_cast<int>(printing::full_status_request().size()));
     *transferred = length;
     return kUsbSuccess;
   }
@@ -82,48 +82,48 @@ class ScriptedPrinter final : public UsbHandle {
 std::vector<std::uint8_t> received(const std::vector<Chunk>& chunks) {
   std::vector<std::uint8_t> bytes;
   for (const auto& chunk : chunks) {
-    if (bytes.size() >= common::kStatusQueryCount) break;
+    if (bytes.size() >= printing::kStatusQueryCount) break;
     bytes.insert(bytes.end(), chunk.bytes.begin(), chunk.bytes.end());
     if (chunk.fails) break;
   }
   return bytes;
 }
 
-void check_reading(std::span<const std::uint8_t> answers, const common::StatusReading& reading) {
-  const bool well_formed = answers.size() == common::kStatusQueryCount &&
-                           std::all_of(answers.begin(), answers.end(), common::is_status_byte);
+void check_reading(std::span<const std::uint8_t> answers, const printing::StatusReading& reading) {
+  const bool well_formed = answers.size() == printing::kStatusQueryCount &&
+                           std::all_of(answers.begin(), answers.end(), printing::is_status_byte);
   check(reading.has_value() == well_formed);
-  const auto json = common::status_json(reading);
-  check(json["status"].get<std::string>() == common::reading_name(reading));
+  const auto json = printing::status_json(reading);
+  check(json["status"].get<std::string>() == printing::reading_name(reading));
   if (!reading) {
     check(json["status"] == "silent" && json["paperNearEnd"] == false);
     return;
   }
   const auto offline_cause = answers[1], error_cause = answers[2], paper = answers[3];
   check(reading->paper_near_end == ((paper & 0x0c) != 0));
-  check((reading->condition == common::PrinterCondition::cover_open) == ((offline_cause & 0x04) != 0));
+  check((reading->condition == printing::PrinterCondition::cover_open) == ((offline_cause & 0x04) != 0));
   if ((error_cause & 0x6c) != 0 && !(offline_cause & 0x24) && !(paper & 0x60))
-    check(reading->condition == common::PrinterCondition::error);
-  const std::string blocking = common::blocking_message(*reading);
-  check(blocking.empty() == (reading->condition == common::PrinterCondition::ok));
+    check(reading->condition == printing::PrinterCondition::error);
+  const std::string blocking = printing::blocking_message(*reading);
+  check(blocking.empty() == (reading->condition == printing::PrinterCondition::ok));
   if (!blocking.empty()) check(is_printer_status_message(blocking));
-  const std::string after = common::after_print_message(*reading);
-  check(after.empty() == (reading->condition != common::PrinterCondition::paper_end &&
-                          reading->condition != common::PrinterCondition::error));
+  const std::string after = printing::after_print_message(*reading);
+  check(after.empty() == (reading->condition != printing::PrinterCondition::paper_end &&
+                          reading->condition != printing::PrinterCondition::error));
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> input(data, size);
-  check_reading(input, common::decode_status(input));
+  check_reading(input, printing::decode_status(input));
 
   const auto chunks = chunks_of(input);
   ScriptedPrinter printer(chunks);
   const auto expected = received(chunks);
   // A bound no run of this reader comes near: the printer answers at once.
   const auto reading = read_printer_status(printer, kOut, kIn, std::chrono::seconds(30));
-  check(reading == common::decode_status(expected));
+  check(reading == printing::decode_status(expected));
   check_reading(expected, reading);
   return 0;
 }

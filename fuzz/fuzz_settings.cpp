@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace kuvari::common;
+using namespace kuvari::printing;
 using kuvari::Json;
 using kuvari::Result;
 

@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   // Destroyed in reverse order: the dispatcher waits for the command bodies
   // still running, the pool joins its threads, the states go, then the log
   // writes what is left.
-  auto state_dir = kuvari::common::per_user_state_dir();
+  auto state_dir = kuvari::printing::per_user_state_dir();
   log::AppLog app_log(state_dir ? std::optional(*state_dir) : std::nullopt);
   app_log.write(log::Level::info, "app",
                 std::string(kuvari::settings::kProductName) + " " + std::string(kuvari::settings::kVersion) +
@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
   kuvari::shell::WorkerPool pool;
   const kuvari::shell::Dispatcher dispatcher(
       kuvari::shell::build_command_registry(context, app_log), pool, kuvari::shell::main_window_grants(),
-      [&command_log](std::string_view command, const kuvari::common::CommandArgs& args,
+      [&command_log](std::string_view command, const kuvari::printing::CommandArgs& args,
                      const kuvari::Result<kuvari::Json>& result,
-                     const kuvari::common::PrintTrace& trace) { command_log.record(command, args, result, trace); });
+                     const kuvari::printing::PrintTrace& trace) { command_log.record(command, args, result, trace); });
   const int status = kuvari::shell::run_web_shell(options, dispatcher);
   app_log.write(log::Level::info, "app", "window closed (exit status " + std::to_string(status) + ")");
   // A printer that stopped answering must not hold the exit (and its port) for minutes. Leaving the

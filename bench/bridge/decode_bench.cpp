@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/app/command_catalogue.h"
 #include "shell/bridge/arguments.h"
-#include "shell/bridge/command_table.h"
 
 using Clock = std::chrono::steady_clock;
 

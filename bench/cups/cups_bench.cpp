@@ -53,7 +53,7 @@ Stats stats(std::vector<double> values) {
           sum / static_cast<double>(values.size())};
 }
 
-using Args = kuvari::common::CommandArgs;
+using Args = kuvari::printing::CommandArgs;
 
 Args print_args(const std::string& queue, const std::vector<std::uint8_t>& bytes) {
   Args args;

@@ -6,8 +6,4 @@ std::string_view adapter_name() {
   return "Linux Bluetooth";
 }
 
-std::string_view adapter_platform() {
-  return "linux";
-}
-
 }  // namespace kuvari::printing::bluetooth

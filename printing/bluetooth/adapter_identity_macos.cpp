@@ -6,8 +6,4 @@ std::string_view adapter_name() {
   return "macOS Bluetooth";
 }
 
-std::string_view adapter_platform() {
-  return "macos";
-}
-
 }  // namespace kuvari::printing::bluetooth

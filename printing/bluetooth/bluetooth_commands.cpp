@@ -1,15 +1,18 @@
 #include "printing/bluetooth/bluetooth_commands.h"
 
+#include <array>
+
 #include "printing/bluetooth/adapter_identity.h"
 #include "printing/bluetooth/platform_operations.h"
 #include "printing/bluetooth/preferred_printer_store.h"
 #include "printing/bluetooth/printer_checks.h"
+#include "printing/common/platform.h"
 
 namespace kuvari::printing::bluetooth {
 namespace {
 
-using common::CommandArgs;
-using common::PreferredDevice;
+using printing::CommandArgs;
+using printing::PreferredDevice;
 
 Json nullable(const std::optional<std::string>& text) {
   return text ? Json(*text) : Json(nullptr);
@@ -45,12 +48,12 @@ Result<Json> connect_command(BluetoothPrinterState& state, const std::string& ad
 Result<Json> printer_status_command(BluetoothPrinterState& state) {
   auto reading = connected_printer_status(state.silent);
   if (!reading) return fail(reading.error().text());
-  return common::status_json(*reading);
+  return printing::status_json(*reading);
 }
 
 Result<Json> get_preferred(BluetoothPrinterState& state) {
   auto preferred = state.preferred.get();
-  return preferred ? common::to_json(*preferred) : Json(nullptr);
+  return preferred ? printing::to_json(*preferred) : Json(nullptr);
 }
 
 Result<Json> set_preferred(BluetoothPrinterState& state, const std::optional<PreferredDevice>& device) {
@@ -60,35 +63,47 @@ Result<Json> set_preferred(BluetoothPrinterState& state, const std::optional<Pre
 
 }  // namespace
 
-common::CommandSet bluetooth_commands(BluetoothPrinterState& state) {
+printing::CommandSet bluetooth_commands(BluetoothPrinterState& state) {
+  using printing::ArgSpec;
+  using enum printing::ArgType;
+  static constexpr std::string_view kPermission = "allow-bluetooth-printer";
+  // What the platform worker's failures start with; the preferred record is not the worker's.
+  static constexpr std::string_view kWorker = "bluetooth worker: ";
+  static constexpr std::array<ArgSpec, 0> kNoArgs{};
+  static constexpr std::array kDeviceArgs{ArgSpec{"deviceId", String}};
+  static constexpr std::array kPrintArgs{ArgSpec{"bytes", Bytes}};
+  static constexpr std::array kSetPreferredArgs{ArgSpec{"device", OptionalPreferredDevice}};
   return {
-      {"bt_adapter_status",
+      {{"bt_adapter_status", kPermission, kNoArgs, kWorker},
        [](const CommandArgs&) -> Result<Json> {
-         return Json{{"powered", adapter_powered()}, {"name", adapter_name()}, {"platform", adapter_platform()}};
+         return Json{{"powered", adapter_powered()}, {"name", adapter_name()}, {"platform", printing::platform_name()}};
        }},
-      {"bt_scan_start", [](const CommandArgs&) { return reply(scan_start()); }},
-      {"bt_scan_stop",
+      {{"bt_scan_start", kPermission, kNoArgs, kWorker}, [](const CommandArgs&) { return reply(scan_start()); }},
+      {{"bt_scan_stop", kPermission, kNoArgs, kWorker},
        [](const CommandArgs&) -> Result<Json> {
          scan_stop();
          return Json(nullptr);
        }},
-      {"bt_list_devices", [](const CommandArgs&) { return list_devices_command(); }},
-      {"bt_pair", [](const CommandArgs& args) { return reply(pair(args.get<std::string>("deviceId"))); }},
-      {"bt_connect",
+      {{"bt_list_devices", kPermission, kNoArgs, kWorker}, [](const CommandArgs&) { return list_devices_command(); }},
+      {{"bt_pair", kPermission, kDeviceArgs, kWorker},
+       [](const CommandArgs& args) { return reply(pair(args.get<std::string>("deviceId"))); }},
+      {{"bt_connect", kPermission, kDeviceArgs, kWorker},
        [&state](const CommandArgs& args) { return connect_command(state, args.get<std::string>("deviceId")); }},
-      {"bt_disconnect",
+      {{"bt_disconnect", kPermission, kNoArgs, kWorker},
        [](const CommandArgs&) -> Result<Json> {
          disconnect();
          return Json(nullptr);
        }},
-      {"bt_connection_status", [](const CommandArgs&) { return connection_status_command(); }},
-      {"bt_print_raw",
+      {{"bt_connection_status", kPermission, kNoArgs, kWorker},
+       [](const CommandArgs&) { return connection_status_command(); }},
+      {{"bt_print_raw", kPermission, kPrintArgs, kWorker},
        [&state](const CommandArgs& args) {
          return reply(print_checked(args.get<std::vector<std::uint8_t>>("bytes"), state.silent));
        }},
-      {"bt_printer_status", [&state](const CommandArgs&) { return printer_status_command(state); }},
-      {"bt_get_preferred", [&state](const CommandArgs&) { return get_preferred(state); }},
-      {"bt_set_preferred",
+      {{"bt_printer_status", kPermission, kNoArgs, kWorker},
+       [&state](const CommandArgs&) { return printer_status_command(state); }},
+      {{"bt_get_preferred", kPermission, kNoArgs, ""}, [&state](const CommandArgs&) { return get_preferred(state); }},
+      {{"bt_set_preferred", kPermission, kSetPreferredArgs, ""},
        [&state](const CommandArgs& args) { return set_preferred(state, args.get_opt<PreferredDevice>("device")); }},
   };
 }

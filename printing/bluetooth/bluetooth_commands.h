@@ -7,6 +7,6 @@ namespace kuvari::printing::bluetooth {
 // The bt_ commands. `state` must outlive the bodies. The platform
 // layer drives the framework installed with platform::install_framework, or
 // the platform's default one (the simulated adapter on Linux).
-common::CommandSet bluetooth_commands(BluetoothPrinterState& state);
+printing::CommandSet bluetooth_commands(BluetoothPrinterState& state);
 
 }  // namespace kuvari::printing::bluetooth

@@ -52,7 +52,7 @@ platform::Timings short_timings() {
 class BluetoothCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    data_dir_ = *common::per_user_data_dir();
+    data_dir_ = *printing::per_user_data_dir();
     fs::create_directories(data_dir_ / "jammed-dir");
   }
   void TearDown() override { platform::install_framework(platform::make_default_framework(), short_timings()); }
@@ -82,7 +82,7 @@ class BluetoothCommands : public ::testing::Test {
     }
     return ids;
   }
-  std::string output(const char* name) { return common::read_text_file(data_dir_ / name).value_or("<missing>"); }
+  std::string output(const char* name) { return printing::read_text_file(data_dir_ / name).value_or("<missing>"); }
 
   testing_support::TempHome home_;
   fs::path data_dir_;
@@ -304,7 +304,7 @@ TEST_F(BluetoothCommands, PreferredPrinterRoundTrip) {
   EXPECT_EQ(
       ok("bt_set_preferred", {{"device", {{"id", "00-11-22-33-44-55"}, {"name", "InnerPrinter"}, {"paperWidth", 58}}}}),
       "null");
-  EXPECT_EQ(*common::read_text_file(file),
+  EXPECT_EQ(*printing::read_text_file(file),
             "{\n  \"id\": \"00-11-22-33-44-55\",\n  \"name\": \"InnerPrinter\",\n  \"paperWidth\": 58\n}");
   EXPECT_EQ(ok("bt_get_preferred"), R"({"id":"00-11-22-33-44-55","name":"InnerPrinter","paperWidth":58})");
 
@@ -312,7 +312,7 @@ TEST_F(BluetoothCommands, PreferredPrinterRoundTrip) {
   EXPECT_EQ(ok("bt_get_preferred"), R"({"id":"00-11-22-33-44-55","name":"InnerPrinter","paperWidth":58})");
 
   EXPECT_EQ(ok("bt_set_preferred", {{"device", {{"id", "x"}, {"name", "Sem largura"}}}}), "null");
-  EXPECT_EQ(*common::read_text_file(file), "{\n  \"id\": \"x\",\n  \"name\": \"Sem largura\"\n}");
+  EXPECT_EQ(*printing::read_text_file(file), "{\n  \"id\": \"x\",\n  \"name\": \"Sem largura\"\n}");
 
   EXPECT_EQ(ok("bt_set_preferred", {{"device", nullptr}}), "null");
   EXPECT_FALSE(fs::exists(file));
@@ -332,7 +332,7 @@ TEST_F(BluetoothCommands, PreferredFileReadLeniently) {
   EXPECT_EQ(ok("bt_get_preferred"), R"({"id":"a","name":"b"})");
   std::ofstream(file, std::ios::binary | std::ios::trunc) << "{";
   EXPECT_EQ(ok("bt_set_preferred", {{"device", {{"id", "c"}, {"name", "d"}}}}), "null");
-  EXPECT_EQ(*common::read_text_file(file), "{\n  \"id\": \"c\",\n  \"name\": \"d\"\n}");
+  EXPECT_EQ(*printing::read_text_file(file), "{\n  \"id\": \"c\",\n  \"name\": \"d\"\n}");
 }
 
 TEST_F(BluetoothCommands, FailedPreferredWriteKeepsTheCopyInMemory) {

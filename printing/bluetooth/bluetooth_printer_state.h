@@ -9,7 +9,7 @@ namespace kuvari::printing::bluetooth {
 
 struct BluetoothPrinterState {
   PreferredPrinterStore preferred{kPreferredFile};
-  common::SilentPrinters silent;  // printers that gave no status answer since they were last connected
+  printing::SilentPrinters silent;  // printers that gave no status answer since they were last connected
 };
 
 }  // namespace kuvari::printing::bluetooth

@@ -13,7 +13,7 @@ constexpr std::int32_t kMissingRssi = std::numeric_limits<std::int16_t>::min();
 }  // namespace
 
 std::int32_t printer_score(std::string_view name) {
-  const std::string lowered = common::to_lower(name);
+  const std::string lowered = printing::to_lower(name);
   std::int32_t count = 0;
   for (auto keyword : kPrinterKeywords) {
     if (lowered.find(keyword) != std::string::npos) ++count;
@@ -28,7 +28,7 @@ void sort_devices(std::vector<BtDevice>& devices) {
   };
   std::vector<Keyed> keyed;
   keyed.reserve(devices.size());
-  for (auto& device : devices) keyed.push_back({common::to_lower(device.name), std::move(device)});
+  for (auto& device : devices) keyed.push_back({printing::to_lower(device.name), std::move(device)});
   std::ranges::stable_sort(keyed, [](const Keyed& a, const Keyed& b) {
     const BtDevice& x = a.device;
     const BtDevice& y = b.device;

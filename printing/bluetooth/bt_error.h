@@ -23,6 +23,8 @@ class BtError {
   BtError(Variant variant) : variant_(std::move(variant)) {}  // NOLINT: implicit from a variant is the point
 
   static BtError platform(std::string message) { return BtError(Platform{std::move(message)}); }
+  // What the printer itself reported (paper, cover, off-line, error).
+  static BtError printer_refusal(std::string message) { return platform(std::move(message)); }
   static BtError pairing(std::string message) { return BtError(PairingRequiresSystemSettings{std::move(message)}); }
 
   const Variant& variant() const { return variant_; }

@@ -9,7 +9,7 @@ namespace kuvari::printing::bluetooth {
 
 std::string cstr_from_buf(std::span<const char> buffer) {
   const auto end = std::ranges::find(buffer, '\0');
-  return common::utf8_lossy(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.begin())));
+  return printing::utf8_lossy(std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.begin())));
 }
 
 std::vector<BtDevice> to_devices(std::span<const kuvari_bt_device> records, std::size_t count) {

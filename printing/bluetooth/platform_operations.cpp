@@ -123,12 +123,12 @@ BtResult<void> print_raw(std::span<const std::uint8_t> bytes) {
   return std::unexpected(platform_error(kWriteFailed));
 }
 
-BtResult<common::StatusReading> request_status(std::chrono::milliseconds bound) {
-  std::array<std::uint8_t, common::kStatusQueryCount> answers{};
+BtResult<printing::StatusReading> request_status(std::chrono::milliseconds bound) {
+  std::array<std::uint8_t, printing::kStatusQueryCount> answers{};
   const int got = kuvari_bt_request_status(answers.data(), answers.size(), static_cast<int>(bound.count()));
   if (got == -1) return std::unexpected(BtError(BtError::NotConnected{}));
   if (got < 0) return std::unexpected(platform_error(kWriteFailed));
-  return common::decode_status(std::span(answers).first(static_cast<std::size_t>(got)));
+  return printing::decode_status(std::span(answers).first(static_cast<std::size_t>(got)));
 }
 
 }  // namespace kuvari::printing::bluetooth

@@ -36,6 +36,6 @@ BtResult<void> print_raw(std::span<const std::uint8_t> bytes);
 // The address of the device the open channel leads to, if any.
 std::optional<std::string> connected_address();
 // Asks the connected printer for its status; no answer within `bound` reads as silent.
-BtResult<common::StatusReading> request_status(std::chrono::milliseconds bound);
+BtResult<printing::StatusReading> request_status(std::chrono::milliseconds bound);
 
 }  // namespace kuvari::printing::bluetooth

@@ -8,10 +8,10 @@
 namespace kuvari::printing::bluetooth {
 
 inline constexpr std::string_view kPreferredFileName = "bluetooth-preferred-printer.json";
-inline constexpr common::SettingsRecordFile<common::PreferredDevice> kPreferredFile{kPreferredFileName,
-                                                                                    common::decode_preferred_device};
+inline constexpr printing::SettingsRecordFile<printing::PreferredDevice> kPreferredFile{
+    kPreferredFileName, printing::decode_preferred_device};
 
-using PreferredPrinterStore = common::PreferredRecordStore<common::PreferredDevice>;
+using PreferredPrinterStore = printing::PreferredRecordStore<printing::PreferredDevice>;
 
 // Creates the data directory. Errors: "app data dir: ..." or the OS text.
 inline Result<std::filesystem::path> preferred_path() {

@@ -17,10 +17,10 @@ namespace kuvari::printing::bluetooth {
 std::string silent_key(std::string_view address);
 
 // bt_print_raw: `bytes` to the connected printer, checked as above.
-BtResult<void> print_checked(std::span<const std::uint8_t> bytes, common::SilentPrinters& silent);
+BtResult<void> print_checked(std::span<const std::uint8_t> bytes, printing::SilentPrinters& silent);
 
 // The idle connected printer's status, for the readiness check; silent
 // printers are not asked.
-BtResult<common::StatusReading> connected_printer_status(common::SilentPrinters& silent);
+BtResult<printing::StatusReading> connected_printer_status(printing::SilentPrinters& silent);
 
 }  // namespace kuvari::printing::bluetooth

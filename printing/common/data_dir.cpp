@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 Result<std::filesystem::path> settings_file_path(std::string_view file_name) {
   auto dir = per_user_data_dir();
@@ -13,4 +13,4 @@ Result<std::filesystem::path> settings_file_path(std::string_view file_name) {
   return *dir / file_name;
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

@@ -4,7 +4,7 @@
 
 #include "base/result.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 // The folder for this user and application identifier; not created.
 // The error is the description of why it could not be determined.
@@ -19,4 +19,4 @@ Result<std::filesystem::path> per_user_state_dir();
 // cannot be determined, the operating system's text when it cannot be created.
 Result<std::filesystem::path> settings_file_path(std::string_view file_name);
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

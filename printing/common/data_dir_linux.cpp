@@ -8,7 +8,7 @@
 #include "printing/common/app_identifier.h"
 #include "printing/common/data_dir.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 Result<std::filesystem::path> home_dir() {
@@ -39,4 +39,4 @@ Result<std::filesystem::path> per_user_state_dir() {
   return xdg_dir("XDG_STATE_HOME", "state");
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

@@ -7,7 +7,7 @@
 #include "printing/common/app_identifier.h"
 #include "printing/common/data_dir.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 // Sets (or, with nullopt, removes) an environment variable for one scope.
@@ -57,4 +57,4 @@ TEST(StateDir, FollowsXdgStateHomeElseTheHomeFolder) {
 }
 
 }  // namespace
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

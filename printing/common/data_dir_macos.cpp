@@ -7,7 +7,7 @@
 #include "printing/common/app_identifier.h"
 #include "printing/common/data_dir.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 namespace {
 
@@ -35,4 +35,4 @@ Result<std::filesystem::path> per_user_state_dir() {
   return *home / "Library" / "Logs" / kAppIdentifier;
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

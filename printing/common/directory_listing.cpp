@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 struct DirCloser {
@@ -51,4 +51,4 @@ std::optional<std::vector<std::string>> list_directory(const std::filesystem::pa
   return collect_entries([&] { return read_entry(dir.get()); });
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 // Failed reads in a row after which a listing ends with what it has.
 inline constexpr int kMaxReadErrors = 16;
@@ -24,4 +24,4 @@ std::optional<std::vector<std::string>> list_directory(const std::filesystem::pa
 using NextEntry = std::function<std::optional<Result<std::string>>()>;
 std::vector<std::string> collect_entries(const NextEntry& next);
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

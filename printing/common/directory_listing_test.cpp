@@ -7,7 +7,7 @@
 
 #include "printing/common/testing/temp_home.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 using Step = std::optional<Result<std::string>>;
@@ -69,4 +69,4 @@ TEST(DirectoryListing, ListsARealFolder) {
 }
 
 }  // namespace
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

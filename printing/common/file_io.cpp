@@ -8,7 +8,7 @@
 #include "base/errno_text.h"
 #include "base/unique_fd.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path, std::size_t max_bytes) {
   UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -33,4 +33,4 @@ Result<void> append_file(const std::filesystem::path& path, std::string_view byt
   return {};
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

@@ -10,7 +10,7 @@
 #include "base/file_io.h"
 #include "base/result.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 // Whole file as text; nullopt when it cannot be opened or read, or holds more
 // than `max_bytes`.
@@ -24,4 +24,4 @@ using kuvari::replace_file;
 // operating system's text.
 Result<void> append_file(const std::filesystem::path& path, std::string_view bytes);
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

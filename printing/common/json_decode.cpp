@@ -4,7 +4,7 @@
 
 #include <set>
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 std::string describe_unexpected(const Json& value) {
   switch (value.type()) {
@@ -153,4 +153,4 @@ const Json* optional_field(const Json& object, std::string_view field) {
   return &*it;
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

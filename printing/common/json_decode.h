@@ -10,7 +10,7 @@
 
 #include "base/result.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 // "string \"abc\"", "integer `5`", "floating point `1.5`", "boolean `true`",
 // "null", "sequence", "map".
@@ -39,4 +39,4 @@ Result<const Json*> require_field(const Json& object, std::string_view field);
 // Reads an optional field: absent or null gives nullptr.
 const Json* optional_field(const Json& object, std::string_view field);
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

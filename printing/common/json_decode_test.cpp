@@ -4,7 +4,7 @@
 
 #include "printing/common/records.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 TEST(ParseStrict, RejectsTrailingContentAndDuplicates) {
@@ -42,4 +42,4 @@ TEST(Unexpected, DescribesEachJsonKind) {
 }
 
 }  // namespace
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

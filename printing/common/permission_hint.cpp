@@ -6,7 +6,7 @@
 
 #include "printing/common/serial_line.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 bool is_permission_errno(int errno_value) {
   return errno_value == EACCES || errno_value == EPERM;
@@ -31,4 +31,4 @@ std::string serial_open_error(int errno_value, std::string_view path) {
   return is_permission_errno(errno_value) ? serial_permission_message(path) : errno_text(errno_value);
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

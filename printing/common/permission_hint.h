@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 // Every permission message starts with this, so the interface can recognise it.
 inline constexpr std::string_view kNoPermission = "Sem permissão para abrir ";
@@ -21,4 +21,4 @@ std::string usb_permission_message();
 // The error text for a failed open of the serial port at `path`.
 std::string serial_open_error(int errno_value, std::string_view path);
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

@@ -11,7 +11,7 @@
 #include "base/testing/temp_dir.h"
 #include "printing/common/serial_line.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 TEST(PermissionHint, SerialOpenErrors) {
@@ -75,4 +75,4 @@ TEST(PermissionHint, UsbMessageNamesTheUdevRule) {
 }
 
 }  // namespace
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

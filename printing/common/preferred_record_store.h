@@ -10,7 +10,7 @@
 #include "printing/common/records.h"
 #include "printing/common/settings_file.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 template <class Record>
 class PreferredRecordStore {
@@ -67,4 +67,4 @@ class PreferredRecordStore {
   std::optional<Record> value_;
 };
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

@@ -1,6 +1,6 @@
 #include "printing/common/print_trace.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 thread_local PrintTrace* current_trace = nullptr;
@@ -29,4 +29,4 @@ void trace_printer_status(const StatusReading& reading) {
   trace_printer_status(text);
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

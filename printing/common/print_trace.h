@@ -8,7 +8,7 @@
 
 #include "printing/common/printer_status.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 struct PrintTrace {
   std::string destination;
@@ -33,4 +33,4 @@ void trace_printer_status(std::string_view status);
 // "ok", "paper-end", … with ", paper-near-end" when the paper runs low; "silent" for no answer.
 void trace_printer_status(const StatusReading& reading);
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

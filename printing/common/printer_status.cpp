@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 constexpr std::uint8_t kDle = 0x10;
@@ -134,4 +134,4 @@ void SilentPrinters::forget(const std::string& device) {
   heard_.erase(device);
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

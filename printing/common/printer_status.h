@@ -1,21 +1,24 @@
 #pragma once
 // The printer's own real-time status (ESC/POS DLE EOT) over a two-way link:
 // the request bytes, the decoder of the answers, the operator's messages, and
-// the memory of printers that never answer. No I/O here; each transport does
-// its own exchange.
+// the memory of printers that never answer, and the order of one print between
+// two questions. No I/O here; each transport does its own exchange.
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <expected>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "base/result.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 // What DLE EOT n asks: 1 printer, 2 off-line cause, 3 error cause, 4 paper sensor.
 enum class StatusQuery : std::uint8_t { printer = 1, offline_cause = 2, error_cause = 3, paper_sensor = 4 };
@@ -83,4 +86,49 @@ class SilentPrinters {
   std::set<std::string, std::less<>> heard_;
 };
 
-}  // namespace kuvari::common
+// Declared with the print trace (print_trace.h), which reads this header.
+void trace_printer_status(std::string_view status);
+void trace_printer_status(const StatusReading& reading);
+
+// How a transport's failure type carries the printer's own refusal: a message, or the type's
+// `printer_refusal(message)`.
+template <class Error>
+Error printer_refusal_as(std::string message) {
+  if constexpr (std::is_same_v<Error, std::string>)
+    return message;
+  else
+    return Error::printer_refusal(std::move(message));
+}
+
+// One ticket between two questions to the printer. `ask()` gives the printer's answer now
+// (std::expected<StatusReading, E>), `write()` sends the bytes (std::expected<void, E>). A printer
+// known to be silent is not asked; one that reports trouble before gets nothing; once the bytes are
+// out only what it reports counts, never a question that failed. What it said goes to the trace.
+template <class Ask, class Write>
+std::invoke_result_t<Write&> print_with_status(const std::string& key, SilentPrinters& silent, Ask&& ask,
+                                               Write&& write) {
+  using Error = typename std::invoke_result_t<Write&>::error_type;
+  const bool asking = !silent.contains(key);
+  if (!asking) trace_printer_status("silent");
+  if (asking) {
+    auto before = ask();
+    if (!before) return std::unexpected(std::move(before.error()));
+    silent.record(key, before->has_value());
+    trace_printer_status(*before);
+    if (*before) {
+      if (auto refusal = blocking_message(**before); !refusal.empty())
+        return std::unexpected(printer_refusal_as<Error>(std::move(refusal)));
+    }
+  }
+  if (auto written = write(); !written) return written;
+  if (asking && !silent.contains(key)) {
+    if (auto after = ask(); after && *after) {
+      trace_printer_status(*after);
+      if (auto lost = after_print_message(**after); !lost.empty())
+        return std::unexpected(printer_refusal_as<Error>(std::move(lost)));
+    }
+  }
+  return {};
+}
+
+}  // namespace kuvari::printing

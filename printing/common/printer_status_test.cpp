@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 using C = PrinterCondition;
@@ -107,4 +107,4 @@ TEST(PrinterStatus, OnlyAPrinterThatNeverAnsweredCountsAsSilent) {
 }
 
 }  // namespace
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

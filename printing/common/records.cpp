@@ -7,7 +7,7 @@
 
 #include "printing/common/json_decode.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 constexpr std::array<std::string_view, 3> kAutoConnectTexts{"bluetooth", "usb", "none"};
@@ -115,4 +115,4 @@ Result<PreferredDevice> decode_preferred_device(const Json& value) {
   return decode_pair_with_width<PreferredDevice>(value, "PreferredDevice", "id", "name");
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

@@ -7,7 +7,7 @@
 
 #include "base/result.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 // Default printer transport connected at start-up: "bluetooth", "usb" or "none".
 struct PrintPrefs {
@@ -59,4 +59,4 @@ Result<UsbPreferred> decode_usb_preferred(const Json& value);
 Result<CupsPreferred> decode_cups_preferred(const Json& value);
 Result<PreferredDevice> decode_preferred_device(const Json& value);
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

@@ -16,7 +16,7 @@
 
 #include "printing/common/permission_hint.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 speed_t speed_of(int baud_rate) {
@@ -235,4 +235,4 @@ Result<void> drain_within(int fd, std::chrono::milliseconds limit, const DrainCa
   return {};
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

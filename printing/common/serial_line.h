@@ -13,7 +13,7 @@
 #include "base/result.h"
 #include "base/unique_fd.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 // Text of the lock refusal when another holder has the port.
 inline constexpr std::string_view kLockRefused = "Unable to acquire exclusive lock on serial port";
@@ -71,4 +71,4 @@ Result<void> write_all_bounded(int fd, std::span<const std::uint8_t> bytes, std:
 using DrainCall = std::function<int(int fd)>;
 Result<void> drain_within(int fd, std::chrono::milliseconds limit, const DrainCall& drain = ::tcdrain);
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

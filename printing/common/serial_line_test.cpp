@@ -16,7 +16,7 @@
 
 #include "base/unique_fd.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 // Any descriptor will do: the drain itself is the test's.
@@ -117,4 +117,4 @@ TEST(SerialLineClose, OutputThatFailedToGoOutIsDroppedNotLeftQueued) {
 }
 
 }  // namespace
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

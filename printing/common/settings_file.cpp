@@ -4,7 +4,7 @@
 
 #include "printing/common/json_decode.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 std::string pretty_json(const Json& value) {
   return value.dump(2);
@@ -29,4 +29,4 @@ Result<void> remove_settings(const std::filesystem::path& path) {
   return {};
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

@@ -11,7 +11,7 @@
 #include "printing/common/file_io.h"
 #include "printing/common/records.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 std::string pretty_json(const Json& value);
 
@@ -70,4 +70,4 @@ class SettingsRecordFile {
   Decoder decode_;
 };
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

@@ -18,7 +18,7 @@
 #include "printing/common/records.h"
 #include "printing/common/testing/temp_home.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 void write_raw(const std::filesystem::path& path, const std::string& text) {
@@ -279,4 +279,4 @@ TEST(DataDir, UncreatableFolderGivesOsText) {
 }
 
 }  // namespace
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

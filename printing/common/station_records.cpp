@@ -10,7 +10,7 @@
 #include "printing/common/records.h"
 #include "printing/common/text.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 constexpr std::array<std::string_view, 3> kTransports{"cups", "serial", "bluetooth"};
@@ -183,4 +183,4 @@ Result<StationsFile> decode_stations_file(const Json& value) {
   return StationsFile{std::move(*stations)};
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

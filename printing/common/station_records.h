@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 // A printer a station prints to: "cups" (target: queue name), "serial"
 // (target: port path) or "bluetooth" (the connected printer; no target).
@@ -56,4 +56,4 @@ inline Result<void> check_lengths(const StationsFile& file) {
 Json to_json(const StationsFile& file);
 Result<StationsFile> decode_stations_file(const Json& value);
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

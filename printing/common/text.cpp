@@ -5,7 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 std::string utf8_lossy(std::string_view bytes) {
   std::string out;
@@ -73,4 +73,4 @@ std::string trim(std::string_view text) {
   return std::string(text.substr(static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin)));
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

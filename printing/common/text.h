@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 // Decodes bytes as UTF-8, replacing every invalid sequence with U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
@@ -17,4 +17,4 @@ bool contains_any(std::string_view lowered, std::initializer_list<std::string_vi
 
 std::string trim(std::string_view text);
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 TEST(Text, LossyUtf8ReplacesInvalidSequences) {
@@ -47,4 +47,4 @@ TEST(Text, TrimAndKeywords) {
 }
 
 }  // namespace
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

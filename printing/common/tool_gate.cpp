@@ -2,7 +2,7 @@
 
 #include <exception>
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 Result<ToolOutput> ToolGate::pass(const std::string& program, const std::vector<std::string>& args, bool listing,
                                   const Run& run, const std::string& busy) {
@@ -53,4 +53,4 @@ std::size_t ToolGate::running(const std::string& program) const {
   return count == running_.end() ? 0 : count->second;
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

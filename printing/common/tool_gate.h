@@ -14,7 +14,7 @@
 #include "base/result.h"
 #include "printing/common/tool_runner.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 class ToolGate {
  public:
@@ -45,4 +45,4 @@ class ToolGate {
   std::map<Key, std::pair<std::promise<Result<ToolOutput>>, std::shared_future<Result<ToolOutput>>>> listings_;
 };
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

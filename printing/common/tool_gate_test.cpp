@@ -6,7 +6,7 @@
 #include <future>
 #include <vector>
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 constexpr const char* kBusy = "ocupado";
@@ -109,4 +109,4 @@ TEST(ToolGate, AFailedRunIsTheAnswerOfItsJoinersToo) {
 }
 
 }  // namespace
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

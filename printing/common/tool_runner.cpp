@@ -23,7 +23,7 @@
 
 extern char** environ;
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -272,4 +272,4 @@ Result<void> spawn_detached(const std::string& program, const std::vector<std::s
   return {};
 }
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

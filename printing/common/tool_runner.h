@@ -9,7 +9,7 @@
 
 #include "base/result.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 
 struct ToolOutput {
   int exit_code = -1;  // -1 when ended by a signal
@@ -51,4 +51,4 @@ Result<void> spawn_detached(const std::string& program, const std::vector<std::s
 using ReaperStarter = std::function<void(std::function<void()>)>;
 void set_reaper_starter(ReaperStarter start);
 
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

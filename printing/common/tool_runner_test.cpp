@@ -11,7 +11,7 @@
 #include "printing/common/testing/temp_home.h"
 #include "printing/common/text.h"
 
-namespace kuvari::common {
+namespace kuvari::printing {
 namespace {
 
 TEST(ToolRunner, CapturesBothStreamsAndExitCode) {
@@ -110,4 +110,4 @@ TEST(Launcher, NoThreadForItsReaperIsAFailureAndStartsNothing) {
 }
 
 }  // namespace
-}  // namespace kuvari::common
+}  // namespace kuvari::printing

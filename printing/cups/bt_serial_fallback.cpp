@@ -18,7 +18,7 @@ constexpr std::chrono::milliseconds kStallLimit{3000};
 
 Result<void> write_to(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   // The line's lock keeps us from interleaving with the serial transport.
-  auto line = common::SerialLine::open(path.string(), 9600);
+  auto line = printing::SerialLine::open(path.string(), 9600);
   if (!line) return fail(line.error());
   if (auto written = line->write_all(bytes, kStallLimit); !written) return written;
   return line->drain(kStallLimit);
@@ -34,7 +34,7 @@ std::vector<std::filesystem::path> candidates_among(const std::filesystem::path&
   std::vector<std::filesystem::path> paths;
   for (const auto& name : names) {
     // The entry's own name: a name changed for display would name another file.
-    if (common::utf8_lossy(name) == name && is_candidate(name)) paths.push_back(dev_dir / name);
+    if (printing::utf8_lossy(name) == name && is_candidate(name)) paths.push_back(dev_dir / name);
   }
   std::sort(paths.begin(), paths.end(), [](const auto& a, const auto& b) { return a.native() < b.native(); });
   return paths;
@@ -43,11 +43,11 @@ std::vector<std::filesystem::path> candidates_among(const std::filesystem::path&
 }  // namespace
 
 std::vector<std::filesystem::path> bt_serial_candidates(const std::filesystem::path& dev_dir) {
-  return candidates_among(dev_dir, common::list_directory(dev_dir).value_or(std::vector<std::string>{}));
+  return candidates_among(dev_dir, printing::list_directory(dev_dir).value_or(std::vector<std::string>{}));
 }
 
 Result<void> try_bt_serial_fallback(const std::filesystem::path& dev_dir, std::span<const std::uint8_t> bytes) {
-  const auto names = common::list_directory(dev_dir);
+  const auto names = printing::list_directory(dev_dir);
   if (!names) return fail("sem /dev");
   const auto candidates = candidates_among(dev_dir, *names);
   if (candidates.empty()) return fail("nenhuma porta cu.BT-*");

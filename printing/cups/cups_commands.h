@@ -14,10 +14,11 @@ struct CupsEnvironment {
   std::string driver_page_url;  // the maker's driver download page
 };
 
-// This platform's paths, libusb for USB queues, the given driver page.
-CupsEnvironment default_cups_environment(std::string_view driver_page_url);
+// This platform's paths, libusb for USB queues (remembering silent printers in `state`), the given
+// driver page. `state` must outlive the environment.
+CupsEnvironment default_cups_environment(std::string_view driver_page_url, CupsPrinterState& state);
 
 // The ten cups_ commands. `state` must outlive the bodies.
-common::CommandSet cups_commands(CupsPrinterState& state, CupsEnvironment environment);
+printing::CommandSet cups_commands(CupsPrinterState& state, CupsEnvironment environment);
 
 }  // namespace kuvari::printing::cups

@@ -97,14 +97,14 @@ class CupsdTest : public ::testing::Test {
     return r.out.find("enabled") != std::string::npos && r.out.find("disabled") == std::string::npos;
   }
 
-  common::CommandSet registry(CupsPrinterState& state, DirectWriter writer = {}) const {
+  printing::CommandSet registry(CupsPrinterState& state, DirectWriter writer = {}) const {
     return cups_commands(state, CupsEnvironment{RawPrintRoads{paths_, std::move(writer)}, "https://driver.example"});
   }
 
-  static Result<Json> call(const common::CommandSet& commands, const std::string& name,
-                           const common::CommandArgs& args = {}) {
+  static Result<Json> call(const printing::CommandSet& commands, const std::string& name,
+                           const printing::CommandArgs& args = {}) {
     for (const auto& command : commands)
-      if (command.name == name) return command.body(args);
+      if (command.spec.name == name) return command.body(args);
     return fail("no command " + name);
   }
 
@@ -168,10 +168,10 @@ TEST_F(CupsdTest, UsbDevicesComeFromLpinfoAndKnowTheirQueue) {
 TEST_F(CupsdTest, PrintThroughLpDeliversBytesUnchangedAndUpdatesPreferred) {
   add_queue("Cozinha_Rede", "capture:/kitchen", "receipt-XP-80.ppd");
   CupsPrinterState state;
-  ASSERT_TRUE(kPreferredFile.save(common::CupsPreferred{"Outra", "Outra fila", 58}));
+  ASSERT_TRUE(kPreferredFile.save(printing::CupsPreferred{"Outra", "Outra fila", 58}));
   auto r = registry(state);
   const auto bytes = ticket(2048);
-  common::CommandArgs args;
+  printing::CommandArgs args;
   args.set("queue", std::string("Cozinha_Rede"));
   args.set("bytes", bytes);
   auto printed = call(r, "cups_print_raw", args);
@@ -194,7 +194,7 @@ TEST_F(CupsdTest, PrintThroughLpDeliversBytesUnchangedAndUpdatesPreferred) {
             R"({"name":"Cozinha_Rede","displayName":"Cozinha Rede","paperWidth":58})");
 
   // Without a queue the preferred one is used.
-  common::CommandArgs again;
+  printing::CommandArgs again;
   again.set("bytes", std::vector<std::uint8_t>{0x1b, 0x40, 0x0a});
   ASSERT_TRUE(call(r, "cups_print_raw", again));
   jobs = cupsd_->captured("Cozinha_Rede", 2);
@@ -220,11 +220,11 @@ TEST_F(CupsdTest, KeepPreferredLeavesThePreferredRecordAsItWas) {
   int printed_jobs = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    ASSERT_TRUE(kPreferredFile.save(common::CupsPreferred{"Outra", "Outra fila", 58}));
+    ASSERT_TRUE(kPreferredFile.save(printing::CupsPreferred{"Outra", "Outra fila", 58}));
     ASSERT_EQ(slurp(*preferred_path()), stored);
     CupsPrinterState state;
     auto r = registry(state);
-    common::CommandArgs args;
+    printing::CommandArgs args;
     args.set("queue", std::string("Bar_Rede"));
     args.set("bytes", ticket(16));
     if (c.keep) args.set("keepPreferred", *c.keep);
@@ -239,7 +239,7 @@ TEST_F(CupsdTest, KeepPreferredLeavesThePreferredRecordAsItWas) {
 TEST_F(CupsdTest, PrintWithoutQueueOrPreferenceRunsNothing) {
   CupsPrinterState state;
   auto r = registry(state);
-  common::CommandArgs args;
+  printing::CommandArgs args;
   args.set("queue", std::string("   "));
   args.set("bytes", std::vector<std::uint8_t>{1});
   EXPECT_EQ(call(r, "cups_print_raw", args).error(),
@@ -343,8 +343,10 @@ TEST_F(CupsdTest, UsbRoadCancelsOnlyItsOwnEarlierJobs) {
   ASSERT_EQ(run("lp", {"-d", "GEZHI_USB", "-o", "raw", "-t", "kuvari-cups-1.bin", file.string()}).exit_code, 0);
   FakeBus bus;
   bus.devices_on_bus.push_back(usb_direct::testing::printer(0x28e9, 0x0289, "GEZHI", "micro-printer", "0123"));
+  printing::SilentPrinters silent;
   DirectWriter writer = [&](const std::string& uri, std::span<const std::uint8_t> bytes) {
-    return usb_direct::write_direct(bus, uri, bytes, [](auto) {});
+    return usb_direct::write_direct(
+        bus, uri, bytes, [](auto) {}, silent);
   };
   ASSERT_TRUE(print_raw_cups(RawPrintRoads{paths_, writer}, "GEZHI_USB", ticket(32)));
   // The other program's job prints once the queue runs again; our stale one never does.
@@ -499,8 +501,10 @@ TEST_F(CupsdTest, UsbQueueIsPausedWhileTheDirectWriterRunsAndEnabledAfter) {
     if (call == 0) paused_during_write = !queue_enabled("GEZHI_USB");
     return usb_direct::testing::BulkOutcome{};
   };
+  printing::SilentPrinters silent;
   DirectWriter writer = [&](const std::string& uri, std::span<const std::uint8_t> bytes) {
-    return usb_direct::write_direct(bus, uri, bytes, [](auto) {});
+    return usb_direct::write_direct(
+        bus, uri, bytes, [](auto) {}, silent);
   };
   const auto bytes = ticket(300);
   ASSERT_TRUE(print_raw_cups(RawPrintRoads{paths_, writer}, "GEZHI_USB", bytes));
@@ -525,7 +529,7 @@ TEST_F(CupsdTest, UsbPrinterWithoutPaperFailsWithItsOwnMessage) {
   FakeBus bus;
   bus.devices_on_bus.push_back(usb_direct::testing::printer(0x28e9, 0x0289, "GEZHI", "micro-printer", "0123"));
   bus.devices_on_bus[0].status_answer = [](int) { return std::vector<std::uint8_t>{0x12, 0x12, 0x12, 0x72}; };
-  common::SilentPrinters silent;
+  printing::SilentPrinters silent;
   DirectWriter writer = [&](const std::string& uri, std::span<const std::uint8_t> bytes) {
     return usb_direct::write_direct(
         bus, uri, bytes, [](auto) {}, silent);
@@ -571,14 +575,14 @@ TEST_F(CupsdTest, UsbFailureFallsBackToBluetoothSerialPort) {
   CupsPrinterState state;
   auto r = registry(state, failing);
   const auto bytes = ticket(2048);
-  common::CommandArgs args;
+  printing::CommandArgs args;
   args.set("queue", std::string("GEZHI_USB"));
   args.set("bytes", bytes);
   auto printed = call(r, "cups_print_raw", args);
   ASSERT_TRUE(printed) << printed.error();
   EXPECT_EQ(printer.read_available(bytes.size()), std::string(bytes.begin(), bytes.end()));
   EXPECT_TRUE(queue_enabled("GEZHI_USB"));
-  EXPECT_EQ(kPreferredFile.load(), (common::CupsPreferred{"GEZHI_USB", "GEZHI USB", std::nullopt}));
+  EXPECT_EQ(kPreferredFile.load(), (printing::CupsPreferred{"GEZHI_USB", "GEZHI USB", std::nullopt}));
 }
 
 TEST_F(CupsdTest, AWriterThatThrowsLeavesTheQueueEnabled) {
@@ -588,7 +592,7 @@ TEST_F(CupsdTest, AWriterThatThrowsLeavesTheQueueEnabled) {
   };
   CupsPrinterState state;
   auto r = registry(state, throwing);
-  common::CommandArgs args;
+  printing::CommandArgs args;
   args.set("queue", std::string("GEZHI_USB"));
   args.set("bytes", ticket(16));
   auto printed = call(r, "cups_print_raw", args);

@@ -1,3 +1,4 @@
+#include "printing/common/platform.h"
 #include "printing/cups/cups_paths.h"
 
 namespace kuvari::printing::cups {
@@ -9,7 +10,7 @@ namespace kuvari::printing::cups {
 CupsPaths default_cups_paths() {
   const std::filesystem::path model = "/usr/share/cups/model/xprinter";
   CupsPaths paths;
-  paths.platform = "linux";
+  paths.platform = printing::platform_name();
   paths.ppd_dir = cups_ppd_dir();
   paths.receipt_ppd_80 = model / "XP-80.ppd";
   paths.receipt_ppd_58 = model / "XP-58.ppd";
@@ -20,13 +21,13 @@ CupsPaths default_cups_paths() {
                             {"/usr/share/ppd", true},
                             {"/opt/xprinter", false}};
   paths.dev_dir = "/dev";
-  paths.opener = "xdg-open";
+  paths.opener = printing::system_opener();
   // No desktop-neutral way to open printer settings exists: the first of
   // these that is installed opens, else the local CUPS web interface.
   paths.system_printer_settings = {{"system-config-printer", {}},
                                    {"gnome-control-center", {"printers"}},
                                    {"systemsettings", {"kcm_printer_manager"}},
-                                   {"xdg-open", {"http://localhost:631/"}}};
+                                   {paths.opener, {"http://localhost:631/"}}};
   return paths;
 }
 

@@ -1,3 +1,4 @@
+#include "printing/common/platform.h"
 #include "printing/cups/cups_paths.h"
 
 namespace kuvari::printing::cups {
@@ -5,7 +6,7 @@ namespace kuvari::printing::cups {
 CupsPaths default_cups_paths() {
   const std::filesystem::path resources = "/Library/Printers/PPDs/Contents/Resources";
   CupsPaths paths;
-  paths.platform = "macos";
+  paths.platform = printing::platform_name();
   paths.ppd_dir = cups_ppd_dir();
   paths.receipt_ppd_80 = resources / "XP-80.ppd";
   paths.receipt_ppd_58 = resources / "XP-58.ppd";
@@ -16,11 +17,11 @@ CupsPaths default_cups_paths() {
                             {resources, true},
                             {"/opt/xprinter", false}};
   paths.dev_dir = "/dev";
-  paths.opener = "open";
-  paths.system_printer_settings = {{"open", {"x-apple.systempreferences:com.apple.Print-Settings.extension"}},
-                                   {"open", {"x-apple.systempreferences:com.apple.preference.printfax"}},
-                                   {"open", {"/System/Library/PreferencePanes/PrintAndScan.prefPane"}},
-                                   {"open", {"/System/Applications/System Settings.app"}}};
+  paths.opener = printing::system_opener();
+  paths.system_printer_settings = {{paths.opener, {"x-apple.systempreferences:com.apple.Print-Settings.extension"}},
+                                   {paths.opener, {"x-apple.systempreferences:com.apple.preference.printfax"}},
+                                   {paths.opener, {"/System/Library/PreferencePanes/PrintAndScan.prefPane"}},
+                                   {paths.opener, {"/System/Applications/System Settings.app"}}};
   return paths;
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 bool starts_with_prefix_value(std::string_view line, std::string_view prefix, std::string& value) {
   if (!line.starts_with(prefix)) return false;
-  value = common::trim(line.substr(prefix.size()));
+  value = printing::trim(line.substr(prefix.size()));
   return true;
 }
 
@@ -38,7 +38,7 @@ std::optional<std::string> ppd_model_of(std::string_view text) {
   return pc_file_name;
 }
 
-Result<common::ToolOutput> run_lpstat_a() {
+Result<printing::ToolOutput> run_lpstat_a() {
   auto run = run_cups_listing("lpstat", {"-a"});
   if (!run && is_cups_busy(run.error())) return run;
   if (!run)
@@ -50,7 +50,7 @@ Result<common::ToolOutput> run_lpstat_a() {
 std::map<std::string, std::string> device_map_from_cups() {
   auto run = run_cups_listing("lpstat", {"-v"});
   if (!run) return {};
-  return parse_device_map(common::trim(run->out).empty() ? run->err : run->out);
+  return parse_device_map(printing::trim(run->out).empty() ? run->err : run->out);
 }
 
 CupsPrinter printer_named(std::string name, bool accepting, std::optional<std::string> device_uri,
@@ -89,9 +89,9 @@ Json to_json(const CupsPrinter& printer) {
 }
 
 bool looks_like_thermal(std::string_view text) {
-  return common::contains_any(common::to_lower(text),
-                              {"xprinter", "xp-", "pos-80", "pos-58", "pos 80", "pos 58", "net.xprinter", "gezhi",
-                               "micro-printer", "micro printer", "thermal", "receipt"});
+  return printing::contains_any(printing::to_lower(text),
+                                {"xprinter", "xp-", "pos-80", "pos-58", "pos 80", "pos 58", "net.xprinter", "gezhi",
+                                 "micro-printer", "micro printer", "thermal", "receipt"});
 }
 
 std::string display_name_of_queue(std::string_view name) {
@@ -105,7 +105,7 @@ std::map<std::string, std::string> parse_device_map(std::string_view text) {
   static constexpr std::string_view kPhrases[] = {"device for ", "dispositivo para ", "dispositivo de "};
   std::map<std::string, std::string> devices;
   for (auto raw : split_lines(text)) {
-    const std::string line = common::trim(raw);
+    const std::string line = printing::trim(raw);
     std::size_t rest_at = std::string::npos;
     for (auto phrase : kPhrases) {
       if (auto at = line.find(phrase); at != std::string::npos) {
@@ -117,39 +117,39 @@ std::map<std::string, std::string> parse_device_map(std::string_view text) {
     std::string_view rest = std::string_view(line).substr(rest_at);
     auto colon = rest.find(':');
     if (colon == std::string_view::npos) continue;
-    devices.insert_or_assign(common::trim(rest.substr(0, colon)), common::trim(rest.substr(colon + 1)));
+    devices.insert_or_assign(printing::trim(rest.substr(0, colon)), printing::trim(rest.substr(colon + 1)));
   }
   return devices;
 }
 
 bool line_reports_accepting(std::string_view line) {
-  const std::string lowered = common::to_lower(line);
-  if (common::contains_any(lowered, {"not accepting", "não está aceitando", "não aceitando", "nao esta aceitando"}))
+  const std::string lowered = printing::to_lower(line);
+  if (printing::contains_any(lowered, {"not accepting", "não está aceitando", "não aceitando", "nao esta aceitando"}))
     return false;
-  return common::contains_any(lowered, {"accepting", "aceitando"});
+  return printing::contains_any(lowered, {"accepting", "aceitando"});
 }
 
 PpdFacts ppd_facts_from_text(std::string_view text) {
   PpdFacts facts;
   facts.model = ppd_model_of(text);
-  const std::string lowered = common::to_lower(text);
+  const std::string lowered = printing::to_lower(text);
   facts.needs_repair =
-      common::contains_any(lowered, {"tspl", "rastertosnailtspl", "xp-420", "xp-423", "labelgaps", "cmd:tspl"});
-  facts.receipt =
-      !facts.needs_repair && common::contains_any(lowered, {"rastertosnailep", "xp-80", "xp-58", "esc/pos", "escpos"});
+      printing::contains_any(lowered, {"tspl", "rastertosnailtspl", "xp-420", "xp-423", "labelgaps", "cmd:tspl"});
+  facts.receipt = !facts.needs_repair &&
+                  printing::contains_any(lowered, {"rastertosnailep", "xp-80", "xp-58", "esc/pos", "escpos"});
   return facts;
 }
 
 std::optional<PpdFacts> read_ppd_facts(const std::filesystem::path& ppd_file) {
-  auto text = common::read_text_file(ppd_file);
-  if (!text || common::utf8_lossy(*text) != *text) return std::nullopt;
+  auto text = printing::read_text_file(ppd_file);
+  if (!text || printing::utf8_lossy(*text) != *text) return std::nullopt;
   return ppd_facts_from_text(*text);
 }
 
 void sort_printers(std::vector<CupsPrinter>& printers) {
   std::vector<std::pair<std::string, CupsPrinter>> keyed;
   keyed.reserve(printers.size());
-  for (auto& p : printers) keyed.emplace_back(common::to_lower(p.display_name), std::move(p));
+  for (auto& p : printers) keyed.emplace_back(printing::to_lower(p.display_name), std::move(p));
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
     if (a.second.is_xprinter != b.second.is_xprinter) return a.second.is_xprinter;
     return a.first < b.first;
@@ -163,12 +163,12 @@ Result<std::vector<CupsPrinter>> list_cups_printers_sync(const CupsPaths& paths)
   if (!run) return fail(run.error());
   if (!run->success()) {
     const std::string combined = run->out + run->err;
-    if (common::contains_any(common::to_lower(combined),
-                             {"no destinations", "nenhum destino", "no default destination"}))
+    if (printing::contains_any(printing::to_lower(combined),
+                               {"no destinations", "nenhum destino", "no default destination"}))
       return std::vector<CupsPrinter>{};
     if (says_scheduler_unreachable(combined))
       return fail(fmt::format("Falha ao listar impressoras CUPS: {}", kSchedulerUnreachable));
-    if (!common::trim(combined).empty()) return fail(fmt::format("Falha ao listar impressoras CUPS: {}", run->err));
+    if (!printing::trim(combined).empty()) return fail(fmt::format("Falha ao listar impressoras CUPS: {}", run->err));
     return std::vector<CupsPrinter>{};
   }
   const auto devices = device_map_from_cups();
@@ -176,7 +176,7 @@ Result<std::vector<CupsPrinter>> list_cups_printers_sync(const CupsPaths& paths)
   for (auto raw : split_lines(run->out)) {
     // An indented line carries the reason of the line above, not a queue.
     if (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t')) continue;
-    const std::string line = common::trim(raw);
+    const std::string line = printing::trim(raw);
     if (line.empty()) continue;
     std::string name = line.substr(0, line.find_first_of(" \t"));
     auto device = devices.find(name);

@@ -12,8 +12,8 @@ namespace {
 
 constexpr std::string_view kBusyStart = "CUPS não responde: ";
 
-common::ToolGate& gate() {
-  static common::ToolGate shared(kRunsPerTool);
+printing::ToolGate& gate() {
+  static printing::ToolGate shared(kRunsPerTool);
   return shared;
 }
 
@@ -28,21 +28,21 @@ bool is_cups_busy(std::string_view error) {
 }
 
 bool says_scheduler_unreachable(std::string_view tool_err) {
-  return common::contains_any(common::to_lower(tool_err),
-                              {"bad file descriptor", "scheduler is not running", "unable to connect",
-                               "connection refused", "agendador não está", "não foi possível conectar"});
+  return printing::contains_any(printing::to_lower(tool_err),
+                                {"bad file descriptor", "scheduler is not running", "unable to connect",
+                                 "connection refused", "agendador não está", "não foi possível conectar"});
 }
 
-Result<common::ToolOutput> run_cups_tool(const std::string& program, const std::vector<std::string>& args) {
+Result<printing::ToolOutput> run_cups_tool(const std::string& program, const std::vector<std::string>& args) {
   return gate().pass(
-      program, args, false, [&] { return common::run_tool(program, args); }, cups_busy_message(program));
+      program, args, false, [&] { return printing::run_tool(program, args); }, cups_busy_message(program));
 }
 
-Result<common::ToolOutput> run_cups_listing(const std::string& program, const std::vector<std::string>& args) {
+Result<printing::ToolOutput> run_cups_listing(const std::string& program, const std::vector<std::string>& args) {
   // Tests lower the general limit; a listing never waits longer than that either.
-  const auto limit = std::min(common::tool_time_limit(), kListingTimeLimit);
+  const auto limit = std::min(printing::tool_time_limit(), kListingTimeLimit);
   return gate().pass(
-      program, args, true, [&] { return common::run_tool(program, args, limit); }, cups_busy_message(program));
+      program, args, true, [&] { return printing::run_tool(program, args, limit); }, cups_busy_message(program));
 }
 
 }  // namespace kuvari::printing::cups

@@ -19,10 +19,10 @@ inline constexpr std::size_t kRunsPerTool = 2;
 inline constexpr std::chrono::milliseconds kListingTimeLimit{10'000};
 
 // A tool that changes something (lp, lpadmin, cancel, cupsenable…): never joined.
-Result<common::ToolOutput> run_cups_tool(const std::string& program, const std::vector<std::string>& args);
+Result<printing::ToolOutput> run_cups_tool(const std::string& program, const std::vector<std::string>& args);
 
 // A tool that only reads.
-Result<common::ToolOutput> run_cups_listing(const std::string& program, const std::vector<std::string>& args);
+Result<printing::ToolOutput> run_cups_listing(const std::string& program, const std::vector<std::string>& args);
 
 // The refusal when every run of `program` is still in flight; shown as it is.
 std::string cups_busy_message(std::string_view program);

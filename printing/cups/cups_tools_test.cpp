@@ -294,9 +294,9 @@ class StalledTools : public ToolsTest {
  protected:
   void SetUp() override {
     ToolsTest::SetUp();
-    common::set_tool_time_limit(std::chrono::milliseconds(300));
+    printing::set_tool_time_limit(std::chrono::milliseconds(300));
   }
-  void TearDown() override { common::set_tool_time_limit(common::kDefaultToolTimeLimit); }
+  void TearDown() override { printing::set_tool_time_limit(printing::kDefaultToolTimeLimit); }
 };
 
 TEST_F(StalledTools, ToolsThatNeverAnswerEndWithOneClearError) {

@@ -30,20 +30,20 @@ std::optional<std::string> unfinished_job_message(const std::string& queue, int 
 
 // The scheduler's reasons that mean the ticket did not come out, read as the
 // printer's own status would be; "-report" reasons are only informative.
-std::optional<common::PrinterStatus> trouble_in(const std::vector<std::string>& reasons) {
+std::optional<printing::PrinterStatus> trouble_in(const std::vector<std::string>& reasons) {
   for (std::string_view reason : reasons) {
     for (std::string_view suffix : {"-error", "-warning"})
       if (reason.ends_with(suffix)) reason.remove_suffix(suffix.size());
     if (reason == "media-empty" || reason == "media-needed")
-      return common::PrinterStatus{.condition = common::PrinterCondition::paper_end};
-    if (reason == "cover-open") return common::PrinterStatus{.condition = common::PrinterCondition::cover_open};
+      return printing::PrinterStatus{.condition = printing::PrinterCondition::paper_end};
+    if (reason == "cover-open") return printing::PrinterStatus{.condition = printing::PrinterCondition::cover_open};
   }
   return std::nullopt;
 }
 
-std::string trouble_message(const common::PrinterStatus& status) {
-  auto message = common::after_print_message(status);
-  return message.empty() ? common::blocking_message(status) : message;
+std::string trouble_message(const printing::PrinterStatus& status) {
+  auto message = printing::after_print_message(status);
+  return message.empty() ? printing::blocking_message(status) : message;
 }
 
 // Why the queue cannot have printed: paper or cover first, then a stop.

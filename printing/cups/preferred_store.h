@@ -8,10 +8,10 @@
 namespace kuvari::printing::cups {
 
 inline constexpr std::string_view kPreferredFileName = "cups-preferred-printer.json";
-inline constexpr common::SettingsRecordFile<common::CupsPreferred> kPreferredFile{kPreferredFileName,
-                                                                                  common::decode_cups_preferred};
+inline constexpr printing::SettingsRecordFile<printing::CupsPreferred> kPreferredFile{kPreferredFileName,
+                                                                                      printing::decode_cups_preferred};
 
-using PreferredQueueStore = common::PreferredRecordStore<common::CupsPreferred>;
+using PreferredQueueStore = printing::PreferredRecordStore<printing::CupsPreferred>;
 
 // Creates the data directory. Errors: "app data dir: ..." or the OS text.
 inline Result<std::filesystem::path> preferred_path() {

@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 
 class PreferredTest : public ::testing::Test {
  protected:
-  Result<Json> call(const std::string& name, const common::CommandArgs& args = {}) {
+  Result<Json> call(const std::string& name, const printing::CommandArgs& args = {}) {
     for (const auto& command : commands_)
-      if (command.name == name) return command.body(args);
+      if (command.spec.name == name) return command.body(args);
     return fail("no command " + name);
   }
   void write_file(const std::string& text) { std::ofstream(*preferred_path(), std::ios::binary) << text; }
@@ -34,7 +34,7 @@ class PreferredTest : public ::testing::Test {
 
   testing_support::TempHome home_;
   CupsPrinterState state_;
-  common::CommandSet commands_ = cups_commands(state_, CupsEnvironment{RawPrintRoads{default_cups_paths(), {}}, ""});
+  printing::CommandSet commands_ = cups_commands(state_, CupsEnvironment{RawPrintRoads{default_cups_paths(), {}}, ""});
 };
 
 TEST_F(PreferredTest, FileContentsThatReadAsNoPreference) {
@@ -48,8 +48,8 @@ TEST_F(PreferredTest, FileContentsThatReadAsNoPreference) {
 }
 
 TEST_F(PreferredTest, SetWritesPrettyFileAndNullClearsIt) {
-  common::CommandArgs args;
-  args.set("device", common::CupsPreferred{"XP_80", "Cozinha", 80});
+  printing::CommandArgs args;
+  args.set("device", printing::CupsPreferred{"XP_80", "Cozinha", 80});
   ASSERT_TRUE(call("cups_set_preferred", args));
   EXPECT_EQ(read_file(), "{\n  \"name\": \"XP_80\",\n  \"displayName\": \"Cozinha\",\n  \"paperWidth\": 80\n}");
   EXPECT_EQ(call("cups_get_preferred")->dump(), R"({"name":"XP_80","displayName":"Cozinha","paperWidth":80})");
@@ -58,19 +58,19 @@ TEST_F(PreferredTest, SetWritesPrettyFileAndNullClearsIt) {
   fs::remove(*preferred_path());
   EXPECT_EQ(call("cups_get_preferred")->dump(), R"({"name":"XP_80","displayName":"Cozinha","paperWidth":80})");
 
-  ASSERT_TRUE(call("cups_set_preferred", common::CommandArgs{}));
+  ASSERT_TRUE(call("cups_set_preferred", printing::CommandArgs{}));
   EXPECT_FALSE(fs::exists(*preferred_path()));
   EXPECT_TRUE(call("cups_get_preferred")->is_null());
 }
 
 TEST_F(PreferredTest, FailedSaveKeepsTheMemoryCopy) {
-  common::CommandArgs args;
-  args.set("device", common::CupsPreferred{"A", "A", std::nullopt});
+  printing::CommandArgs args;
+  args.set("device", printing::CupsPreferred{"A", "A", std::nullopt});
   ASSERT_TRUE(call("cups_set_preferred", args));
   // A folder where the file should be makes the write fail.
   fs::remove(*preferred_path());
   fs::create_directory(*preferred_path());
-  args.set("device", common::CupsPreferred{"B", "B", std::nullopt});
+  args.set("device", printing::CupsPreferred{"B", "B", std::nullopt});
   auto set = call("cups_set_preferred", args);
   ASSERT_FALSE(set);
   EXPECT_EQ(set.error(), "Is a directory");
@@ -78,13 +78,13 @@ TEST_F(PreferredTest, FailedSaveKeepsTheMemoryCopy) {
 }
 
 TEST_F(PreferredTest, ClearingAPreferenceWhoseFileCannotBeRemovedFails) {
-  common::CommandArgs args;
-  args.set("device", common::CupsPreferred{"A", "A", std::nullopt});
+  printing::CommandArgs args;
+  args.set("device", printing::CupsPreferred{"A", "A", std::nullopt});
   ASSERT_TRUE(call("cups_set_preferred", args));
   // A folder with something in it cannot be removed like a file.
   fs::remove(*preferred_path());
   fs::create_directories(*preferred_path() / "inside");
-  EXPECT_FALSE(call("cups_set_preferred", common::CommandArgs{}));
+  EXPECT_FALSE(call("cups_set_preferred", printing::CommandArgs{}));
   EXPECT_EQ(call("cups_get_preferred")->dump(), R"({"name":"A","displayName":"A"})");
 }
 
@@ -99,17 +99,17 @@ TEST_F(PreferredTest, APrintKeepsThePaperWidthChangedWhileItPrinted) {
   // lp says it has begun, then waits until the test lets it finish.
   tools.add("lp", R"(: > "${0%/*}/started"; read line < "${0%/*}/go"; exit 0)");
 
-  common::CommandArgs device;
-  device.set("device", common::CupsPreferred{"Cozinha", "Cozinha", 80});
+  printing::CommandArgs device;
+  device.set("device", printing::CupsPreferred{"Cozinha", "Cozinha", 80});
   ASSERT_TRUE(call("cups_set_preferred", device));
-  common::CommandArgs ticket;
+  printing::CommandArgs ticket;
   ticket.set("bytes", std::vector<std::uint8_t>{0x1b, 0x40, 'O', 'K'});
   Result<Json> printed = fail("not run");
   std::thread printing([&] { printed = call("cups_print_raw", ticket); });
 
   for (int i = 0; i < 2000 && !fs::exists(started); ++i) std::this_thread::sleep_for(5ms);
   EXPECT_TRUE(fs::exists(started)) << "lp was never started";
-  device.set("device", common::CupsPreferred{"Cozinha", "Cozinha", 58});
+  device.set("device", printing::CupsPreferred{"Cozinha", "Cozinha", 58});
   EXPECT_TRUE(call("cups_set_preferred", device));
   // Without a reader (lp never ran) the open fails at once instead of waiting.
   if (const int fd = ::open(go.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); fd >= 0) {

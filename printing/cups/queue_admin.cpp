@@ -55,14 +55,14 @@ Result<CupsPrinter> reuse_queue(const CupsPaths& paths, const CupsPrinter& queue
 }
 
 bool name_looks_like_driver(const std::string& name) {
-  const std::string lowered = common::to_lower(common::utf8_lossy(name));
+  const std::string lowered = printing::to_lower(printing::utf8_lossy(name));
   return looks_like_thermal(lowered) || lowered.find("pos-") != std::string::npos;
 }
 
 bool location_counts(const DriverLocation& location) {
   if (!entry_exists(location.path)) return false;
   if (!location.needs_driver_entry) return true;
-  const auto names = common::list_directory(location.path);
+  const auto names = printing::list_directory(location.path);
   return names && std::ranges::any_of(*names, name_looks_like_driver);
 }
 
@@ -123,10 +123,10 @@ void cancel_queue_jobs(const std::string& queue) {
 
 Result<CupsPrinter> add_usb_printer(const CupsPaths& paths, std::string_view raw_uri,
                                     const std::optional<std::string>& display_name, PaperWidth width) {
-  const std::string uri = common::trim(raw_uri);
+  const std::string uri = printing::trim(raw_uri);
   if (!uri.starts_with("usb://")) return fail("URI USB inválida.");
   const std::string shown =
-      (display_name && !common::trim(*display_name).empty()) ? *display_name : display_name_from_usb_uri(uri);
+      (display_name && !printing::trim(*display_name).empty()) ? *display_name : display_name_from_usb_uri(uri);
   const std::string name = queue_name_for(shown);
   auto ppd = resolve_xprinter_ppd(paths, width);
   if (!ppd) return fail(ppd.error());
@@ -150,7 +150,7 @@ Result<CupsPrinter> add_usb_printer(const CupsPaths& paths, std::string_view raw
 }
 
 Result<CupsPrinter> repair_printer(const CupsPaths& paths, std::string_view raw_queue, PaperWidth width) {
-  const std::string queue = common::trim(raw_queue);
+  const std::string queue = printing::trim(raw_queue);
   if (queue.empty()) return fail("Informe a fila CUPS.");
   if (auto checked = check_queue_name(queue); !checked) return fail(checked.error());
   // Without the receipt PPD nothing can be repaired: no tool runs.
@@ -182,7 +182,7 @@ CupsDriverStatus driver_status(const CupsPaths& paths) {
   // lpstat -r exits 0 even when it reports the scheduler as stopped.
   status.cups_available =
       lpstat && lpstat->success() &&
-      !common::contains_any(common::to_lower(lpstat->out + lpstat->err), {"not running", "não está"});
+      !printing::contains_any(printing::to_lower(lpstat->out + lpstat->err), {"not running", "não está"});
   status.xprinter_driver_detected = xprinter_driver_detected(paths);
   std::size_t thermal = 0;
   if (auto devices = list_usb_devices_sync(paths))
@@ -197,7 +197,7 @@ CupsDriverStatus driver_status(const CupsPaths& paths) {
 Result<void> open_system_printers(const CupsPaths& paths) {
   const auto& calls = paths.system_printer_settings;
   for (std::size_t i = 0; i < calls.size(); ++i) {
-    auto run = common::run_launcher(calls[i].program, calls[i].args);
+    auto run = printing::run_launcher(calls[i].program, calls[i].args);
     if (i + 1 == calls.size()) {
       if (!run) return fail(run.error());
       return {};
@@ -209,7 +209,7 @@ Result<void> open_system_printers(const CupsPaths& paths) {
 }
 
 Result<void> open_driver_page(const CupsPaths& paths, const std::string& url) {
-  auto run = common::run_launcher(paths.opener, {url});
+  auto run = printing::run_launcher(paths.opener, {url});
   if (!run) return fail(fmt::format("Falha ao abrir o navegador: {}", run.error()));
   return {};
 }

@@ -189,7 +189,7 @@ Result<std::filesystem::path> private_job_dir() {
 }
 
 Result<void> print_raw_cups(const RawPrintRoads& roads, const std::string& queue, std::span<const std::uint8_t> bytes) {
-  const std::string trimmed = common::trim(queue);
+  const std::string trimmed = printing::trim(queue);
   if (trimmed.empty()) return fail("Selecione uma impressora do sistema (CUPS).");
   if (bytes.empty()) return fail("Nada para imprimir.");
   // The blanks around a name go to the tools as given; only what is inside
@@ -200,7 +200,7 @@ Result<void> print_raw_cups(const RawPrintRoads& roads, const std::string& queue
   auto scheduler = ipp::Scheduler::connect();
   if (scheduler) scheduler->answer_by(std::chrono::steady_clock::now() + kQueueLookupLimit);
   const auto device = scheduler ? lookup_queue_device(*scheduler, queue).value_or(std::nullopt) : std::nullopt;
-  common::trace_printer_status(queue_state_text(device));
+  printing::trace_printer_status(queue_state_text(device));
   const auto found = device ? std::optional(queue_for_print(roads.paths, queue, *device)) : std::nullopt;
   if (found && found->needs_ppd_repair) (void)apply_receipt_ppd(roads.paths, queue, std::uint8_t{80});
   if (found && found->device_uri && found->device_uri->starts_with("usb://"))

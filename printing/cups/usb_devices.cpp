@@ -84,13 +84,13 @@ std::string display_name_from_usb_uri(std::string_view uri) {
 std::vector<std::string> usb_uris_from_lpinfo(std::string_view text) {
   std::vector<std::string> uris;
   for (auto raw : split_lines(text)) {
-    std::string trimmed = common::trim(raw);
+    std::string trimmed = printing::trim(raw);
     std::string_view rest = trimmed;
     if (rest.starts_with("direct "))
       rest.remove_prefix(7);
     else if (rest.starts_with("usb "))
       rest.remove_prefix(4);
-    std::string uri = common::trim(rest);
+    std::string uri = printing::trim(rest);
     if (uri.starts_with("usb://")) uris.push_back(std::move(uri));
   }
   return uris;
@@ -109,7 +109,7 @@ std::vector<CupsUsbDevice> usb_devices_from(const std::vector<std::string>& uris
       device.queued = true;
       device.queue_name = queue->name;
     }
-    keyed.emplace_back(common::to_lower(device.display_name), std::move(device));
+    keyed.emplace_back(printing::to_lower(device.display_name), std::move(device));
   }
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
     if (a.second.is_thermal != b.second.is_thermal) return a.second.is_thermal;

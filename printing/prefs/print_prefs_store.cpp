@@ -6,11 +6,11 @@ Result<std::filesystem::path> prefs_path() {
   return kPrefsFile.path();
 }
 
-common::PrintPrefs load_prefs() {
-  return kPrefsFile.load().value_or(common::PrintPrefs{});
+printing::PrintPrefs load_prefs() {
+  return kPrefsFile.load().value_or(printing::PrintPrefs{});
 }
 
-Result<common::PrintPrefs> store_prefs(const common::PrintPrefs& prefs) {
+Result<printing::PrintPrefs> store_prefs(const printing::PrintPrefs& prefs) {
   if (auto saved = kPrefsFile.save(prefs); !saved) return fail(saved.error());
   return prefs;
 }

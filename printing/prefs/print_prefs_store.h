@@ -9,14 +9,15 @@
 namespace kuvari::printing::prefs {
 
 inline constexpr std::string_view kPrefsFileName = "print-prefs.json";
-inline constexpr common::SettingsRecordFile<common::PrintPrefs> kPrefsFile{kPrefsFileName, common::decode_print_prefs};
+inline constexpr printing::SettingsRecordFile<printing::PrintPrefs> kPrefsFile{kPrefsFileName,
+                                                                               printing::decode_print_prefs};
 
 // Creates the data directory. Errors: "app data dir: ..." or the OS text.
 Result<std::filesystem::path> prefs_path();
 
 // Never fails: anything unreadable gives the default record.
-common::PrintPrefs load_prefs();
+printing::PrintPrefs load_prefs();
 
-Result<common::PrintPrefs> store_prefs(const common::PrintPrefs& prefs);
+Result<printing::PrintPrefs> store_prefs(const printing::PrintPrefs& prefs);
 
 }  // namespace kuvari::printing::prefs

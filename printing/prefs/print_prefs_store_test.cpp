@@ -29,7 +29,7 @@ TEST_F(PrefsCommands, DefaultWithoutFileCreatesFolderOnly) {
 
 TEST_F(PrefsCommands, SetWritesThreeLineFileAndGetReadsIt) {
   EXPECT_EQ(call("print_set_prefs", R"({"prefs":{"autoConnect":"usb"}})")->dump(), R"({"autoConnect":"usb"})");
-  EXPECT_EQ(*common::read_text_file(file()), "{\n  \"autoConnect\": \"usb\"\n}");
+  EXPECT_EQ(*printing::read_text_file(file()), "{\n  \"autoConnect\": \"usb\"\n}");
   EXPECT_EQ(call("print_get_prefs", "{}")->dump(), R"({"autoConnect":"usb"})");
 }
 
@@ -52,7 +52,7 @@ TEST_F(PrefsCommands, FileContentsReadLeniently) {
 TEST_F(PrefsCommands, InvalidArgumentLeavesFileUnchanged) {
   ASSERT_TRUE(call("print_set_prefs", R"({"prefs":{"autoConnect":"bluetooth"}})"));
   EXPECT_FALSE(call("print_set_prefs", R"({"prefs":{}})"));
-  EXPECT_EQ(*common::read_text_file(file()), "{\n  \"autoConnect\": \"bluetooth\"\n}");
+  EXPECT_EQ(*printing::read_text_file(file()), "{\n  \"autoConnect\": \"bluetooth\"\n}");
 }
 
 }  // namespace

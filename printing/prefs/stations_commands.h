@@ -4,6 +4,6 @@
 namespace kuvari::printing::prefs {
 
 // print_get_stations, print_set_stations.
-common::CommandSet stations_commands();
+printing::CommandSet stations_commands();
 
 }  // namespace kuvari::printing::prefs

@@ -2,15 +2,15 @@
 
 namespace kuvari::printing::prefs {
 
-common::Stations load_stations() {
+printing::Stations load_stations() {
   auto file = kStationsFile.load();
-  if (!file) return common::default_stations();
+  if (!file) return printing::default_stations();
   return std::move(file->stations);
 }
 
-Result<common::Stations> store_stations(const common::Stations& stations) {
-  if (auto checked = common::check_lengths(stations); !checked) return fail(checked.error());
-  if (auto saved = kStationsFile.save(common::StationsFile{stations}); !saved) return fail(saved.error());
+Result<printing::Stations> store_stations(const printing::Stations& stations) {
+  if (auto checked = printing::check_lengths(stations); !checked) return fail(checked.error());
+  if (auto saved = kStationsFile.save(printing::StationsFile{stations}); !saved) return fail(saved.error());
   return stations;
 }
 

@@ -7,13 +7,13 @@
 namespace kuvari::printing::prefs {
 
 inline constexpr std::string_view kStationsFileName = "stations.json";
-inline constexpr common::SettingsRecordFile<common::StationsFile> kStationsFile{kStationsFileName,
-                                                                                common::decode_stations_file};
+inline constexpr printing::SettingsRecordFile<printing::StationsFile> kStationsFile{kStationsFileName,
+                                                                                    printing::decode_stations_file};
 
 // Never fails: a missing, damaged or invalid file gives the one default station.
-common::Stations load_stations();
+printing::Stations load_stations();
 
 // Refuses what check_lengths refuses (the file keeps the previous stations).
-Result<common::Stations> store_stations(const common::Stations& stations);
+Result<printing::Stations> store_stations(const printing::Stations& stations);
 
 }  // namespace kuvari::printing::prefs

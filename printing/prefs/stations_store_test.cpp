@@ -41,7 +41,7 @@ TEST_F(StationsCommands, SetWritesThePrettyFileAndGetReadsItBack) {
   ASSERT_TRUE(stored) << stored.error();
   EXPECT_EQ(stored->dump(), Json::parse(kTwo).dump());
   EXPECT_EQ(get(), Json::parse(kTwo).dump());
-  auto text = common::read_text_file(file());
+  auto text = printing::read_text_file(file());
   ASSERT_TRUE(text);
   EXPECT_TRUE(text->starts_with("{\n  \"stations\": [\n    {\n      \"name\": \"Cozinha\",")) << *text;
   EXPECT_FALSE(text->ends_with("\n"));
@@ -107,15 +107,15 @@ TEST_F(StationsCommands, ArgumentsDecodeStrictly) {
       {"category a number", R"([{"name":"C","categories":[5]}])", "invalid type: integer `5`, expected a string"},
   };
   for (const auto& c : cases) {
-    auto decoded = common::decode_stations(Json::parse(c.stations));
+    auto decoded = printing::decode_stations(Json::parse(c.stations));
     ASSERT_FALSE(decoded) << c.label;
     EXPECT_EQ(decoded.error(), c.error) << c.label;
   }
   // Bluetooth needs no target; a stray one is not kept.
   auto bt =
-      common::decode_stations(Json::parse(R"([{"name":"C","destination":{"transport":"bluetooth","target":"x"}}])"));
+      printing::decode_stations(Json::parse(R"([{"name":"C","destination":{"transport":"bluetooth","target":"x"}}])"));
   ASSERT_TRUE(bt);
-  EXPECT_EQ(common::to_json(*bt).dump(),
+  EXPECT_EQ(printing::to_json(*bt).dump(),
             R"([{"name":"C","destination":{"transport":"bluetooth"},"copies":1,"categories":[]}])");
 }
 

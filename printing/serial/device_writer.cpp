@@ -24,7 +24,7 @@ namespace kuvari::printing::serial {
 namespace {
 
 bool is_line_printer_path(std::string_view path) {
-  const std::string lower = common::to_lower(path);
+  const std::string lower = printing::to_lower(path);
   return lower.find("/usb/lp") != std::string::npos || lower.ends_with("/lp0") ||
          lower.find("\\usbprint") != std::string::npos;
 }
@@ -35,23 +35,24 @@ struct AttemptFailure {
   std::string text;
   bool next_rate = false;  // only when nothing reached the printer
   bool from_printer = false;
+
+  static AttemptFailure printer_refusal(std::string message) {
+    return AttemptFailure{.text = std::move(message), .from_printer = true};
+  }
 };
 
 using Attempt = std::expected<void, AttemptFailure>;
 
-Attempt printer_refused(std::string message) {
-  return std::unexpected(AttemptFailure{.text = std::move(message), .from_printer = true});
-}
-
 // Asks the printer and records whether it answered.
-common::StatusReading status_of(common::SerialLine& line, const std::string& path, const LineTiming& timing,
-                                common::SilentPrinters& silent) {
+printing::StatusReading status_of(printing::SerialLine& line, const std::string& path, const LineTiming& timing,
+                                  printing::SilentPrinters& silent) {
   auto reading = ask_status(line, timing.status_answer);
   silent.record(path, reading.has_value());
   return reading;
 }
 
-Attempt send_bytes(common::SerialLine& line, int rate, std::span<const std::uint8_t> bytes, const LineTiming& timing) {
+Attempt send_bytes(printing::SerialLine& line, int rate, std::span<const std::uint8_t> bytes,
+                   const LineTiming& timing) {
   std::size_t accepted = 0;
   if (auto written = line.write_all(bytes, timing.io_timeout, &accepted); !written) {
     // Once part of a ticket went out, sending it again would print garbage.
@@ -70,45 +71,41 @@ Attempt send_bytes(common::SerialLine& line, int rate, std::span<const std::uint
 
 // One attempt at one rate.
 Attempt write_at_rate(const std::string& path, int rate, std::span<const std::uint8_t> bytes, const LineTiming& timing,
-                      common::SilentPrinters* silent) {
-  auto line = common::SerialLine::open(path, rate);
+                      printing::SilentPrinters* silent) {
+  auto line = printing::SerialLine::open(path, rate);
   if (!line) {
     return std::unexpected(AttemptFailure{
         .text = fmt::format("Falha ao abrir {} @ {} baud: {}", path, rate, line.error()), .next_rate = true});
   }
   line->assert_modem_lines();
   std::this_thread::sleep_for(timing.settle_before_write);
-  const bool ask = silent != nullptr && !silent->contains(path);
-  if (silent != nullptr && !ask) common::trace_printer_status("silent");
-  if (ask) {
-    auto before = status_of(*line, path, timing, *silent);
-    common::trace_printer_status(before);
-    if (before) {
-      if (auto refusal = common::blocking_message(*before); !refusal.empty()) return printer_refused(refusal);
-    }
-  }
-  if (auto sent = send_bytes(*line, rate, bytes, timing); !sent) return sent;
-  const auto closing = std::chrono::steady_clock::now() + timing.settle_after_flush;
-  if (ask && !silent->contains(path)) {
-    // No answer now is not a failure: the bytes are out.
-    if (auto after = ask_status(*line, timing.status_answer); after) {
-      common::trace_printer_status(after);
-      if (auto lost = common::after_print_message(*after); !lost.empty()) return printer_refused(lost);
-    }
+  std::chrono::steady_clock::time_point closing;
+  auto send = [&]() -> Attempt {
+    auto sent = send_bytes(*line, rate, bytes, timing);
+    closing = std::chrono::steady_clock::now() + timing.settle_after_flush;
+    return sent;
+  };
+  if (silent == nullptr) {
+    if (auto sent = send(); !sent) return sent;
+  } else {
+    auto ask = [&]() -> std::expected<printing::StatusReading, AttemptFailure> {
+      return ask_status(*line, timing.status_answer);
+    };
+    if (auto printed = printing::print_with_status(path, *silent, ask, send); !printed) return printed;
   }
   std::this_thread::sleep_until(closing);
   return {};
 }
 
 Result<void> write_serial(const std::string& path, std::span<const std::uint8_t> bytes, const LineTiming& timing,
-                          common::SilentPrinters* silent) {
+                          printing::SilentPrinters* silent) {
   std::vector<std::string> attempts;
   for (int rate : kProbeBaudRates) {
     auto written = write_at_rate(path, rate, bytes, timing, silent);
     if (written) return {};
     // No other rate opens a port the system refuses: say how to get access.
-    if (written.error().text.find(common::kNoPermission) != std::string::npos)
-      return fail(common::serial_permission_message(path));
+    if (written.error().text.find(printing::kNoPermission) != std::string::npos)
+      return fail(printing::serial_permission_message(path));
     if (written.error().from_printer) return fail(std::move(written.error().text));
     attempts.push_back(std::move(written.error().text));
     if (!written.error().next_rate) break;
@@ -118,7 +115,7 @@ Result<void> write_serial(const std::string& path, std::span<const std::uint8_t>
 
 // The checks every target passes before anything is opened.
 Result<void> check_target(const std::string& path) {
-  if (common::trim(path).empty()) return fail("Selecione uma porta USB/serial.");
+  if (printing::trim(path).empty()) return fail("Selecione uma porta USB/serial.");
   if (is_bluetooth_serial_path(path, "")) return fail(bluetooth_port_message(path));
   if (!path_exists(path)) {
     return fail(fmt::format(
@@ -135,7 +132,7 @@ Result<void> check_target(const std::string& path) {
 }  // namespace
 
 std::string send_failure_reason(SendStage stage, const std::string& error, std::chrono::milliseconds limit) {
-  if (error != common::kTimedOut) return error;
+  if (error != printing::kTimedOut) return error;
   if (stage == SendStage::write)
     return fmt::format("a impressora não aceitou dados por {} ms (desligada, sem papel ou travada?)", limit.count());
   return fmt::format("a impressora não terminou de receber em {} ms (desligada, sem papel ou travada?)", limit.count());
@@ -172,20 +169,20 @@ std::string not_a_printer_port_message(std::string_view path) {
 }
 
 Result<void> write_to_device(const std::string& path, std::span<const std::uint8_t> bytes, const LineTiming& timing,
-                             common::SilentPrinters* silent) {
-  if (common::trim(path).empty()) return fail("Selecione uma porta USB/serial.");
+                             printing::SilentPrinters* silent) {
+  if (printing::trim(path).empty()) return fail("Selecione uma porta USB/serial.");
   if (bytes.empty()) return fail("Nada para imprimir.");
   if (auto checked = check_target(path); !checked) return checked;
   if (is_line_printer_path(path)) return write_line_printer(path, bytes, timing.io_timeout);
   return write_serial(path, bytes, timing, silent);
 }
 
-Result<common::StatusReading> read_device_status(const std::string& path, const LineTiming& timing,
-                                                 common::SilentPrinters& silent) {
+Result<printing::StatusReading> read_device_status(const std::string& path, const LineTiming& timing,
+                                                   printing::SilentPrinters& silent) {
   if (auto checked = check_target(path); !checked) return fail(checked.error());
-  if (is_line_printer_path(path) || silent.contains(path)) return common::StatusReading{};
+  if (is_line_printer_path(path) || silent.contains(path)) return printing::StatusReading{};
   const int rate = kProbeBaudRates.front();
-  auto line = common::SerialLine::open(path, rate);
+  auto line = printing::SerialLine::open(path, rate);
   if (!line) return fail(fmt::format("Falha ao abrir {} @ {} baud: {}", path, rate, line.error()));
   line->assert_modem_lines();
   std::this_thread::sleep_for(timing.settle_before_write);

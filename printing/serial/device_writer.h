@@ -18,7 +18,7 @@ struct LineTiming {
   std::chrono::milliseconds io_timeout{4000};
   std::chrono::milliseconds settle_before_write{200};
   std::chrono::milliseconds settle_after_flush{100};
-  std::chrono::milliseconds status_answer{common::kStatusAnswerTimeout};
+  std::chrono::milliseconds status_answer{printing::kStatusAnswerTimeout};
 };
 
 // Why sending a ticket failed, as the operator reads it: a line that took
@@ -45,11 +45,11 @@ std::string not_a_printer_port_message(std::string_view path);
 // that gives no answer is remembered in `silent`. Errors are ready for the
 // operator.
 Result<void> write_to_device(const std::string& path, std::span<const std::uint8_t> bytes,
-                             const LineTiming& timing = {}, common::SilentPrinters* silent = nullptr);
+                             const LineTiming& timing = {}, printing::SilentPrinters* silent = nullptr);
 
 // The status of an idle printer, asked at the first probe rate. Silent for a
 // printer known not to answer (not asked again) and for line printers.
-Result<common::StatusReading> read_device_status(const std::string& path, const LineTiming& timing,
-                                                 common::SilentPrinters& silent);
+Result<printing::StatusReading> read_device_status(const std::string& path, const LineTiming& timing,
+                                                   printing::SilentPrinters& silent);
 
 }  // namespace kuvari::printing::serial

@@ -91,9 +91,9 @@ TEST(SerialWrite, TimeOutsAreToldInPortugueseOtherErrorsAsTheSystemSaysThem) {
     std::string error;
     std::string reason;
   } cases[] = {
-      {SendStage::write, std::string(common::kTimedOut),
+      {SendStage::write, std::string(printing::kTimedOut),
        "a impressora não aceitou dados por 4000 ms (desligada, sem papel ou travada?)"},
-      {SendStage::drain, std::string(common::kTimedOut),
+      {SendStage::drain, std::string(printing::kTimedOut),
        "a impressora não terminou de receber em 4000 ms (desligada, sem papel ou travada?)"},
       {SendStage::write, "Input/output error", "Input/output error"},
       {SendStage::drain, "Input/output error", "Input/output error"},
@@ -159,7 +159,7 @@ TEST(SerialWrite, PrinterStatusDecidesBeforeAndAfterTheTicket) {
        }) {
     StatusPrinter printer(c.before);
     printer.switch_after(1, c.after);
-    common::SilentPrinters silent;
+    printing::SilentPrinters silent;
     auto result = write_to_device(printer.path(), ticket, kQuick, &silent);
     EXPECT_EQ(result ? "" : result.error(), c.error) << c.label;
     EXPECT_EQ(printer.printed(), c.ticket_reaches_printer ? ticket : std::vector<std::uint8_t>{}) << c.label;
@@ -169,7 +169,7 @@ TEST(SerialWrite, PrinterStatusDecidesBeforeAndAfterTheTicket) {
 
 TEST(SerialWrite, SilentPrinterIsPrintedToAndNotAskedAgain) {
   StatusPrinter printer(std::nullopt);
-  common::SilentPrinters silent;
+  printing::SilentPrinters silent;
   const std::vector<std::uint8_t> ticket{'A', 'B'};
   auto first = write_to_device(printer.path(), ticket, kQuick, &silent);
   ASSERT_TRUE(first) << first.error();
@@ -183,15 +183,16 @@ TEST(SerialWrite, SilentPrinterIsPrintedToAndNotAskedAgain) {
 
 TEST(SerialStatus, IdlePrinterReportsItsCondition) {
   StatusPrinter printer(kPaperOut);
-  common::SilentPrinters silent;
+  printing::SilentPrinters silent;
   auto reading = read_device_status(printer.path(), kQuick, silent);
   ASSERT_TRUE(reading) << reading.error();
-  EXPECT_EQ(*reading, (common::StatusReading{{common::PrinterCondition::paper_end, false}}));
+  EXPECT_EQ(*reading, (printing::StatusReading{{printing::PrinterCondition::paper_end, false}}));
   printer.set_answers(std::nullopt);  // one late answer does not make a talking printer silent
-  EXPECT_EQ(read_device_status(printer.path(), kQuick, silent), Result<common::StatusReading>(std::nullopt));
+  EXPECT_EQ(read_device_status(printer.path(), kQuick, silent), Result<printing::StatusReading>(std::nullopt));
   EXPECT_FALSE(silent.contains(printer.path()));
   printer.set_answers(kAllQuiet);
-  EXPECT_EQ(read_device_status(printer.path(), kQuick, silent), Result<common::StatusReading>(common::PrinterStatus{}));
+  EXPECT_EQ(read_device_status(printer.path(), kQuick, silent),
+            Result<printing::StatusReading>(printing::PrinterStatus{}));
   EXPECT_EQ(printer.status_requests(), 12);
   EXPECT_EQ(printer.printed(), std::vector<std::uint8_t>{});
 }

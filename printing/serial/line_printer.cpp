@@ -68,12 +68,14 @@ Result<void> deliver_to_line_printer(int fd, const std::string& path, std::span<
     return fail(fmt::format("Falha ao enviar bytes para {}: {}", path, reason));
   };
   if (paper_out(status, fd))
-    return fail(common::blocking_message(common::PrinterStatus{.condition = common::PrinterCondition::paper_end}));
-  if (auto written = common::write_all_bounded(fd, bytes, limit); !written)
-    return failed(written.error() == common::kTimedOut ? stalled(limit) : written.error());
+    return fail(
+        printing::blocking_message(printing::PrinterStatus{.condition = printing::PrinterCondition::paper_end}));
+  if (auto written = printing::write_all_bounded(fd, bytes, limit); !written)
+    return failed(written.error() == printing::kTimedOut ? stalled(limit) : written.error());
   if (auto sent = wait_until_sent(fd, limit); !sent) return failed(sent.error());
   if (paper_out(status, fd))
-    return fail(common::after_print_message(common::PrinterStatus{.condition = common::PrinterCondition::paper_end}));
+    return fail(
+        printing::after_print_message(printing::PrinterStatus{.condition = printing::PrinterCondition::paper_end}));
   return {};
 }
 

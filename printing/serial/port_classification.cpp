@@ -10,7 +10,7 @@ namespace kuvari::printing::serial {
 namespace {
 
 bool is_valid_utf8(std::string_view text) {
-  return common::utf8_lossy(text) == text;
+  return printing::utf8_lossy(text) == text;
 }
 
 }  // namespace
@@ -20,27 +20,27 @@ Json to_json(const SerialPort& port) {
 }
 
 bool is_bluetooth_serial_path(std::string_view path, std::string_view name) {
-  const std::string p = common::to_lower(path);
-  const std::string n = common::to_lower(name);
-  if (common::contains_any(p, {"/cu.bt-", "/tty.bt-", "cu.bluetooth", "tty.bluetooth", "bluetooth-incoming",
-                               "incoming-port", "bthmodem"})) {
+  const std::string p = printing::to_lower(path);
+  const std::string n = printing::to_lower(name);
+  if (printing::contains_any(p, {"/cu.bt-", "/tty.bt-", "cu.bluetooth", "tty.bluetooth", "bluetooth-incoming",
+                                 "incoming-port", "bthmodem"})) {
     return true;
   }
-  return common::contains_any(n, {"bluetooth-incoming", "incoming-port"}) || n == "bluetooth serial";
+  return printing::contains_any(n, {"bluetooth-incoming", "incoming-port"}) || n == "bluetooth serial";
 }
 
 bool looks_like_printer(std::string_view a, std::string_view b) {
-  const std::string text = common::to_lower(fmt::format("{} {}", a, b));
-  return common::contains_any(text,
-                              {"printer",  "pos",    "thermal", "usb",      "lp",       "ttyusb", "cu.usb", "usbserial",
-                               "usbmodem", "wchusb", "silabs",  "slab_usb", "ch340",    "ch34",   "cp210",  "ftdi",
-                               "ft232",    "pl2303", "epson",   "xprinter", "gprinter", "rpp",    "mtp"});
+  const std::string text = printing::to_lower(fmt::format("{} {}", a, b));
+  return printing::contains_any(
+      text, {"printer",  "pos",    "thermal", "usb",      "lp",       "ttyusb", "cu.usb", "usbserial",
+             "usbmodem", "wchusb", "silabs",  "slab_usb", "ch340",    "ch34",   "cp210",  "ftdi",
+             "ft232",    "pl2303", "epson",   "xprinter", "gprinter", "rpp",    "mtp"});
 }
 
 bool is_serial_candidate_name(std::string_view lowered) {
-  return common::contains_any(lowered, {"usbserial", "usbmodem", "usb-serial", "usbprinter", "wchusb", "wchusbserial",
-                                        "slab_usb", "silabs"}) ||
-         common::contains_any(
+  return printing::contains_any(lowered, {"usbserial", "usbmodem", "usb-serial", "usbprinter", "wchusb", "wchusbserial",
+                                          "slab_usb", "silabs"}) ||
+         printing::contains_any(
              lowered, {"ch34", "cp210", "ft232", "ft231", "ft230", "pl2303", "printer", "pos58", "pos80", "thermal",
                        "xprinter", "gprinter", "rpp", "mtp-", "innerprinter", "escpos"});
 }
@@ -69,12 +69,12 @@ std::string path_base(std::string_view path, std::string_view hint) {
 
 std::string friendly_usb_name(std::string_view path, std::string_view hint) {
   const std::string base = path_base(path, hint);
-  const std::string lower = common::to_lower(base);
-  if (common::contains_any(lower, {"usbserial", "wchusb", "ch34"}))
+  const std::string lower = printing::to_lower(base);
+  if (printing::contains_any(lower, {"usbserial", "wchusb", "ch34"}))
     return fmt::format("Adaptador USB-serial ({})", base);
-  if (common::contains_any(lower, {"usbmodem"})) return fmt::format("USB modem/serial ({})", base);
-  if (common::contains_any(lower, {"slab", "silabs", "cp210"})) return fmt::format("USB UART SiLabs ({})", base);
-  if (common::contains_any(lower, {"ft"}) && common::contains_any(lower, {"usb", "serial"})) {
+  if (printing::contains_any(lower, {"usbmodem"})) return fmt::format("USB modem/serial ({})", base);
+  if (printing::contains_any(lower, {"slab", "silabs", "cp210"})) return fmt::format("USB UART SiLabs ({})", base);
+  if (printing::contains_any(lower, {"ft"}) && printing::contains_any(lower, {"usb", "serial"})) {
     return fmt::format("USB UART FTDI ({})", base);
   }
   if (looks_like_printer(hint, path)) return fmt::format("Impressora USB ({})", base);
@@ -97,7 +97,7 @@ void sort_ports(std::vector<SerialPort>& ports) {
   };
   std::vector<Keyed> keyed;
   keyed.reserve(ports.size());
-  for (auto& port : ports) keyed.push_back({port_rank(port), common::to_lower(port.name), std::move(port)});
+  for (auto& port : ports) keyed.push_back({port_rank(port), printing::to_lower(port.name), std::move(port)});
   std::ranges::stable_sort(keyed, [](const Keyed& a, const Keyed& b) {
     if (a.rank != b.rank) return a.rank < b.rank;
     return a.name < b.name;

@@ -44,10 +44,10 @@ void add_callout_devices(const SerialPaths& paths, std::vector<SerialPort>& port
   std::vector<SerialPort> found;
   while (const dirent* entry = ::readdir(dir.get())) {
     const std::string name = entry->d_name;
-    if (!name.starts_with("cu.") || common::utf8_lossy(name) != name) continue;
+    if (!name.starts_with("cu.") || printing::utf8_lossy(name) != name) continue;
     std::string path = join(paths.dev_root, name);
     if (is_bluetooth_serial_path(path, name)) continue;
-    if (!is_serial_candidate_name(strip_device_prefix(common::to_lower(name)))) continue;
+    if (!is_serial_candidate_name(strip_device_prefix(printing::to_lower(name)))) continue;
     if (!has_metadata(path)) continue;
     std::string friendly = friendly_usb_name(path, name);
     found.push_back({std::move(path), std::move(friendly), std::string(kPortTypeDevScan)});
@@ -85,13 +85,13 @@ bool is_terminal_twin(std::string_view path) {
 
 std::optional<std::string> lossy(const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
-  return common::utf8_lossy(*text);
+  return printing::utf8_lossy(*text);
 }
 
 // Device strings arrive as the device reports them (libserialport may cut a
 // long product name inside a character); a path is used as it is, or not at all.
 std::optional<EnumeratedPort> valid_text(EnumeratedPort port) {
-  if (common::utf8_lossy(port.path) != port.path) return std::nullopt;
+  if (printing::utf8_lossy(port.path) != port.path) return std::nullopt;
   port.serial_number = lossy(port.serial_number);
   port.manufacturer = lossy(port.manufacturer);
   port.product = lossy(port.product);

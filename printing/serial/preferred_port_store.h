@@ -8,10 +8,10 @@
 namespace kuvari::printing::serial {
 
 inline constexpr std::string_view kPreferredFileName = "usb-preferred-printer.json";
-inline constexpr common::SettingsRecordFile<common::UsbPreferred> kPreferredFile{kPreferredFileName,
-                                                                                 common::decode_usb_preferred};
+inline constexpr printing::SettingsRecordFile<printing::UsbPreferred> kPreferredFile{kPreferredFileName,
+                                                                                     printing::decode_usb_preferred};
 
-using PreferredPortStore = common::PreferredRecordStore<common::UsbPreferred>;
+using PreferredPortStore = printing::PreferredRecordStore<printing::UsbPreferred>;
 
 // Creates the data directory. Errors: "app data dir: ..." or the OS text.
 inline Result<std::filesystem::path> preferred_path() {

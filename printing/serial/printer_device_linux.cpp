@@ -33,7 +33,7 @@ bool is_listed_port_link(const std::string& path) {
   std::error_code error;
   if (!fs::is_symlink(link, error) || link.parent_path() != kDeviceFolder) return false;
   const std::string name = link.filename().string();
-  return name.starts_with("cu.") && is_serial_candidate_name(common::to_lower(name.substr(3)));
+  return name.starts_with("cu.") && is_serial_candidate_name(printing::to_lower(name.substr(3)));
 }
 
 // Serial ports sit on hardware (a UART, a USB adapter); consoles, virtual

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <mutex>
 #include <shared_mutex>
 
@@ -13,13 +14,13 @@
 namespace kuvari::printing::serial {
 namespace {
 
-using common::CommandArgs;
-using common::UsbPreferred;
+using printing::CommandArgs;
+using printing::UsbPreferred;
 
 constexpr std::uint8_t kEscInit[] = {0x1B, 0x40};
 
 Json optional_json(const std::optional<UsbPreferred>& record) {
-  return record ? common::to_json(*record) : Json(nullptr);
+  return record ? printing::to_json(*record) : Json(nullptr);
 }
 
 std::uint8_t normalise_width(std::uint8_t width) {
@@ -69,7 +70,7 @@ Result<Json> connect(SerialPrinterState& state, const LineTiming& timing, const 
   });
   if (!record) return fail(record.error());
   state.connected.set(*record);
-  return common::to_json(*record);
+  return printing::to_json(*record);
 }
 
 Result<Json> list_ports_command(const SerialConfig& config) {
@@ -84,7 +85,7 @@ Result<Json> list_ports_command(const SerialConfig& config) {
 Result<std::string> target_port(SerialPrinterState& state, const CommandArgs& args) {
   const auto connected = state.connected.get();
   const auto preferred = state.preferred.cached();
-  if (auto path = args.get_opt<std::string>("path"); path && !common::trim(*path).empty()) return *path;
+  if (auto path = args.get_opt<std::string>("path"); path && !printing::trim(*path).empty()) return *path;
   if (connected) return connected->path;
   if (preferred) return preferred->path;
   return fail("Nenhuma impressora USB conectada. Clique em Conectar na porta desejada.");
@@ -93,7 +94,7 @@ Result<std::string> target_port(SerialPrinterState& state, const CommandArgs& ar
 Result<Json> print_raw(SerialPrinterState& state, const LineTiming& timing, const CommandArgs& args) {
   auto target = target_port(state, args);
   if (!target) return fail(target.error());
-  common::trace_destination(*target);
+  printing::trace_destination(*target);
   const auto& bytes = args.get<std::vector<std::uint8_t>>("bytes");
   std::shared_lock writing(state.port_use);
   if (auto written = write_to_device(*target, bytes, timing, &state.silent); !written) return fail(written.error());
@@ -107,29 +108,43 @@ Result<Json> printer_status(SerialPrinterState& state, const LineTiming& timing,
   if (!idle.owns_lock()) return fail("A impressora está imprimindo agora.");
   auto reading = read_device_status(*target, timing, state.silent);
   if (!reading) return fail(reading.error());
-  return common::status_json(*reading);
+  return printing::status_json(*reading);
 }
 
 }  // namespace
 
-common::CommandSet serial_commands(SerialPrinterState& state, SerialConfig config) {
+printing::CommandSet serial_commands(SerialPrinterState& state, SerialConfig config) {
+  using printing::ArgSpec;
+  using enum printing::ArgType;
+  static constexpr std::string_view kPermission = "allow-usb-printer";
+  static constexpr std::array<ArgSpec, 0> kNoArgs{};
+  static constexpr std::array kSetPreferredArgs{ArgSpec{"device", OptionalUsbPreferred}};
+  static constexpr std::array kConnectArgs{ArgSpec{"path", String}, ArgSpec{"name", String},
+                                           ArgSpec{"paperWidth", OptionalU8}};
+  static constexpr std::array kPrintArgs{ArgSpec{"path", OptionalString}, ArgSpec{"bytes", Bytes}};
+  static constexpr std::array kStatusArgs{ArgSpec{"path", OptionalString}};
   if (!config.enumerator) config.enumerator = std::make_shared<LibserialportEnumerator>();
   auto shared = std::make_shared<const SerialConfig>(std::move(config));
   SerialPrinterState* s = &state;
   return {
-      {"usb_list_ports", [shared](const CommandArgs&) { return list_ports_command(*shared); }},
-      {"usb_get_preferred", [s](const CommandArgs&) { return get_preferred(*s); }},
-      {"usb_set_preferred",
+      {{"usb_list_ports", kPermission, kNoArgs, ""},
+       [shared](const CommandArgs&) { return list_ports_command(*shared); }},
+      {{"usb_get_preferred", kPermission, kNoArgs, ""}, [s](const CommandArgs&) { return get_preferred(*s); }},
+      {{"usb_set_preferred", kPermission, kSetPreferredArgs, ""},
        [s](const CommandArgs& args) { return set_preferred(*s, args.get_opt<UsbPreferred>("device")); }},
-      {"usb_connection_status", [s](const CommandArgs&) -> Result<Json> { return connection_status(*s); }},
-      {"usb_connect", [s, shared](const CommandArgs& args) { return connect(*s, shared->timing, args); }},
-      {"usb_disconnect",
+      {{"usb_connection_status", kPermission, kNoArgs, ""},
+       [s](const CommandArgs&) -> Result<Json> { return connection_status(*s); }},
+      {{"usb_connect", kPermission, kConnectArgs, ""},
+       [s, shared](const CommandArgs& args) { return connect(*s, shared->timing, args); }},
+      {{"usb_disconnect", kPermission, kNoArgs, ""},
        [s](const CommandArgs&) -> Result<Json> {
          s->connected.set(std::nullopt);
          return Json(nullptr);
        }},
-      {"usb_print_raw", [s, shared](const CommandArgs& args) { return print_raw(*s, shared->timing, args); }},
-      {"usb_printer_status", [s, shared](const CommandArgs& args) { return printer_status(*s, shared->timing, args); }},
+      {{"usb_print_raw", kPermission, kPrintArgs, ""},
+       [s, shared](const CommandArgs& args) { return print_raw(*s, shared->timing, args); }},
+      {{"usb_printer_status", kPermission, kStatusArgs, ""},
+       [s, shared](const CommandArgs& args) { return printer_status(*s, shared->timing, args); }},
   };
 }
 

@@ -16,6 +16,6 @@ struct SerialConfig {
 };
 
 // The usb_ commands. `state` must outlive the bodies.
-common::CommandSet serial_commands(SerialPrinterState& state, SerialConfig config = {});
+printing::CommandSet serial_commands(SerialPrinterState& state, SerialConfig config = {});
 
 }  // namespace kuvari::printing::serial

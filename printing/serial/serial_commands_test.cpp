@@ -28,7 +28,7 @@ using testing_support::StatusPrinter;
 
 // What a printer that never answered receives on its first print.
 std::vector<std::uint8_t> asked_then(std::initializer_list<std::uint8_t> ticket) {
-  const auto request = common::full_status_request();
+  const auto request = printing::full_status_request();
   std::vector<std::uint8_t> bytes(request.begin(), request.end());
   bytes.insert(bytes.end(), ticket);
   return bytes;
@@ -56,7 +56,7 @@ class App {
 class SerialCommands : public testing::Test {
  protected:
   std::unique_ptr<App> restart() { return std::make_unique<App>(tmp_.root(), enumerator_); }
-  std::string file_text() const { return common::read_text_file(*preferred_path()).value_or("(no file)"); }
+  std::string file_text() const { return printing::read_text_file(*preferred_path()).value_or("(no file)"); }
   static Json bytes(std::initializer_list<int> values) { return Json{{"bytes", Json(values)}}; }
 
   kuvari::testing_support::TempHome home_;

@@ -4,15 +4,15 @@
 
 namespace kuvari::printing::serial {
 
-common::StatusReading ask_status(common::SerialLine& line, std::chrono::milliseconds timeout) {
+printing::StatusReading ask_status(printing::SerialLine& line, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   // A late answer to an earlier request must not be read as this one.
   line.discard_input();
-  const auto request = common::full_status_request();
+  const auto request = printing::full_status_request();
   if (!line.write_all(request, timeout)) return std::nullopt;
-  std::array<std::uint8_t, common::kStatusQueryCount> answers{};
+  std::array<std::uint8_t, printing::kStatusQueryCount> answers{};
   const std::size_t got = line.read_until(answers, deadline);
-  return common::decode_status(std::span(answers).first(got));
+  return printing::decode_status(std::span(answers).first(got));
 }
 
 }  // namespace kuvari::printing::serial

@@ -9,6 +9,6 @@ namespace kuvari::printing::serial {
 
 // Asks all four status queries and waits at most `timeout` for the answers.
 // A line that takes no request or gives no well-formed answer reads as silent.
-common::StatusReading ask_status(common::SerialLine& line, std::chrono::milliseconds timeout);
+printing::StatusReading ask_status(printing::SerialLine& line, std::chrono::milliseconds timeout);
 
 }  // namespace kuvari::printing::serial

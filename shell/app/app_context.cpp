@@ -13,14 +13,14 @@ namespace kuvari::shell {
 
 CommandRegistry build_command_registry(AppContext& context, log::AppLog& log) {
   CommandRegistry registry;
-  register_opener_commands(registry);
-  log::register_log_commands(registry, log);
-  registry.add(printing::bluetooth::bluetooth_commands(context.bluetooth));
-  registry.add(
-      printing::cups::cups_commands(context.cups, printing::cups::default_cups_environment(settings::kDriverPageUrl)));
+  registry.add(printing::cups::cups_commands(
+      context.cups, printing::cups::default_cups_environment(settings::kDriverPageUrl, context.cups)));
   registry.add(printing::prefs::prefs_commands());
   registry.add(printing::prefs::stations_commands());
   registry.add(printing::serial::serial_commands(context.usb));
+  registry.add(printing::bluetooth::bluetooth_commands(context.bluetooth));
+  log::register_log_commands(registry, log);
+  register_opener_commands(registry);
   return registry;
 }
 

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "shell/app/app_pages.h"
+#include "shell/app/command_catalogue.h"
 #include "shell/app/content_security_policy.h"
 #include "shell/app/external_links.h"
-#include "shell/bridge/command_table.h"
 #include "shell/build_settings.h"
 
 namespace kuvari::shell {
@@ -16,7 +16,7 @@ TEST(AppContext, EveryCommandOfTheTableHasABody) {
   log::AppLog log(std::nullopt);
   auto registry = build_command_registry(context, log);
   for (const auto& spec : command_table()) EXPECT_NE(registry.find(spec.name), nullptr) << spec.name;
-  EXPECT_NE(registry.find("plugin:opener|open_url"), nullptr);
+  EXPECT_NE(registry.find_shell("plugin:opener|open_url"), nullptr);
 }
 
 TEST(ExternalLinks, OnlyWebMailAndPhoneSchemes) {

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <string>
 
+#include "printing/common/platform.h"
 #include "printing/common/tool_runner.h"
-#include "shell/app/system_opener.h"
 #include "shell/bridge/dispatcher.h"
 
 namespace kuvari::shell {
@@ -23,11 +23,11 @@ bool is_external_link(std::string_view url) {
 
 Result<void> open_external(std::string_view url) {
   if (!is_external_link(url)) return fail("Endereço não permitido.");
-  return common::spawn_detached(system_opener(), {std::string(url)});
+  return printing::spawn_detached(std::string(printing::system_opener()), {std::string(url)});
 }
 
 void register_opener_commands(CommandRegistry& registry) {
-  registry.add(kOpenUrlCommand, [](const CommandArgs& args) -> Result<Json> {
+  registry.add_shell(kOpenUrlCommand, [](const CommandArgs& args) -> Result<Json> {
     auto url = args.get_opt<std::string>("url");
     if (!url) return fail("Endereço não informado.");
     if (auto opened = open_external(*url); !opened) return fail(opened.error());

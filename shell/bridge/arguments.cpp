@@ -8,6 +8,8 @@
 namespace kuvari::shell {
 namespace {
 
+using printing::ArgType;
+
 bool is_optional(ArgType type) {
   switch (type) {
     case ArgType::OptionalString:
@@ -32,23 +34,23 @@ Result<ArgValue> decode_value(ArgType type, const Json& value) {
   switch (type) {
     case ArgType::String:
     case ArgType::OptionalString:
-      return wrap(common::decode_string(value));
+      return wrap(printing::decode_string(value));
     case ArgType::OptionalU8:
-      return wrap(common::decode_u8(value));
+      return wrap(printing::decode_u8(value));
     case ArgType::OptionalBool:
-      return wrap(common::decode_bool(value));
+      return wrap(printing::decode_bool(value));
     case ArgType::Bytes:
-      return wrap(common::decode_bytes(value));
+      return wrap(printing::decode_bytes(value));
     case ArgType::PrintPrefs:
-      return wrap(common::decode_print_prefs(value));
+      return wrap(printing::decode_print_prefs(value));
     case ArgType::OptionalUsbPreferred:
-      return wrap(common::decode_usb_preferred(value));
+      return wrap(printing::decode_usb_preferred(value));
     case ArgType::OptionalCupsPreferred:
-      return wrap(common::decode_cups_preferred(value));
+      return wrap(printing::decode_cups_preferred(value));
     case ArgType::OptionalPreferredDevice:
-      return wrap(common::decode_preferred_device(value));
+      return wrap(printing::decode_preferred_device(value));
     case ArgType::Stations:
-      return wrap(common::decode_stations(value));
+      return wrap(printing::decode_stations(value));
   }
   return fail("unsupported argument type");
 }

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "shell/bridge/command_args.h"
-#include "shell/bridge/command_table.h"
+#include "shell/bridge/command_registry.h"
 
 namespace kuvari::shell {
 

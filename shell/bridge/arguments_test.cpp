@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/app/command_catalogue.h"
+
 namespace kuvari::shell {
 namespace {
 

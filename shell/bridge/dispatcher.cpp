@@ -30,7 +30,7 @@ Result<Json> run_guarded(const CommandBody& body, const CommandArgs& args, std::
 
 // Device names and tool output may carry broken UTF-8: replace, never throw.
 Result<std::string> encode(const Result<Json>& result) {
-  if (!result) return fail(common::utf8_lossy(result.error()));
+  if (!result) return fail(printing::utf8_lossy(result.error()));
   return result->dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
@@ -80,28 +80,30 @@ bool Dispatcher::wait_idle(std::chrono::milliseconds limit) const {
 
 void Dispatcher::invoke(std::string_view window_label, std::string_view command, InvokePayload payload,
                         Reply reply) const {
-  const CommandSpec* spec = find_command(command);
+  const Command* found = registry_.find(command);
   const bool known_shell = command == kOpenUrlCommand;
-  if (spec == nullptr && !known_shell) {
+  if (found == nullptr && !known_shell) {
     if (is_shell_command(command)) return refuse(command, fmt::format("Command {} not allowed by ACL", command), reply);
     return refuse(command, fmt::format("Command {} not found", command), reply);
   }
-  if (!allowed(window_label, spec != nullptr ? spec->permission_set : kOpenerPermission)) {
+  if (!allowed(window_label, found != nullptr ? found->spec.permission_set : kOpenerPermission)) {
     return refuse(command, fmt::format("Command {} not allowed by ACL", command), reply);
   }
-  const CommandBody* body = registry_.find(command);
-  if (body == nullptr) return refuse(command, fmt::format("Command {} not found", command), reply);
-
-  if (spec == nullptr) return run_on_pool(pool_, command, body, shell_command_args(payload), "", std::move(reply));
-  auto args = extract_arguments(*spec, payload);
+  if (found == nullptr) {
+    const CommandBody* body = registry_.find_shell(command);
+    if (body == nullptr) return refuse(command, fmt::format("Command {} not found", command), reply);
+    return run_on_pool(pool_, kOpenUrlCommand, body, shell_command_args(payload), "", std::move(reply));
+  }
+  const CommandSpec& spec = found->spec;
+  auto args = extract_arguments(spec, payload);
   if (!args) return refuse(command, args.error(), reply);
-  run_on_pool(spec->runs_tools ? tool_pool_ : pool_, spec->name, body, std::move(*args), spec->worker_failure_prefix,
-              std::move(reply));
+  run_on_pool(spec.runs_tools ? tool_pool_ : pool_, spec.name, &found->body, std::move(*args),
+              spec.worker_failure_prefix, std::move(reply));
 }
 
 void Dispatcher::refuse(std::string_view command, std::string message, const Reply& reply) const {
   Result<Json> refused = fail(std::move(message));
-  if (observer_) observer_(command, CommandArgs{}, refused, common::PrintTrace{});
+  if (observer_) observer_(command, CommandArgs{}, refused, printing::PrintTrace{});
   reply(fail(std::move(refused.error())));
 }
 
@@ -121,13 +123,13 @@ void Dispatcher::run_on_pool(WorkerPool& pool, std::string_view command, const C
     if (--in_flight->count == 0) in_flight->idle.notify_all();
   };
   auto shared_reply = std::make_shared<Reply>(std::move(reply));
-  // The name outlives the call: it is the table's, or the opener's constant.
-  const std::string_view name = command == kOpenUrlCommand ? kOpenUrlCommand : command;
+  // The name outlives the call: it is the spec's, or the opener's constant.
+  const std::string_view name = command;
   auto submitted = pool.submit([this, name, body, args = std::move(args), failure_prefix, shared_reply, finished] {
-    common::PrintTrace trace;
+    printing::PrintTrace trace;
     Result<Json> result;
     {
-      common::PrintTraceScope scope(trace);
+      printing::PrintTraceScope scope(trace);
       result = run_guarded(*body, args, failure_prefix);
     }
     if (observer_) observer_(name, args, result, trace);
@@ -137,7 +139,7 @@ void Dispatcher::run_on_pool(WorkerPool& pool, std::string_view command, const C
   if (!submitted) {
     finished();
     Result<Json> refused = fail(fmt::format("{}{}", failure_prefix, submitted.error()));
-    if (observer_) observer_(name, CommandArgs{}, refused, common::PrintTrace{});
+    if (observer_) observer_(name, CommandArgs{}, refused, printing::PrintTrace{});
     (*shared_reply)(fail(std::move(refused.error())));
   }
 }

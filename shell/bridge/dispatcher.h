@@ -36,7 +36,7 @@ inline constexpr std::size_t kToolThreads = 8;
 // Told of every call's outcome, refusals included, on the thread that produced it (a worker, or
 // the caller's for refusals); the trace holds what a print learned on its way. Must be cheap.
 using CommandObserver = std::function<void(std::string_view command, const CommandArgs& args,
-                                           const Result<Json>& result, const common::PrintTrace& trace)>;
+                                           const Result<Json>& result, const printing::PrintTrace& trace)>;
 
 class Dispatcher {
  public:

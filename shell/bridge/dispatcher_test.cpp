@@ -11,10 +11,17 @@
 #include <thread>
 #include <vector>
 
-#include "shell/bridge/command_table.h"
+#include "shell/app/command_catalogue.h"
 
 namespace kuvari::shell {
 namespace {
+
+// The app's own spec of a command, for a test's body.
+const CommandSpec& spec(std::string_view name) {
+  const CommandSpec* found = find_command(name);
+  if (found == nullptr) throw std::invalid_argument(std::string(name));
+  return *found;
+}
 
 class DispatcherTest : public testing::Test {
  protected:
@@ -22,14 +29,17 @@ class DispatcherTest : public testing::Test {
 
   static CommandRegistry make_registry() {
     CommandRegistry registry;
-    registry.add("print_get_prefs", [](const CommandArgs&) -> Result<Json> { return Json{{"autoConnect", "none"}}; });
-    registry.add("usb_connect", [](const CommandArgs& args) -> Result<Json> {
+    registry.add(spec("print_get_prefs"), [](const CommandArgs&) -> Result<Json> {
+      return Json{{"autoConnect", "none"}};
+    });
+    registry.add(spec("usb_connect"), [](const CommandArgs& args) -> Result<Json> {
       return Json{{"path", args.get<std::string>("path")}, {"name", args.get<std::string>("name")}};
     });
-    registry.add("usb_print_raw",
+    registry.add(spec("usb_print_raw"),
                  [](const CommandArgs&) -> Result<Json> { return fail("Nenhuma porta selecionada."); });
-    registry.add("cups_list_printers", [](const CommandArgs&) -> Result<Json> { throw std::runtime_error("boom"); });
-    registry.add("bt_list_devices", [](const CommandArgs&) -> Result<Json> { throw std::runtime_error("boom"); });
+    registry.add(spec("cups_list_printers"),
+                 [](const CommandArgs&) -> Result<Json> { throw std::runtime_error("boom"); });
+    registry.add(spec("bt_list_devices"), [](const CommandArgs&) -> Result<Json> { throw std::runtime_error("boom"); });
     return registry;
   }
 
@@ -80,8 +90,9 @@ TEST_F(DispatcherTest, ManyCallsInFlight) {
 TEST_F(DispatcherTest, BrokenUtf8InAReplyIsReplacedNotThrown) {
   CommandRegistry registry;
   // A device name cut inside a multi-byte character.
-  registry.add("bt_list_devices", [](const CommandArgs&) -> Result<Json> { return Json::array({"Impressora \xC3"}); });
-  registry.add("bt_connect", [](const CommandArgs&) -> Result<Json> { return fail("Falha em \xE2\x82"); });
+  registry.add(spec("bt_list_devices"),
+               [](const CommandArgs&) -> Result<Json> { return Json::array({"Impressora \xC3"}); });
+  registry.add(spec("bt_connect"), [](const CommandArgs&) -> Result<Json> { return fail("Falha em \xE2\x82"); });
   Dispatcher dispatcher(std::move(registry), pool_);
   auto reply_of = [&](std::string_view command, Json args) {
     std::promise<Result<std::string>> replied;
@@ -98,7 +109,7 @@ TEST_F(DispatcherTest, DestructionWaitsForBodiesStillRunning) {
   std::shared_future<void> gate_open = gate.get_future().share();
   CommandRegistry registry;
   // The body reads state its registry entry owns after the gate opens.
-  registry.add("usb_list_ports",
+  registry.add(spec("usb_list_ports"),
                [name = std::string(64, 'p'), &started, gate_open](const CommandArgs&) -> Result<Json> {
                  started.set_value();
                  gate_open.wait();
@@ -124,7 +135,7 @@ TEST_F(DispatcherTest, WaitingForIdleEndsAtItsLimit) {
   std::promise<void> gate;
   std::shared_future<void> gate_open = gate.get_future().share();
   CommandRegistry registry;
-  registry.add("usb_list_ports", [&started, gate_open](const CommandArgs&) -> Result<Json> {
+  registry.add(spec("usb_list_ports"), [&started, gate_open](const CommandArgs&) -> Result<Json> {
     started.set_value();
     gate_open.wait();
     return Json::array();
@@ -139,9 +150,10 @@ TEST_F(DispatcherTest, WaitingForIdleEndsAtItsLimit) {
 
 TEST_F(DispatcherTest, RefusesCommandsOutsideTheWindowsPermissionSets) {
   CommandRegistry registry;
-  for (std::string_view name : {"print_get_prefs", "usb_disconnect", "cups_driver_status", "plugin:opener|open_url"}) {
-    registry.add(name, [](const CommandArgs&) -> Result<Json> { return Json("ran"); });
+  for (std::string_view name : {"print_get_prefs", "usb_disconnect", "cups_driver_status"}) {
+    registry.add(spec(name), [](const CommandArgs&) -> Result<Json> { return Json("ran"); });
   }
+  registry.add_shell("plugin:opener|open_url", [](const CommandArgs&) -> Result<Json> { return Json("ran"); });
   WindowGrants grants{{"main", {"allow-print-prefs", std::string(kOpenerPermission)}}, {"usb", {"allow-usb-printer"}}};
   Dispatcher dispatcher(std::move(registry), pool_, grants);
   struct Case {
@@ -178,8 +190,8 @@ TEST(DispatcherThreads, ThreadStartFailureBecomesTheCommandsError) {
     throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
   });
   CommandRegistry registry;
-  registry.add("print_get_prefs", [](const CommandArgs&) -> Result<Json> { return Json(); });
-  registry.add("bt_scan_start", [](const CommandArgs&) -> Result<Json> { return Json(); });
+  registry.add(spec("print_get_prefs"), [](const CommandArgs&) -> Result<Json> { return Json(); });
+  registry.add(spec("bt_scan_start"), [](const CommandArgs&) -> Result<Json> { return Json(); });
   Dispatcher dispatcher(std::move(registry), pool);
   auto prefs = dispatcher.invoke_sync("main", "print_get_prefs", Json::object());
   ASSERT_FALSE(prefs);
@@ -194,8 +206,10 @@ TEST(DispatcherThreads, HungToolsDoNotHoldTheOtherCommands) {
   std::promise<void> tools_answer;
   std::shared_future<void> answered = tools_answer.get_future().share();
   CommandRegistry registry;
-  registry.add("print_get_prefs", [](const CommandArgs&) -> Result<Json> { return Json{{"autoConnect", "usb"}}; });
-  registry.add("cups_list_printers", [answered](const CommandArgs&) -> Result<Json> {
+  registry.add(spec("print_get_prefs"), [](const CommandArgs&) -> Result<Json> {
+    return Json{{"autoConnect", "usb"}};
+  });
+  registry.add(spec("cups_list_printers"), [answered](const CommandArgs&) -> Result<Json> {
     answered.wait();
     return Json::array();
   });

@@ -63,7 +63,7 @@ std::string_view level_name(Level level) {
 
 std::string format_line(std::chrono::system_clock::time_point at, Level level, std::string_view tag,
                         std::string_view message) {
-  std::string text = common::utf8_lossy(cut(message, kMaxMessageBytes));
+  std::string text = printing::utf8_lossy(cut(message, kMaxMessageBytes));
   if (message.size() > kMaxMessageBytes) text += "…";
   return fmt::format("{} {:<5} [{}] {}\n", stamp(at), level_name(level), cut(tag, 32), one_line(redact(text)));
 }

@@ -22,8 +22,8 @@ bool among(const std::array<std::string_view, N>& names, std::string_view name) 
 
 }  // namespace
 
-void CommandLog::record(std::string_view command, const common::CommandArgs& args, const Result<Json>& result,
-                        const common::PrintTrace& trace) {
+void CommandLog::record(std::string_view command, const printing::CommandArgs& args, const Result<Json>& result,
+                        const printing::PrintTrace& trace) {
   if (among(kUnlogged, command)) return;
   if (among(kPrintCommands, command)) return record_print(command, args, result, trace);
 
@@ -51,8 +51,8 @@ void CommandLog::record(std::string_view command, const common::CommandArgs& arg
   sink_(Level::warn, "command", message);
 }
 
-void CommandLog::record_print(std::string_view command, const common::CommandArgs& args, const Result<Json>& result,
-                              const common::PrintTrace& trace) {
+void CommandLog::record_print(std::string_view command, const printing::CommandArgs& args, const Result<Json>& result,
+                              const printing::PrintTrace& trace) {
   const auto bytes = args.get_opt<std::vector<std::uint8_t>>("bytes");
   const std::string destination = trace.destination.empty() ? "no printer" : trace.destination;
   const std::string status = trace.printer_status.empty() ? "not asked" : trace.printer_status;

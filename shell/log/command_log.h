@@ -23,8 +23,8 @@ class CommandLog {
   explicit CommandLog(LogSink sink) : sink_(std::move(sink)) {}
 
   // Safe from any thread.
-  void record(std::string_view command, const common::CommandArgs& args, const Result<Json>& result,
-              const common::PrintTrace& trace);
+  void record(std::string_view command, const printing::CommandArgs& args, const Result<Json>& result,
+              const printing::PrintTrace& trace);
 
  private:
   struct Failing {
@@ -33,8 +33,8 @@ class CommandLog {
     std::size_t total = 0;
   };
 
-  void record_print(std::string_view command, const common::CommandArgs& args, const Result<Json>& result,
-                    const common::PrintTrace& trace);
+  void record_print(std::string_view command, const printing::CommandArgs& args, const Result<Json>& result,
+                    const printing::PrintTrace& trace);
 
   LogSink sink_;
   std::mutex mutex_;

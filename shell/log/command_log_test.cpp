@@ -2,13 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "shell/app/command_catalogue.h"
 #include "shell/bridge/dispatcher.h"
 
 namespace kuvari::shell::log {
 namespace {
+
+// The app's own spec of a command, for a test's body.
+const CommandSpec& spec(std::string_view name) {
+  const CommandSpec* found = find_command(name);
+  if (found == nullptr) throw std::invalid_argument(std::string(name));
+  return *found;
+}
 
 struct Written {
   Level level;
@@ -25,8 +34,8 @@ class CommandLogTest : public testing::Test {
   std::vector<Written> lines_;
 };
 
-common::CommandArgs print_args(std::size_t bytes) {
-  common::CommandArgs args;
+printing::CommandArgs print_args(std::size_t bytes) {
+  printing::CommandArgs args;
   args.set("bytes", std::vector<std::uint8_t>(bytes, 0x1B));
   return args;
 }
@@ -76,23 +85,24 @@ TEST_F(CommandLogTest, ARepeatedFailureIsWrittenOnceAndTheRecoveryCountsIt) {
 // Through the real dispatcher: the trace a body leaves reaches the log, refusals are told too.
 TEST_F(CommandLogTest, TheDispatcherReportsWhatTheBodyTraced) {
   CommandRegistry registry;
-  registry.add("usb_print_raw", [](const common::CommandArgs&) -> Result<Json> {
-    common::trace_destination("/dev/pts/7");
-    common::trace_printer_status(common::StatusReading{common::PrinterStatus{common::PrinterCondition::ok, true}});
+  registry.add(spec("usb_print_raw"), [](const printing::CommandArgs&) -> Result<Json> {
+    printing::trace_destination("/dev/pts/7");
+    printing::trace_printer_status(
+        printing::StatusReading{printing::PrinterStatus{printing::PrinterCondition::ok, true}});
     return Json(nullptr);
   });
-  registry.add("usb_connect", [](const common::CommandArgs&) -> Result<Json> { return Json(nullptr); });
+  registry.add(spec("usb_connect"), [](const printing::CommandArgs&) -> Result<Json> { return Json(nullptr); });
   WorkerPool pool(2);
   Dispatcher dispatcher(std::move(registry), pool, main_window_grants(),
-                        [this](std::string_view command, const common::CommandArgs& args, const Result<Json>& result,
-                               const common::PrintTrace& trace) { log_.record(command, args, result, trace); });
+                        [this](std::string_view command, const printing::CommandArgs& args, const Result<Json>& result,
+                               const printing::PrintTrace& trace) { log_.record(command, args, result, trace); });
   ASSERT_TRUE(dispatcher.invoke_sync("main", "usb_print_raw", Json::parse(R"({"bytes":[27,64,10]})")));
   EXPECT_FALSE(dispatcher.invoke_sync("main", "usb_connect", Json::parse(R"({"path":"/dev/x"})")));
   ASSERT_EQ(lines_.size(), 2u);
   EXPECT_EQ(lines_[0].message, "usb_print_raw to /dev/pts/7: 3 bytes, printer ok, paper-near-end, printed");
   EXPECT_EQ(lines_[1].message, "usb_connect failed: command usb_connect missing required key name");
   // Outside a command nothing is collected.
-  common::trace_destination("/dev/elsewhere");
+  printing::trace_destination("/dev/elsewhere");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "shell/log/log_commands.h"
 
+#include "shell/bridge/command_table.h"
 #include "shell/build_settings.h"
 #include "shell/log/system_info.h"
 
@@ -21,7 +22,7 @@ Level level_of(const std::optional<std::string>& name) {
 
 }  // namespace
 
-Result<Json> write_page_line(AppLog& log, const common::CommandArgs& args) {
+Result<Json> write_page_line(AppLog& log, const printing::CommandArgs& args) {
   const auto& tag = args.get<std::string>("tag");
   if (!is_tag(tag)) return fail("Chamada inválida.");
   log.write(level_of(args.get_opt<std::string>("level")), "ui:" + tag, args.get<std::string>("message"));
@@ -38,8 +39,8 @@ Result<Json> diagnostics(AppLog& log) {
 }
 
 void register_log_commands(CommandRegistry& registry, AppLog& log) {
-  registry.add("app_log", [&log](const common::CommandArgs& args) { return write_page_line(log, args); });
-  registry.add("app_diagnostics", [&log](const common::CommandArgs&) { return diagnostics(log); });
+  registry.add({kAppLogCommand, [&log](const printing::CommandArgs& args) { return write_page_line(log, args); }});
+  registry.add({kAppDiagnosticsCommand, [&log](const printing::CommandArgs&) { return diagnostics(log); }});
 }
 
 }  // namespace kuvari::shell::log

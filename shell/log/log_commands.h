@@ -11,7 +11,7 @@ inline constexpr std::size_t kDiagnosticLines = 200;
 
 // Body of `app_log`: {tag, message, level?}. The tag is the page's area ("orders", "page", "print"),
 // written as "ui:<tag>"; level "warn" or "error", anything else is info.
-Result<Json> write_page_line(AppLog& log, const common::CommandArgs& args);
+Result<Json> write_page_line(AppLog& log, const printing::CommandArgs& args);
 
 // Body of `app_diagnostics`: {"version", "os", "logFolder", "logLines"}.
 Result<Json> diagnostics(AppLog& log);

@@ -65,7 +65,7 @@ TEST(LogFile, ContinuesAnExistingFileAndCountsItsSize) {
   }
   LogFile again(dir.path(), 250);
   ASSERT_TRUE(again.append(std::string(242, 'x') + "\n"));  // 8 + 243 > 250: the old lines move aside
-  EXPECT_EQ(common::read_text_file(again.previous()), "one\ntwo\n");
+  EXPECT_EQ(printing::read_text_file(again.previous()), "one\ntwo\n");
   EXPECT_EQ(size_of(again.current()), 243u);
   EXPECT_EQ(again.tail(3), (std::vector<std::string>{"one", "two", std::string(242, 'x')}));
 }
@@ -138,7 +138,7 @@ TEST(AppLog, WhatIsQueuedAtTheEndIsWritten) {
     AppLog log(dir.path());
     for (int i = 0; i < 50; ++i) log.write(Level::info, "app", fmt::format("line {}", i));
   }
-  auto text = common::read_text_file(dir.path() / kLogFileName);
+  auto text = printing::read_text_file(dir.path() / kLogFileName);
   ASSERT_TRUE(text);
   EXPECT_EQ(std::count(text->begin(), text->end(), '\n'), 50);
 }

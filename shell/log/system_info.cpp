@@ -11,7 +11,7 @@ namespace {
 
 // PRETTY_NAME of os-release, where there is one (not on macOS).
 std::string distribution() {
-  auto text = common::read_text_file("/etc/os-release", 64 * 1024);
+  auto text = printing::read_text_file("/etc/os-release", 64 * 1024);
   if (!text) return {};
   constexpr std::string_view kKey = "PRETTY_NAME=";
   std::size_t at = 0;
@@ -23,7 +23,7 @@ std::string distribution() {
       line.remove_prefix(kKey.size());
       if (line.size() >= 2 && (line.front() == '"' || line.front() == '\'') && line.back() == line.front())
         line = line.substr(1, line.size() - 2);
-      return common::utf8_lossy(line);
+      return printing::utf8_lossy(line);
     }
     at = end + 1;
   }

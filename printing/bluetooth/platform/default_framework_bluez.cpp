@@ -16,7 +16,7 @@
 namespace kuvari::printing::bluetooth::platform {
 
 std::shared_ptr<Framework> make_default_framework() {
-  auto dir = common::per_user_data_dir();
+  auto dir = printing::per_user_data_dir();
   const std::filesystem::path simulation = dir ? *dir / kSimulationFileName : std::filesystem::path{};
   const char* forced = std::getenv("KUVARI_BT_FRAMEWORK");
   std::error_code error;

@@ -8,7 +8,7 @@
 namespace kuvari::printing::bluetooth::platform {
 
 std::shared_ptr<Framework> make_default_framework() {
-  auto dir = common::per_user_data_dir();
+  auto dir = printing::per_user_data_dir();
   return std::make_shared<SimulatedAdapter>(dir ? *dir / kSimulationFileName : std::filesystem::path{});
 }
 

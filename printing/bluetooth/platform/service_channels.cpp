@@ -35,7 +35,7 @@ bool looks_like_serial_service(const ServiceRecord& record) {
     return true;
   }
   if (!record.name) return false;
-  return common::contains_any(common::to_lower(*record.name), {"serial", "spp", "port", "printer", "print"});
+  return printing::contains_any(printing::to_lower(*record.name), {"serial", "spp", "port", "printer", "print"});
 }
 
 void add_unique(std::vector<std::uint8_t>& list, std::uint8_t channel) {

@@ -127,7 +127,7 @@ class SimulatedChannel final : public RfcommChannel, public std::enable_shared_f
       return IoStatus::success;  // nobody listens, or nothing to print
     // Close-on-exec: a tool started meanwhile must not keep the printer file open.
     const std::string_view printed(reinterpret_cast<const char*>(exchange.printed.data()), exchange.printed.size());
-    return common::append_file(*device->config.output, printed) ? IoStatus::success : IoStatus::error;
+    return printing::append_file(*device->config.output, printed) ? IoStatus::success : IoStatus::error;
   }
 
   void close_channel() override {
@@ -334,7 +334,7 @@ DevicePtr SimulatedChannel::device() const {
 
 void SimulationCore::sync_locked() {
   // The file is small: comparing its text catches every change, however quick.
-  auto now = file.empty() ? std::nullopt : common::read_text_file(file);
+  auto now = file.empty() ? std::nullopt : printing::read_text_file(file);
   if (read_once && now == content) return;
   read_once = true;
   content = std::move(now);

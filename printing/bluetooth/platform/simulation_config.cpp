@@ -13,37 +13,37 @@ namespace kuvari::printing::bluetooth::platform {
 namespace {
 
 Result<bool> bool_field(const Json& object, std::string_view key, bool fallback) {
-  const Json* value = common::optional_field(object, key);
+  const Json* value = printing::optional_field(object, key);
   if (value == nullptr) return fallback;
-  auto decoded = common::decode_bool(*value);
+  auto decoded = printing::decode_bool(*value);
   if (!decoded) return fail(fmt::format("`{}`: {}", key, decoded.error()));
   return *decoded;
 }
 
 Result<std::optional<std::string>> text_field(const Json& object, std::string_view key) {
-  const Json* value = common::optional_field(object, key);
+  const Json* value = printing::optional_field(object, key);
   if (value == nullptr) return std::optional<std::string>{};
-  auto decoded = common::decode_string(*value);
+  auto decoded = printing::decode_string(*value);
   if (!decoded) return fail(fmt::format("`{}`: {}", key, decoded.error()));
   return std::optional<std::string>{*decoded};
 }
 
 Result<std::uint8_t> channel_value(const Json& value) {
-  auto decoded = common::decode_u8(value);
+  auto decoded = printing::decode_u8(value);
   if (!decoded) return fail(decoded.error());
   if (*decoded < 1 || *decoded > 30) return fail(fmt::format("RFCOMM channel {} outside 1..30", *decoded));
   return *decoded;
 }
 
 const Json* array_field(const Json& object, std::string_view key) {
-  const Json* value = common::optional_field(object, key);
+  const Json* value = printing::optional_field(object, key);
   return value != nullptr && value->is_array() ? value : nullptr;
 }
 
 Result<void> expect_array_or_absent(const Json& object, std::string_view key) {
-  const Json* value = common::optional_field(object, key);
+  const Json* value = printing::optional_field(object, key);
   if (value != nullptr && !value->is_array())
-    return fail(fmt::format("`{}`: {}", key, common::invalid_type(*value, "a sequence")));
+    return fail(fmt::format("`{}`: {}", key, printing::invalid_type(*value, "a sequence")));
   return {};
 }
 
@@ -62,7 +62,7 @@ Result<std::string> canonical_address(const std::string& text) {
 }
 
 Result<SimulatedService> parse_service(const Json& value) {
-  if (!value.is_object()) return fail(common::invalid_type(value, "a service object"));
+  if (!value.is_object()) return fail(printing::invalid_type(value, "a service object"));
   SimulatedService service;
   auto name = text_field(value, "name");
   if (!name) return fail(name.error());
@@ -70,14 +70,14 @@ Result<SimulatedService> parse_service(const Json& value) {
   if (auto checked = expect_array_or_absent(value, "uuids"); !checked) return fail(checked.error());
   if (const Json* uuids = array_field(value, "uuids")) {
     for (const auto& item : *uuids) {
-      auto text = common::decode_string(item);
+      auto text = printing::decode_string(item);
       if (!text) return fail(fmt::format("`uuids`: {}", text.error()));
       auto uuid = Uuid::parse(*text);
       if (!uuid) return fail(fmt::format("`uuids`: \"{}\" is not a UUID like 0x1101", *text));
       service.uuids.push_back(*uuid);
     }
   }
-  if (const Json* channel = common::optional_field(value, "channel")) {
+  if (const Json* channel = printing::optional_field(value, "channel")) {
     auto id = channel_value(*channel);
     if (!id) return fail(fmt::format("`channel`: {}", id.error()));
     service.channel = *id;
@@ -118,11 +118,11 @@ Result<SimulatedStatus> status_field(const Json& object) {
 }
 
 Result<SimulatedDevice> parse_device(const Json& value, const std::filesystem::path& base_dir) {
-  if (!value.is_object()) return fail(common::invalid_type(value, "a device object"));
+  if (!value.is_object()) return fail(printing::invalid_type(value, "a device object"));
   SimulatedDevice device;
-  auto address_json = common::require_field(value, "address");
+  auto address_json = printing::require_field(value, "address");
   if (!address_json) return fail(address_json.error());
-  auto address_text = common::decode_string(**address_json);
+  auto address_text = printing::decode_string(**address_json);
   if (!address_text) return fail(fmt::format("`address`: {}", address_text.error()));
   auto address = canonical_address(*address_text);
   if (!address) return fail(address.error());
@@ -154,9 +154,9 @@ Result<SimulatedDevice> parse_device(const Json& value, const std::filesystem::p
   auto status = status_field(value);
   if (!status) return fail(status.error());
   device.status = *status;
-  if (const Json* left = common::optional_field(value, "paperLeft"); left != nullptr && !left->is_null()) {
+  if (const Json* left = printing::optional_field(value, "paperLeft"); left != nullptr && !left->is_null()) {
     if (!left->is_number_unsigned())
-      return fail(fmt::format("`paperLeft`: {}", common::invalid_type(*left, "a byte count")));
+      return fail(fmt::format("`paperLeft`: {}", printing::invalid_type(*left, "a byte count")));
     device.paper_left = left->get<std::uint64_t>();
   }
   return device;
@@ -165,9 +165,9 @@ Result<SimulatedDevice> parse_device(const Json& value, const std::filesystem::p
 }  // namespace
 
 Result<SimulationConfig> parse_simulation_config(std::string_view text, const std::filesystem::path& base_dir) {
-  auto json = common::parse_strict(text);
+  auto json = printing::parse_strict(text);
   if (!json) return fail(json.error());
-  if (!json->is_object()) return fail(common::invalid_type(*json, "an object"));
+  if (!json->is_object()) return fail(printing::invalid_type(*json, "an object"));
   SimulationConfig config;
   auto powered = bool_field(*json, "powered", true);
   if (!powered) return fail(powered.error());

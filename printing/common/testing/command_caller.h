@@ -13,14 +13,14 @@ namespace kuvari::testing_support {
 
 class CommandCaller {
  public:
-  explicit CommandCaller(common::CommandSet commands) {
-    for (auto& command : commands) bodies_.insert_or_assign(std::string(command.name), std::move(command.body));
+  explicit CommandCaller(printing::CommandSet commands) {
+    for (auto& command : commands) bodies_.insert_or_assign(std::string(command.spec.name), std::move(command.body));
   }
 
   Result<Json> call(std::string_view name, const Json& args = Json::object()) const {
     auto body = bodies_.find(name);
     if (body == bodies_.end()) return fail("no command " + std::string(name));
-    common::CommandArgs decoded;
+    printing::CommandArgs decoded;
     for (const auto& [key, value] : args.items()) {
       if (value.is_null()) continue;
       auto arg = decode(name, key, value);
@@ -32,23 +32,23 @@ class CommandCaller {
 
  private:
   template <class T>
-  static Result<common::ArgValue> wrap(Result<T> decoded) {
+  static Result<printing::ArgValue> wrap(Result<T> decoded) {
     if (!decoded) return fail(decoded.error());
-    return common::ArgValue{std::move(*decoded)};
+    return printing::ArgValue{std::move(*decoded)};
   }
 
-  static Result<common::ArgValue> decode(std::string_view command, const std::string& key, const Json& value) {
-    if (key == "stations") return wrap(common::decode_stations(value));
-    if (value.is_string()) return wrap(common::decode_string(value));
-    if (value.is_number()) return wrap(common::decode_u8(value));
-    if (value.is_array()) return wrap(common::decode_bytes(value));
-    if (key == "prefs") return wrap(common::decode_print_prefs(value));
-    if (command.starts_with("usb_")) return wrap(common::decode_usb_preferred(value));
-    if (command.starts_with("cups_")) return wrap(common::decode_cups_preferred(value));
-    return wrap(common::decode_preferred_device(value));
+  static Result<printing::ArgValue> decode(std::string_view command, const std::string& key, const Json& value) {
+    if (key == "stations") return wrap(printing::decode_stations(value));
+    if (value.is_string()) return wrap(printing::decode_string(value));
+    if (value.is_number()) return wrap(printing::decode_u8(value));
+    if (value.is_array()) return wrap(printing::decode_bytes(value));
+    if (key == "prefs") return wrap(printing::decode_print_prefs(value));
+    if (command.starts_with("usb_")) return wrap(printing::decode_usb_preferred(value));
+    if (command.starts_with("cups_")) return wrap(printing::decode_cups_preferred(value));
+    return wrap(printing::decode_preferred_device(value));
   }
 
-  std::map<std::string, common::CommandBody, std::less<>> bodies_;
+  std::map<std::string, printing::CommandBody, std::less<>> bodies_;
 };
 
 }  // namespace kuvari::testing_support

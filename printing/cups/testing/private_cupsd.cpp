@@ -46,7 +46,7 @@ fs::path fixture_dir() {
 }
 
 ToolRun run(const std::string& program, const std::vector<std::string>& args) {
-  auto result = common::run_tool(program, args);
+  auto result = printing::run_tool(program, args);
   if (!result) return ToolRun{-1, "", result.error()};
   return ToolRun{result->exit_code, result->out, result->err};
 }

@@ -51,7 +51,7 @@ bool iequals_serial(std::string_view key) {
 }
 
 std::string lowered_spaced(std::string_view text) {
-  return replace_all(common::to_lower(text), "-", " ");
+  return replace_all(printing::to_lower(text), "-", " ");
 }
 
 struct Candidate {
@@ -112,7 +112,7 @@ std::string not_found_message(std::string_view uri, const Scan& scan) {
   if (!scan.open_failures.empty()) message += fmt::format(" Falha ao abrir: {}.", join(scan.open_failures, "; "));
   if (!scan.seen.empty()) message += fmt::format(" Dispositivos vistos: {}.", join(scan.seen, " | "));
   message += " Neste Mac, prefira Loja > Impressão > Bluetooth para a GEZHI.";
-  if (scan.permission_denied) message += " " + common::usb_permission_message();
+  if (scan.permission_denied) message += " " + printing::usb_permission_message();
   return message;
 }
 
@@ -226,12 +226,12 @@ std::string_view score_name(UsbMatchScore score) {
 }
 
 std::vector<VidPid> known_vid_pid_for_uri(const UsbUriTarget& target) {
-  const std::string vendor = common::to_lower(target.vendor);
-  const std::string product = common::to_lower(target.product);
+  const std::string vendor = printing::to_lower(target.vendor);
+  const std::string product = printing::to_lower(target.product);
   std::vector<VidPid> pairs;
-  if (common::contains_any(vendor, {"gezhi"}) || common::contains_any(product, {"micro-printer", "micro printer"}))
+  if (printing::contains_any(vendor, {"gezhi"}) || printing::contains_any(product, {"micro-printer", "micro printer"}))
     pairs.push_back({0x28e9, 0x0289});
-  if (common::contains_any(vendor, {"xprinter", "x-printer"})) {
+  if (printing::contains_any(vendor, {"xprinter", "x-printer"})) {
     pairs.push_back({0x0483, 0x5740});
     pairs.push_back({0x28e9, 0x0289});
     pairs.push_back({0x4b43, 0x3538});
@@ -252,8 +252,8 @@ bool device_has_printer_class(UsbDevice& device) {
 std::optional<std::string> usb_string(UsbHandle& handle, std::uint8_t index) {
   if (index == 0) return std::nullopt;
   auto text = handle.string_ascii(index, 255);
-  if (!text || common::utf8_lossy(*text) != *text) return std::nullopt;
-  std::string trimmed = common::trim(*text);
+  if (!text || printing::utf8_lossy(*text) != *text) return std::nullopt;
+  std::string trimmed = printing::trim(*text);
   if (trimmed.empty()) return std::nullopt;
   return trimmed;
 }
@@ -291,9 +291,9 @@ std::string usb_error_text(int code) {
 
 UsbMatchScore score_device(const UsbUriTarget& target, VidPid ids, const DeviceStrings& strings, bool printer_class) {
   if (target.serial && strings.serial && *target.serial == *strings.serial) return UsbMatchScore::Serial;
-  const std::string v = common::to_lower(target.vendor);
+  const std::string v = printing::to_lower(target.vendor);
   const std::string p = lowered_spaced(target.product);
-  const std::string m = strings.manufacturer ? common::to_lower(*strings.manufacturer) : "";
+  const std::string m = strings.manufacturer ? printing::to_lower(*strings.manufacturer) : "";
   const std::string pp = strings.product ? lowered_spaced(*strings.product) : "";
   if (!m.empty() && m.find(v) != std::string::npos &&
       (p.empty() || pp.find(p) != std::string::npos || p.find(pp) != std::string::npos))
@@ -326,7 +326,7 @@ void real_sleep(std::chrono::milliseconds duration) {
 }
 
 Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std::uint8_t> bytes, const Sleeper& sleep,
-                          common::SilentPrinters& silent) {
+                          printing::SilentPrinters& silent) {
   auto target = parse_usb_uri(uri);
   if (!target) return fail(target.error());
   auto devices = bus.devices();
@@ -349,16 +349,11 @@ Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std
         "desconecte o BT (Loja > Impressão > Bluetooth) e tente de novo — ou imprima só via Bluetooth.",
         usb_error_text(rc)));
   ClaimedInterface claimed(handle, choice->interface_number);
-  const StatusLink link{handle, choice->endpoint, bulk_in_endpoint(*config, choice->interface_number),
-                        device_key(device), silent};
-  if (auto before = ask_status(link)) {
-    if (auto message = common::blocking_message(*before); !message.empty()) return fail(message);
-  }
-  if (auto written = write_with_retries(handle, *choice, bytes, sleep); !written) return written;
-  if (auto after = ask_status(link)) {
-    if (auto message = common::after_print_message(*after); !message.empty()) return fail(message);
-  }
-  return {};
+  auto write = [&] { return write_with_retries(handle, *choice, bytes, sleep); };
+  const auto in = bulk_in_endpoint(*config, choice->interface_number);
+  if (!in) return write();
+  auto ask = [&]() -> Result<printing::StatusReading> { return read_printer_status(handle, choice->endpoint, *in); };
+  return printing::print_with_status(device_key(device), silent, ask, write);
 }
 
 }  // namespace kuvari::printing::cups::usb_direct

@@ -69,7 +69,7 @@ void real_sleep(std::chrono::milliseconds duration);
 // ticket (paper end, cover open, off-line or error stop it) and after it
 // (paper end or error fail it); a printer that does not answer is printed to
 // as it is, and `silent` remembers it.
-Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std::uint8_t> bytes,
-                          const Sleeper& sleep = real_sleep, common::SilentPrinters& silent = silent_usb_printers());
+Result<void> write_direct(UsbBus& bus, std::string_view uri, std::span<const std::uint8_t> bytes, const Sleeper& sleep,
+                          printing::SilentPrinters& silent);
 
 }  // namespace kuvari::printing::cups::usb_direct

@@ -37,8 +37,10 @@ void expect_all_released(const FakeBus& bus) {
 struct Writer {
   FakeBus bus;
   std::vector<std::chrono::milliseconds> sleeps;
+  printing::SilentPrinters silent;
   Result<void> write(std::string_view uri, const std::vector<std::uint8_t>& data) {
-    return write_direct(bus, uri, data, [this](std::chrono::milliseconds d) { sleeps.push_back(d); });
+    return write_direct(
+        bus, uri, data, [this](std::chrono::milliseconds d) { sleeps.push_back(d); }, silent);
   }
 };
 
@@ -135,7 +137,7 @@ TEST(DirectWriter, NotFoundListsWhatWasSeen) {
             "Impressora USB 'usb://EPSON/TM-T20' não encontrada via libusb. Falha ao abrir: 4b43:3538 (sem "
             "permissão). Dispositivos vistos: 0483:5740 score=None mfr=STM prod=CDC ser=. Neste Mac, "
             "prefira Loja > Impressão > Bluetooth para a GEZHI. " +
-                common::usb_permission_message());
+                printing::usb_permission_message());
   expect_all_released(w.bus);
 
   w.bus.list_error = -11;
@@ -160,7 +162,7 @@ TEST(DirectWriter, OnlyARefusedOpenBringsThePermissionHint) {
     w.bus.devices_on_bus[0].open_error = c.open_error;
     const std::string message = w.write("usb://GEZHI/micro-printer", bytes_of(3)).error();
     EXPECT_NE(message.find("Falha ao abrir: " + c.entry + "."), std::string::npos) << message;
-    EXPECT_EQ(message.ends_with(common::usb_permission_message()), c.hint) << message;
+    EXPECT_EQ(message.ends_with(printing::usb_permission_message()), c.hint) << message;
   }
 }
 
@@ -306,7 +308,7 @@ const Answers kError{0x12, 0x12, 0x16, 0x12};
 
 struct StatusWriter {
   FakeBus bus;
-  common::SilentPrinters silent;
+  printing::SilentPrinters silent;
   Result<void> write(const std::vector<std::uint8_t>& data) {
     return write_direct(
         bus, "usb://GEZHI/micro-printer", data, [](auto) {}, silent);

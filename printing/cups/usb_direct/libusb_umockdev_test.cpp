@@ -20,7 +20,7 @@ TEST(LibusbUnderUmockdev, WritesTicketToEmulatedPrinterClassDevice) {
   {
     auto bus = open_libusb_bus();
     ASSERT_TRUE(bus) << usb_error_text(bus.error());
-    common::SilentPrinters silent;
+    printing::SilentPrinters silent;
     auto written = write_direct(
         **bus, testing::EmulatedPrinter::kUri, ticket, [](auto) {}, silent);
     ASSERT_TRUE(written) << written.error();
@@ -42,7 +42,7 @@ TEST(LibusbUnderUmockdev, ReadsThePrinterStatusOverBulkIn) {
   auto bus = open_libusb_bus();
   ASSERT_TRUE(bus) << usb_error_text(bus.error());
   const std::vector<std::uint8_t> ticket{0x1b, 0x40, 'o', 'k', 0x0a};
-  common::SilentPrinters silent;
+  printing::SilentPrinters silent;
 
   printer.answer_status({0x12, 0x12, 0x12, 0x72});  // paper end
   auto refused = write_direct(

@@ -34,16 +34,16 @@ std::optional<std::uint8_t> bulk_in_endpoint(const ConfigInfo& config, std::uint
   return found;
 }
 
-common::StatusReading read_printer_status(UsbHandle& handle, std::uint8_t out, std::uint8_t in,
-                                          std::chrono::milliseconds bound) {
+printing::StatusReading read_printer_status(UsbHandle& handle, std::uint8_t out, std::uint8_t in,
+                                            std::chrono::milliseconds bound) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
-  auto request = common::full_status_request();
+  auto request = printing::full_status_request();
   int sent = 0;
   const int size = static_cast<int>(request.size());
   if (handle.bulk_transfer(out, request.data(), size, &sent, millis_left(deadline)) != kUsbSuccess || sent != size)
     return std::nullopt;
   std::vector<std::uint8_t> answers;
-  while (answers.size() < common::kStatusQueryCount) {
+  while (answers.size() < printing::kStatusQueryCount) {
     const unsigned left = millis_left(deadline);
     if (left == 0) break;
     std::uint8_t buffer[64];
@@ -52,29 +52,17 @@ common::StatusReading read_printer_status(UsbHandle& handle, std::uint8_t out, s
     answers.insert(answers.end(), buffer, buffer + std::max(got, 0));
     if (rc != kUsbSuccess) break;
   }
-  return common::decode_status(answers);
-}
-
-common::SilentPrinters& silent_usb_printers() {
-  static common::SilentPrinters printers;
-  return printers;
+  return printing::decode_status(answers);
 }
 
 bool is_printer_status_message(std::string_view message) {
-  using common::PrinterCondition;
+  using printing::PrinterCondition;
   for (auto condition : {PrinterCondition::paper_end, PrinterCondition::cover_open, PrinterCondition::offline,
                          PrinterCondition::error}) {
-    const common::PrinterStatus status{.condition = condition};
-    if (message == common::blocking_message(status) || message == common::after_print_message(status)) return true;
+    const printing::PrinterStatus status{.condition = condition};
+    if (message == printing::blocking_message(status) || message == printing::after_print_message(status)) return true;
   }
   return false;
-}
-
-common::StatusReading ask_status(const StatusLink& link) {
-  if (!link.in || link.silent.contains(link.device)) return std::nullopt;
-  auto reading = read_printer_status(link.handle, link.out, *link.in);
-  link.silent.record(link.device, reading.has_value());
-  return reading;
 }
 
 }  // namespace kuvari::printing::cups::usb_direct

@@ -18,26 +18,11 @@ namespace kuvari::printing::cups::usb_direct {
 std::optional<std::uint8_t> bulk_in_endpoint(const ConfigInfo& config, std::uint8_t interface_number);
 
 // Sends the four requests on `out` and reads the four answers on `in` within `bound`.
-common::StatusReading read_printer_status(UsbHandle& handle, std::uint8_t out, std::uint8_t in,
-                                          std::chrono::milliseconds bound = common::kStatusAnswerTimeout);
-
-// The printers of this process that gave no answer.
-common::SilentPrinters& silent_usb_printers();
-
-struct StatusLink {
-  UsbHandle& handle;
-  std::uint8_t out = 0;
-  std::optional<std::uint8_t> in;
-  std::string device;  // location and ids: a new key after reconnection
-  common::SilentPrinters& silent;
-};
+printing::StatusReading read_printer_status(UsbHandle& handle, std::uint8_t out, std::uint8_t in,
+                                            std::chrono::milliseconds bound = printing::kStatusAnswerTimeout);
 
 // Whether a failure is the printer's own report (paper, cover, off-line,
 // error): another road to the same printer would not help.
 bool is_printer_status_message(std::string_view message);
-
-// nullopt without an IN endpoint, for a printer known to be silent, or when
-// it gives no answer now (it is then remembered as silent).
-common::StatusReading ask_status(const StatusLink& link);
 
 }  // namespace kuvari::printing::cups::usb_direct

@@ -476,7 +476,7 @@ TEST_F(BluezBackend, DefaultFrameworkIsBluezUnlessSimulationIsAsked) {
   EXPECT_FALSE(is_bluez());
   ::unsetenv("KUVARI_BT_FRAMEWORK");
 
-  const auto dir = common::per_user_data_dir();
+  const auto dir = printing::per_user_data_dir();
   ASSERT_TRUE(dir);
   std::filesystem::create_directories(*dir);
   std::ofstream(*dir / kSimulationFileName) << R"({"powered": true})";

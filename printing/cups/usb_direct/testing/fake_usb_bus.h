@@ -96,7 +96,7 @@ class FakeHandle final : public UsbHandle {
   int bulk_transfer(std::uint8_t endpoint, const std::uint8_t* data, int length, int* transferred,
                     unsigned timeout_ms) override {
     // Status requests are answered, not printed: kept out of the ticket's bytes.
-    const auto request = common::full_status_request();
+    const auto request = printing::full_status_request();
     if (std::equal(data, data + length, request.begin(), request.end())) {
       log_->events.push_back("status request");
       if (spec_.status_answer) answer_ = spec_.status_answer(log_->status_requests);

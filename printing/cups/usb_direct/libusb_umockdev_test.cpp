@@ -65,7 +65,7 @@ TEST(LibusbUnderUmockdev, FindsThePrinterAgainOncePluggedBack) {
   testing::EmulatedPrinter printer;
   ASSERT_EQ(printer.setup_error(), "");
   const std::vector<std::uint8_t> ticket{0x1b, 0x40, 'o', 'k', 0x0a};
-  common::SilentPrinters silent;
+  printing::SilentPrinters silent;
   auto print = [&] {
     auto bus = open_libusb_bus();
     if (!bus) return Result<void>(fail(usb_error_text(bus.error())));

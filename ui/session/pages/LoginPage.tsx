@@ -10,6 +10,7 @@ import { Spinner } from "../../components/spinner";
 import { useDocumentTitle } from "../../components/document-title";
 import { isCustomerAccount, safeNextPath } from "../account";
 import { AuthPageLayout, FormError } from "../AuthPageLayout";
+import { EmailField } from "../EmailField";
 import { hostedAuthClient } from "../hostedAuthClient";
 import {
   CUSTOMER_ACCOUNT_REFUSED,
@@ -91,15 +92,7 @@ export function LoginPage() {
             Use o e-mail e a senha do restaurante para acessar o painel.
           </p>
         </div>
-        <TextField
-          id="login-email"
-          label="E-mail"
-          error={errors.email?.message}
-          type="email"
-          autoComplete="email"
-          placeholder="Entre com um e-mail"
-          {...register("email")}
-        />
+        <EmailField id="login-email" error={errors.email?.message} {...register("email")} />
         <TextField
           id="login-password"
           label="Senha"

@@ -2,7 +2,7 @@
 // is the default printer of the printing tab and takes every category no other station claims.
 
 import { invokeNative } from "../../native/bridge";
-import { toError } from "../../components/error-message";
+import { toError } from "../../components/errorMessage";
 import { canUsePrintPrefs, PRINT_PREFS_UNAVAILABLE, rejectionValue } from "../nativeCall";
 
 export type StationTransport = "cups" | "serial" | "bluetooth";

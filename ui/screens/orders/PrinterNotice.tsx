@@ -3,7 +3,7 @@
 
 import { useNavigate } from "react-router";
 import { PrinterCheck } from "lucide-react";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import { usePrinterProblem, type PrinterProblem } from "../../printing/readiness";
 import { useOrders } from "./OrdersProvider";
 

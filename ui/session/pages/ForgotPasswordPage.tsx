@@ -1,12 +1,12 @@
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { useState } from "react";
 import { Link } from "react-router";
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { z } from "zod";
-import { Button } from "../../components/button";
-import { Spinner } from "../../components/spinner";
-import { useDocumentTitle } from "../../components/document-title";
+import { Button } from "../../components/Button";
+import { Spinner } from "../../components/Spinner";
+import { useDocumentTitle } from "../../components/documentTitle";
 import { AuthPageLayout, FormError } from "../AuthPageLayout";
 import { EmailField } from "../EmailField";
 import { hostedAuthClient } from "../hostedAuthClient";

@@ -1,15 +1,15 @@
 // First registration step: the account and the store's name, document, WhatsApp and link.
 
-import { errorMessage } from "../../../components/error-message";
+import { errorMessage } from "../../../components/errorMessage";
 import { useEffect, useState, type RefObject } from "react";
 import { Link } from "react-router";
 import { useForm, useWatch } from "react-hook-form";
 import { Copy, ExternalLink } from "lucide-react";
 import { checkSlugAvailability } from "../../../api/restaurants";
 import { buildSettings } from "../../../config/buildSettings";
-import { Button } from "../../../components/button";
-import { Input, Label, TextField } from "../../../components/input";
-import { Spinner } from "../../../components/spinner";
+import { Button } from "../../../components/Button";
+import { Input, Label, TextField } from "../../../components/Input";
+import { Spinner } from "../../../components/Spinner";
 import { FormError } from "../../AuthPageLayout";
 import { EmailField } from "../../EmailField";
 import { hostedAuthClient } from "../../hostedAuthClient";

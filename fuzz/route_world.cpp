@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "local-platform/testing/registration.h"
+
 namespace kuvari::fuzz {
 
 namespace {
@@ -158,22 +160,7 @@ std::pair<std::string, std::string> RouteWorld::new_owner(const std::string& ema
   auto verified =
       created(call("POST", "/auth/v1/verify", {{"type", "signup"}, {"email", email}, {"token", code}}), "verify");
   auto token = verified.at("access_token").get<std::string>();
-  Json shop = {{"trade_name", "Loja " + slug},
-               {"email", email},
-               {"document", "12345678000190"},
-               {"whatsapp", "(11) 98888-7777"},
-               {"slug", slug},
-               {"address",
-                {{"cep", "01310-100"},
-                 {"street", "Av. Paulista"},
-                 {"number", "100"},
-                 {"complement", ""},
-                 {"neighborhood", "Bela Vista"},
-                 {"city", "São Paulo"},
-                 {"state", "SP"},
-                 {"country", "BR"},
-                 {"longitude", 0},
-                 {"latitude", 0}}}};
+  Json shop = local_platform::testing::registration_body(email, slug);
   auto registered = created(call("POST", "/v1/admin/register/complete", shop, token), "register");
   return {token, registered.at("restaurant_id").get<std::string>()};
 }

@@ -97,7 +97,8 @@ int main(int argc, char** argv) {
       }
     }
     StopOnSignal stop_on_signal(platform);
-    std::cout << fmt::format("listening on {}", platform.base_url()) << std::endl;
+    // Starters wait for this line on a pipe.
+    std::cout << fmt::format("listening on {}", platform.base_url()) << '\n' << std::flush;
     (void)port;
     if (!platform.run()) {
       // A handler still holds the database: leave without tearing down what it uses (SQLite's journal keeps
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
     }
     orders.reset();
   } catch (const std::exception& e) {
-    std::cerr << "kuvari-local-platform: " << e.what() << std::endl;
+    std::cerr << "kuvari-local-platform: " << e.what() << '\n';
     return 1;
   }
   return 0;

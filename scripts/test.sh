@@ -6,6 +6,20 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh --tests
 
+# clang-tidy needs only the build's compile commands and the processor time the tests leave idle
+# (the end-to-end suites mostly wait): it runs beside them at the lowest priority and is waited for
+# at the end, where a finding fails the run.
+echo "== clang-tidy: in the background, its result at the end"
+tidy_log=build/tidy.log
+tidy_start=$SECONDS
+(
+  rc=0
+  nice -n 19 scripts/tidy.sh >"$tidy_log" 2>&1 || rc=$?
+  echo $((SECONDS - tidy_start)) >"$tidy_log.seconds"
+  exit $rc
+) &
+tidy_pid=$!
+
 status=0
 echo "== Native tests"
 ctest --test-dir build/asan --output-on-failure -j "$(nproc)" || status=1
@@ -26,6 +40,15 @@ for suite in platform browser desktop; do
     (cd e2e && node --test --test-concurrency=1 --test-timeout=300000 "$suite/") || status=1
   fi
 done
+
+echo "== clang-tidy"
+waited=$SECONDS
+if wait "$tidy_pid"; then
+  echo "no findings ($(cat "$tidy_log.seconds") s beside the tests, $((SECONDS - waited)) s waited for at the end)"
+else
+  grep -v -e '^\[ *[0-9]*/[0-9]*\]' -e 'warnings generated\.$' -e '^$' "$tidy_log" || true  # the findings only
+  status=1
+fi
 
 if ((status)); then echo "== Some tests failed"; else echo "== All tests passed"; fi
 exit $status

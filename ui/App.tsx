@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { RouterProvider } from "react-router";
 import { createAppRouter } from "./screens/frame/routes";
-import { StartupProviders } from "./screens/frame/slots";
+import { StartupProviders } from "./screens/frame/Slots";
 import { SessionScopeProvider } from "./session/SessionScopeProvider";
 
 export function App() {

@@ -1,4 +1,5 @@
 import js from "@eslint/js";
+import checkFile from "eslint-plugin-check-file";
 import globals from "globals";
 import { createNodeResolver, importX } from "eslint-plugin-import-x";
 import reactHooks from "eslint-plugin-react-hooks";
@@ -15,6 +16,9 @@ const upward = (folders) => ({
 // What one screen offers the others beyond screens/shared: the two screens' providers and the
 // board's counter entry.
 const PUBLIC_SCREEN_MODULES = ["menu/DishesProvider", "orders/OrdersProvider", "counter/NewOrderButton"];
+
+// The .tsx modules that export no component (scripts/ui-file-names.mjs keeps the same list).
+const NOT_COMPONENT_TSX = ["main.tsx", "screens/frame/routes.tsx"];
 
 // Tests may assemble several layers.
 const zone = (files, patterns) => ({
@@ -58,6 +62,43 @@ export default tseslint.config(
   { files: ["screens/frame/**"], rules: { "no-restricted-imports": "off" } },
   // useFakeBridge() registers the file's after-each hook at its top level; it is no React hook.
   { files: ["**/*.test.{ts,tsx}"], rules: { "react-hooks/rules-of-hooks": "off" } },
+  // File names (scripts/ui-file-names.mjs applies them): a module whose main export is a component is
+  // PascalCase, every other module camelCase; tests and test helpers either, after what they test.
+  {
+    files: ["**/*.tsx"],
+    ignores: ["**/*.test.tsx", "**/testing/**", ...NOT_COMPONENT_TSX],
+    plugins: { "check-file": checkFile },
+    rules: {
+      "check-file/filename-naming-convention": [
+        "error",
+        { "**/*.tsx": "PASCAL_CASE" },
+        { ignoreMiddleExtensions: true },
+      ],
+    },
+  },
+  {
+    files: ["**/*.ts", ...NOT_COMPONENT_TSX],
+    ignores: ["**/*.test.ts", "**/testing/**"],
+    plugins: { "check-file": checkFile },
+    rules: {
+      "check-file/filename-naming-convention": [
+        "error",
+        { "**/*.{ts,tsx}": "CAMEL_CASE" },
+        { ignoreMiddleExtensions: true },
+      ],
+    },
+  },
+  {
+    files: ["**/*.test.{ts,tsx}", "**/testing/**/*.{ts,tsx}"],
+    plugins: { "check-file": checkFile },
+    rules: {
+      "check-file/filename-naming-convention": [
+        "error",
+        { "**/*.{ts,tsx}": "[a-zA-Z]*([a-zA-Z0-9])" },
+        { ignoreMiddleExtensions: true },
+      ],
+    },
+  },
   // Two circles through type imports only, in files other work is changing now; to untangle once
   // it has landed (the print destinations' types, the lifecycle's state types).
   {

@@ -62,7 +62,7 @@ Json Sessions::refresh_grant(const std::string& refresh_token) {
     // The same client may refresh twice (a retry, two tabs): shortly after a rotation it gets the current child.
     if (row->rotated_ms && row->child_sealed && now_ms - *row->rotated_ms <= kRefreshReuseGraceMs)
       if (auto child = live_child(refresh_token, *row->child_sealed))
-        return issue(row->user_id, row->session_id, *child);
+        return issue(row->user_id, row->session_id, child);
     // Otherwise someone else may hold a copy, so the whole session ends.
     store_.revoke_session(row->session_id);
     throw AuthError(400, "refresh_token_already_used", "Invalid Refresh Token: Already Used");

@@ -446,7 +446,7 @@ struct Front::Loop {
 };
 
 Front::Front(FrontLimits limits, Dispatch dispatch, Refuse refuse)
-    : limits_(std::move(limits)), dispatch_(std::move(dispatch)), refuse_(std::move(refuse)) {
+    : limits_(limits), dispatch_(std::move(dispatch)), refuse_(std::move(refuse)) {
   loop_ = std::make_unique<Loop>(*this);
 }
 

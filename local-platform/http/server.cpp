@@ -140,7 +140,7 @@ std::string Server::refusal(int status, const std::string& message, int retry_af
 void Server::log(const std::string& line) {
   if (settings_.quiet) return;
   std::lock_guard lock(log_mutex_);
-  std::cerr << log_text(line) << std::endl;
+  std::cerr << log_text(line) << '\n';
 }
 
 bool Server::is_local(const httplib::Request& req) const {

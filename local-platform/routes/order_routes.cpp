@@ -22,7 +22,7 @@ void register_order_routes(Context& p) {
       res.status = 304;
       return;
     }
-    res.set_content(std::move(text), "application/json; charset=utf-8");
+    res.set_content(text, "application/json; charset=utf-8");
   });
   p.owner_post(base, [&orders](const httplib::Request& req, httplib::Response& res, const std::string& rid) {
     http::reply(res, orders.create(rid, read_new_order(parse_object(req.body)), "counter"), 201);

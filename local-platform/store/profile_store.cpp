@@ -12,7 +12,8 @@ namespace {
 
 Json parse_or(const std::string& text, Json fallback) {
   auto j = Json::parse(text, nullptr, false);
-  return j.is_discarded() ? fallback : j;
+  if (j.is_discarded()) return fallback;
+  return j;
 }
 
 Json opt(const std::optional<std::string>& v) {

@@ -5,6 +5,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "local-platform/testing/registration.h"
+
 namespace kuvari::local_platform::testing {
 
 domain::TimePoint sao_paulo(int day, int hour, int minute, int second) {
@@ -76,22 +78,7 @@ std::string TestPlatform::new_user(const std::string& email, const std::string& 
 
 std::pair<std::string, std::string> TestPlatform::new_owner(const std::string& email, const std::string& slug) {
   auto token = new_user(email);
-  Json body = {{"trade_name", "Loja " + slug},
-               {"email", email},
-               {"document", "12345678000190"},
-               {"whatsapp", "(11) 98888-7777"},
-               {"slug", slug},
-               {"address",
-                {{"cep", "01310-100"},
-                 {"street", "Av. Paulista"},
-                 {"number", "100"},
-                 {"complement", ""},
-                 {"neighborhood", "Bela Vista"},
-                 {"city", "São Paulo"},
-                 {"state", "SP"},
-                 {"country", "BR"},
-                 {"longitude", 0},
-                 {"latitude", 0}}}};
+  Json body = registration_body(email, slug);
   auto r = call("POST", "/v1/admin/register/complete", body, token);
   if (r.status != 201) throw std::runtime_error("register failed: " + r.body.dump());
   return {token, r.body["restaurant_id"].get<std::string>()};

@@ -52,15 +52,7 @@ void push_unique(std::vector<SerialPort>& ports, SerialPort port) {
 
 std::string path_base(std::string_view path, std::string_view hint) {
   // Trailing separators and "." components do not name anything.
-  while (!path.empty()) {
-    if (path.ends_with('/')) {
-      path.remove_suffix(1);
-    } else if (path == "." || path.ends_with("/.")) {
-      path.remove_suffix(1);
-    } else {
-      break;
-    }
-  }
+  while (path.ends_with('/') || path == "." || path.ends_with("/.")) path.remove_suffix(1);
   const auto slash = path.rfind('/');
   const std::string_view base = slash == std::string_view::npos ? path : path.substr(slash + 1);
   if (base.empty() || base == ".." || !is_valid_utf8(base)) return std::string(hint);

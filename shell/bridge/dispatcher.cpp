@@ -78,7 +78,7 @@ bool Dispatcher::wait_idle(std::chrono::milliseconds limit) const {
   return in_flight_->idle.wait_for(lock, limit, [this] { return in_flight_->count == 0; });
 }
 
-void Dispatcher::invoke(std::string_view window_label, std::string_view command, InvokePayload payload,
+void Dispatcher::invoke(std::string_view window_label, std::string_view command, const InvokePayload& payload,
                         Reply reply) const {
   const Command* found = registry_.find(command);
   const bool known_shell = command == kOpenUrlCommand;
@@ -145,10 +145,10 @@ void Dispatcher::run_on_pool(WorkerPool& pool, std::string_view command, const C
 }
 
 Result<Json> Dispatcher::invoke_sync(std::string_view window_label, std::string_view command,
-                                     InvokePayload payload) const {
+                                     const InvokePayload& payload) const {
   auto promise = std::make_shared<std::promise<Result<std::string>>>();
   auto future = promise->get_future();
-  invoke(window_label, command, std::move(payload),
+  invoke(window_label, command, payload,
          [promise](Result<std::string> result) { promise->set_value(std::move(result)); });
   auto text = future.get();
   if (!text) return fail(text.error());

@@ -48,13 +48,13 @@ class Dispatcher {
   Dispatcher& operator=(const Dispatcher&) = delete;
 
   // `reply` runs exactly once, on a worker thread or (for refusals) inline.
-  void invoke(std::string_view window_label, std::string_view command, InvokePayload payload, Reply reply) const;
+  void invoke(std::string_view window_label, std::string_view command, const InvokePayload& payload, Reply reply) const;
 
   // Waits at most `limit` for the bodies still running; true when none is left.
   bool wait_idle(std::chrono::milliseconds limit) const;
 
   // Waits for the reply and decodes it; for tests and tools.
-  Result<Json> invoke_sync(std::string_view window_label, std::string_view command, InvokePayload payload) const;
+  Result<Json> invoke_sync(std::string_view window_label, std::string_view command, const InvokePayload& payload) const;
 
  private:
   struct InFlight;

@@ -2,6 +2,8 @@
 // The web engine and its libraries keep allocations until exit on purpose, and
 // their frames carry no frame pointers, so their leak reports are noise; leaks
 // from our own code still show.
+// The runtime looks these hooks up by their reserved names.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" {
 
 __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
@@ -24,3 +26,4 @@ __attribute__((visibility("default"), used)) const char* __ubsan_default_options
 }
 
 }  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier)

@@ -2,7 +2,7 @@
 // or after it failed; only the card takes clicks.
 
 import { LoaderCircle, TriangleAlert } from "lucide-react";
-import { Button } from "../components/button";
+import { Button } from "../components/Button";
 import { useBluetoothPrinter } from "./BluetoothPrinterProvider";
 
 export function BluetoothConnectOverlay() {

@@ -2,8 +2,8 @@
 // printer settings.
 
 import { useInRouterContext, useNavigate } from "react-router";
-import { Button } from "../components/button";
-import { Spinner } from "../components/spinner";
+import { Button } from "../components/Button";
+import { Spinner } from "../components/Spinner";
 import type { BluetoothPrinterState } from "./BluetoothPrinterProvider";
 import { canUseCups } from "./nativeCall";
 import type { PrintReadiness, WiredState } from "./printJob";

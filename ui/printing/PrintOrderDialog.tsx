@@ -4,7 +4,7 @@
 
 import { useEffect, useMemo, useRef, useState } from "react";
 import type { Order } from "../api/types";
-import { Button } from "../components/button";
+import { Button } from "../components/Button";
 import {
   Dialog,
   DialogContent,
@@ -12,10 +12,10 @@ import {
   DialogFooter,
   DialogHeader,
   DialogTitle,
-} from "../components/dialog";
-import { ErrorAlert } from "../components/error-alert";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../components/select";
-import { Spinner } from "../components/spinner";
+} from "../components/Dialog";
+import { ErrorAlert } from "../components/ErrorAlert";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../components/Select";
+import { Spinner } from "../components/Spinner";
 import { useBluetoothPrinter } from "./BluetoothPrinterProvider";
 import { btSetPreferred } from "./bluetooth";
 import { cupsSetPreferred } from "./cups";

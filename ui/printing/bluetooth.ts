@@ -1,7 +1,7 @@
 // Bluetooth printers: one wrapper per native command, and keeping the stored preferred printer in
 // step with what is connected right now.
 
-import { errorMessage } from "../components/error-message";
+import { errorMessage } from "../components/errorMessage";
 import { hasNativeBridge } from "../native/bridge";
 import { byteList, call, normalizePaperWidth, sameId, type ByteSource } from "./nativeCall";
 import type { PrinterStatusReply } from "./serial";

@@ -2,7 +2,7 @@
 // system, the last log lines) comes from `app_diagnostics`; the printers and the preferences from
 // the usual reads. Each read that fails shows its message in its place; the text is always made.
 
-import { errorMessage } from "../components/error-message";
+import { errorMessage } from "../components/errorMessage";
 import { invokeNative } from "../native/bridge";
 import {
   btAdapterStatus,

@@ -2,7 +2,7 @@
 // into messages ready to show.
 
 import { hasNativeBridge, invokeNative, type NativeArgs } from "../native/bridge";
-import { toError } from "../components/error-message";
+import { toError } from "../components/errorMessage";
 import { throughPrintReads } from "./printReads";
 
 export type ByteSource = Uint8Array | readonly number[];

@@ -16,7 +16,7 @@
  */
 
 import { useEffect, useEffectEvent, useState } from "react";
-import { errorMessage } from "../components/error-message";
+import { errorMessage } from "../components/errorMessage";
 import { logToApp } from "../native/appLog";
 import type { BluetoothPrinterState } from "./BluetoothPrinterProvider";
 import { btConnectionStatus, btGetPreferred, btPrintRaw, btSetPreferred } from "./bluetooth";

@@ -1,7 +1,7 @@
 // The app's print preferences: which kind of printer connects by itself at start.
 
 import { invokeNative } from "../native/bridge";
-import { toError } from "../components/error-message";
+import { toError } from "../components/errorMessage";
 import {
   canUseBluetooth,
   canUseCups,

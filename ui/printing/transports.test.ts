@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { toError } from "../components/error-message";
+import { toError } from "../components/errorMessage";
 import {
   adoptConnectedBluetoothPrinter,
   btConnect,

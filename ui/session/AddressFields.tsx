@@ -2,7 +2,7 @@
 // shared by the store registration and the counter's customer form.
 
 import type { FieldErrors, FieldValues, Path, UseFormRegister } from "react-hook-form";
-import { Field, Input } from "../components/input";
+import { Field, Input } from "../components/Input";
 import { onlyDigits } from "./masks";
 
 export type AddressTextField = "city" | "neighborhood" | "street" | "number" | "complement";

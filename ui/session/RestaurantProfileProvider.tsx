@@ -1,4 +1,4 @@
-import { errorMessage } from "../components/error-message";
+import { errorMessage } from "../components/errorMessage";
 import {
   createContext,
   useCallback,

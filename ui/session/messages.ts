@@ -1,7 +1,7 @@
 // Texts and translations of the sign-in service's answers shown on the public pages.
 
 import { NETWORK_FAILURE_MESSAGE } from "../api/request";
-import { errorMessage } from "../components/error-message";
+import { errorMessage } from "../components/errorMessage";
 
 export const PASSWORD_TOO_SHORT = "A senha deve ter pelo menos 6 caracteres";
 export const INVALID_EMAIL = "Informe um e-mail válido";

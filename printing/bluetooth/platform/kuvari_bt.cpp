@@ -81,7 +81,8 @@ int kuvari_bt_scan_start(void) {
       generation = ++s.scan_generation;
     }
     if (old) old->stop();
-    auto inquiry = fw->make_inquiry([generation](DevicePtr device) { on_device_found(generation, device); }, queue);
+    auto inquiry =
+        fw->make_inquiry([generation](const DevicePtr& device) { on_device_found(generation, device); }, queue);
     if (!inquiry || inquiry->start() != IoStatus::success) return KUVARI_BT_ERR_INVALID;
     auto& s = shared();
     std::lock_guard lock(s.mutex);

@@ -1,5 +1,5 @@
-import { Badge } from "../../components/badge";
-import { Button } from "../../components/button";
+import { Badge } from "../../components/Badge";
+import { Button } from "../../components/Button";
 import { cn } from "../../components/cn";
 import type { BtConnectionStatus, BtDevice, PreferredDevice } from "../bluetooth";
 import { Card } from "./Choice";

@@ -1,5 +1,5 @@
-import { Button } from "../../components/button";
-import { ErrorPanel } from "../../components/error-panel";
+import { Button } from "../../components/Button";
+import { ErrorPanel } from "../../components/ErrorPanel";
 import { BluetoothDeviceList } from "./BluetoothDeviceList";
 import { Card, PaperWidthCard } from "./Choice";
 import { TestTicketPreview } from "./TestTicketPreview";

@@ -1,7 +1,7 @@
 import { useState } from "react";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import { copyText } from "../../components/clipboard";
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { collectDiagnostic, diagnosticText } from "../diagnostics";
 import { Card } from "./Choice";
 

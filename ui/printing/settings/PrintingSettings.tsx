@@ -1,6 +1,6 @@
 import { useState } from "react";
-import { Button } from "../../components/button";
-import { Spinner } from "../../components/spinner";
+import { Button } from "../../components/Button";
+import { Spinner } from "../../components/Spinner";
 import { BluetoothSettings } from "./BluetoothSettings";
 import { Card, Choice, type ChoiceOption } from "./Choice";
 import { DiagnosticsSection } from "./DiagnosticsSection";

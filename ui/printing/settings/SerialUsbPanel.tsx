@@ -1,6 +1,6 @@
-import { Badge } from "../../components/badge";
-import { Button } from "../../components/button";
-import { ErrorPanel } from "../../components/error-panel";
+import { Badge } from "../../components/Badge";
+import { Button } from "../../components/Button";
+import { ErrorPanel } from "../../components/ErrorPanel";
 import type { UsbPort } from "../serial";
 import { Card, Notice, PaperWidthCard } from "./Choice";
 import { deviceHint, PermissionHint } from "./PermissionHint";

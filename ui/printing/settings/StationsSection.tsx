@@ -1,10 +1,10 @@
 // The printing tab's "Estações": which printer prints which part of an order. The first station
 // is the default printer above and takes every category no other station claims.
 
-import { Button } from "../../components/button";
-import { ErrorPanel } from "../../components/error-panel";
-import { Input, Label } from "../../components/input";
-import { Spinner } from "../../components/spinner";
+import { Button } from "../../components/Button";
+import { ErrorPanel } from "../../components/ErrorPanel";
+import { Input, Label } from "../../components/Input";
+import { Spinner } from "../../components/Spinner";
 import type { Station, StationDestination, StationTransport } from "../stations/stations";
 import { Card, Choice, Notice, type ChoiceOption } from "./Choice";
 import { destinationOf, useStationsEditor, type StationsEditor } from "./useStationsEditor";

@@ -1,6 +1,6 @@
-import { Badge } from "../../components/badge";
-import { Button } from "../../components/button";
-import { ErrorPanel } from "../../components/error-panel";
+import { Badge } from "../../components/Badge";
+import { Button } from "../../components/Button";
+import { ErrorPanel } from "../../components/ErrorPanel";
 import type { CupsPrinter, CupsUsbDevice } from "../cups";
 import { Card, Notice, PaperWidthCard } from "./Choice";
 import { TestTicketPreview } from "./TestTicketPreview";

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState } from "react";
 import { canUseCups, canUseSerial } from "../nativeCall";
 import { loadPrintPrefs, onAutoConnectSaved, setAutoConnect, type AutoConnectMode } from "../printPrefs";
-import { toError } from "../../components/error-message";
+import { toError } from "../../components/errorMessage";
 
 const MODES: readonly string[] = ["bluetooth", "usb", "none"];
 

@@ -4,7 +4,7 @@
 // `read` and `apply` must be stable; answers of superseded reads are dropped.
 
 import { useCallback, useEffect, useRef, useState } from "react";
-import { toError } from "../../components/error-message";
+import { toError } from "../../components/errorMessage";
 import { testTicket, type TestTicket } from "./TestTicketPreview";
 
 export function usePanelOperations<T>(

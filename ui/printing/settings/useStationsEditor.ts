@@ -2,7 +2,7 @@
 // time (load, save, a test ticket), and the outcome of the last one.
 
 import { useCallback, useEffect, useState } from "react";
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { listPrintDestinations } from "../destinations";
 import { destinationForAutoConnect, loadPrintPrefs } from "../printPrefs";
 import { stationBytes, stationPrinters } from "../stations/stationPrint";

@@ -13,7 +13,7 @@
  *   4. each station that printed is remembered (stationPrints.ts), so that the next print says so.
  */
 
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { btPrintRaw } from "../bluetooth";
 import { cupsPrintRaw } from "../cups";
 import { usbPrintRaw } from "../serial";

@@ -3,7 +3,7 @@
 
 import { useSyncExternalStore } from "react";
 import { invokeNative } from "../../native/bridge";
-import { toError } from "../../components/error-message";
+import { toError } from "../../components/errorMessage";
 import { canUsePrintPrefs, PRINT_PREFS_UNAVAILABLE, rejectionValue } from "../nativeCall";
 
 export type StationTransport = "cups" | "serial" | "bluetooth";

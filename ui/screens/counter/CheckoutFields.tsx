@@ -1,5 +1,5 @@
 import type { PaymentMethod } from "../../api/types";
-import { Field, Input } from "../../components/input";
+import { Field, Input } from "../../components/Input";
 import { NativeSelect } from "./NativeSelect";
 
 export function PaymentField({

@@ -5,9 +5,9 @@ import { ArrowLeft } from "lucide-react";
 import type { Dish } from "../../api/types";
 import { formatCurrency } from "../shared/format";
 import { formatCents } from "../shared/money";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import { cn } from "../../components/cn";
-import { Field, Textarea } from "../../components/input";
+import { Field, Textarea } from "../../components/Input";
 import { groupRule, optionCeiling, shortfall } from "./addonRules";
 import { QuantityStepper } from "./QuantityStepper";
 import {

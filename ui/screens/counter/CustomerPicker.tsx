@@ -4,9 +4,9 @@
 import { useState, type KeyboardEvent } from "react";
 import { UserPlus } from "lucide-react";
 import type { Customer } from "../../api/types";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import { cn } from "../../components/cn";
-import { Input, Label } from "../../components/input";
+import { Input, Label } from "../../components/Input";
 import { addressLine } from "./checkout";
 import { searchCustomers } from "./customerSearch";
 

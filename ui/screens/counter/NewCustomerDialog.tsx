@@ -1,13 +1,13 @@
 // "Cadastrar cliente": a customer for counter orders, with the address filled from the CEP when known.
 
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { useState } from "react";
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { createCustomer } from "../../api/customers";
 import { lookupPostalCode } from "../../api/postalCode";
 import type { Customer } from "../../api/types";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import {
   Dialog,
   DialogContent,
@@ -15,10 +15,10 @@ import {
   DialogFooter,
   DialogHeader,
   DialogTitle,
-} from "../../components/dialog";
-import { ErrorAlert } from "../../components/error-alert";
-import { Field, TextField } from "../../components/input";
-import { Spinner } from "../../components/spinner";
+} from "../../components/Dialog";
+import { ErrorAlert } from "../../components/ErrorAlert";
+import { Field, TextField } from "../../components/Input";
+import { Spinner } from "../../components/Spinner";
 import { AddressTextFields, type AddressFieldSpec } from "../../session/AddressFields";
 import { maskCep } from "../../session/masks";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";

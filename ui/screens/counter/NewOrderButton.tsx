@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { Plus } from "lucide-react";
-import { Button } from "../../components/button";
-import { ErrorAlert } from "../../components/error-alert";
+import { Button } from "../../components/Button";
+import { ErrorAlert } from "../../components/ErrorAlert";
 import type { LaunchNotice } from "./launchNotice";
 import { NewOrderDialog } from "./NewOrderDialog";
 import { NEW_ORDER_SHORTCUT, useWindowShortcut, withShortcut } from "./shortcuts";

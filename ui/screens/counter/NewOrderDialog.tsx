@@ -2,11 +2,11 @@
 
 import { useState } from "react";
 import type { Customer, Dish } from "../../api/types";
-import { Button } from "../../components/button";
-import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../../components/dialog";
-import { DiscardChangesConfirm, useDiscardGuard } from "../../components/discard-guard";
-import { ErrorAlert } from "../../components/error-alert";
-import { Spinner } from "../../components/spinner";
+import { Button } from "../../components/Button";
+import { Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../../components/Dialog";
+import { DiscardChangesConfirm, useDiscardGuard } from "../../components/DiscardGuard";
+import { ErrorAlert } from "../../components/ErrorAlert";
+import { Spinner } from "../../components/Spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { DishesProvider, useDishes } from "../menu/DishesProvider";
 import { addCents } from "../shared/money";

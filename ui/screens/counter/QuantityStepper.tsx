@@ -1,5 +1,5 @@
 import { Minus, Plus } from "lucide-react";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 
 export function QuantityStepper({
   value,

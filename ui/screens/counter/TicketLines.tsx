@@ -1,6 +1,6 @@
 import type { Dish } from "../../api/types";
 import { formatCents } from "../shared/money";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import { QuantityStepper } from "./QuantityStepper";
 import { linePriceCents, lineSummary, MAX_QUANTITY, type TicketLine } from "./orderLines";
 

@@ -1,14 +1,14 @@
 // "/dashboard": the active restaurant's month in five figures, the revenue over a period and the top products.
 
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { format } from "date-fns";
 import { useCallback, useEffect, useState } from "react";
 import { getDashboard } from "../../api/dashboard";
 import { formatCurrency } from "../shared/format";
 import type { DashboardSummary } from "../../api/types";
 import { cn } from "../../components/cn";
-import { ErrorPanel } from "../../components/error-panel";
-import { Spinner } from "../../components/spinner";
+import { ErrorPanel } from "../../components/ErrorPanel";
+import { Spinner } from "../../components/Spinner";
 import { usePolling } from "../../session/polling";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { FigureCard } from "./FigureCard";

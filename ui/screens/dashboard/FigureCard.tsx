@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { Info } from "lucide-react";
 import { cn } from "../../components/cn";
-import { Popover, PopoverContent, PopoverTrigger } from "../../components/popover";
+import { Popover, PopoverContent, PopoverTrigger } from "../../components/Popover";
 import { comparisonText, comparisonTone, TONE_CLASS } from "./figures";
 
 export interface FigureCardProps {

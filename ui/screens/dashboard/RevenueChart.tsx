@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { Area, AreaChart, CartesianGrid, ResponsiveContainer, Tooltip, XAxis, YAxis } from "recharts";
 import type { RevenuePoint } from "../../api/types";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/Select";
 import { formatCurrency } from "../shared/format";
 import { compactMoney, PERIODS, pointsInPeriod, shortDate, type Period } from "./figures";
 

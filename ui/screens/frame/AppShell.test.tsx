@@ -12,7 +12,7 @@ vi.mock("../../session/hostedAuthClient", () => ({
   hostedAuthClient: { getSession: vi.fn(), signOut: vi.fn() },
 }));
 // The frame alone: the screens that plug into its slots have their own tests.
-vi.mock("./slots", () => ({
+vi.mock("./Slots", () => ({
   HeaderSwitches: () => null,
   FrameHosts: () => null,
   usePendingCount: () => 3,

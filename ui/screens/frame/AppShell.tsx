@@ -1,16 +1,16 @@
 import { useEffect } from "react";
 import { useNavigate, useLocation, Outlet } from "react-router";
 import { LogOut } from "lucide-react";
-import { Button } from "../../components/button";
-import { Spinner } from "../../components/spinner";
-import { useDocumentTitle } from "../../components/document-title";
+import { Button } from "../../components/Button";
+import { Spinner } from "../../components/Spinner";
+import { useDocumentTitle } from "../../components/documentTitle";
 import { Logo, LogoButton } from "../../session/LogoButton";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { signOutAndWipe } from "../../session/signOut";
 import { BottomBar, HeaderNav } from "./Navigation";
 import { RestaurantSwitcher } from "./RestaurantSwitcher";
 import { sectionTitle } from "./sections";
-import { FrameHosts, HeaderSwitches } from "./slots";
+import { FrameHosts, HeaderSwitches } from "./Slots";
 import { useAuthGuard } from "./useAuthGuard";
 
 function useSignOut() {

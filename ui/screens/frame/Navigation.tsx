@@ -1,7 +1,7 @@
 import { NavLink, useLocation } from "react-router";
 import { cn } from "../../components/cn";
 import { BOTTOM_NAV, HEADER_NAV, isActivePath, pendingBadge } from "./sections";
-import { usePendingCount } from "./slots";
+import { usePendingCount } from "./Slots";
 
 function Badge({ count }: { count: number }) {
   const text = pendingBadge(count);

@@ -6,7 +6,7 @@ import {
   SelectSeparator,
   SelectTrigger,
   SelectValue,
-} from "../../components/select";
+} from "../../components/Select";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 
 const MANAGE = "__manage_restaurants__";

@@ -1,17 +1,17 @@
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { useState } from "react";
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { z } from "zod";
 import { Check } from "lucide-react";
 import { createRestaurant } from "../../api/restaurants";
-import { Badge } from "../../components/badge";
-import { Button } from "../../components/button";
+import { Badge } from "../../components/Badge";
+import { Button } from "../../components/Button";
 import { cn } from "../../components/cn";
-import { ErrorAlert } from "../../components/error-alert";
-import { ErrorPanel } from "../../components/error-panel";
-import { Input, Label, TextField } from "../../components/input";
-import { Spinner } from "../../components/spinner";
+import { ErrorAlert } from "../../components/ErrorAlert";
+import { ErrorPanel } from "../../components/ErrorPanel";
+import { Input, Label, TextField } from "../../components/Input";
+import { Spinner } from "../../components/Spinner";
 import { maskWhatsapp } from "../../session/masks";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 

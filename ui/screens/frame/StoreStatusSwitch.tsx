@@ -2,9 +2,9 @@ import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from "reac
 import { setStoreStatus } from "../../api/storeStatus";
 import type { RestaurantProfile } from "../../api/types";
 import { cn } from "../../components/cn";
-import { useAsyncAction } from "../../components/async-action";
-import { ActionFailureAlert } from "../../components/error-alert";
-import { Hint } from "../../components/tooltip";
+import { useAsyncAction } from "../../components/asyncAction";
+import { ActionFailureAlert } from "../../components/ErrorAlert";
+import { Hint } from "../../components/Tooltip";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { formatCountdown } from "../../session/storeHours";
 import { storeToggle, storeViewSource, type StoreSwitchView } from "./storeSwitchView";

@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { ConfirmDialog } from "../../components/confirm-dialog";
-import { ErrorPanel } from "../../components/error-panel";
-import { formatTitle } from "../../components/document-title";
+import { ConfirmDialog } from "../../components/ConfirmDialog";
+import { ErrorPanel } from "../../components/ErrorPanel";
+import { formatTitle } from "../../components/documentTitle";
 import { isActivePath, pendingBadge, sectionTitle } from "./sections";
 import { dismissSplash } from "./splash";
 import { applyLightTheme, setTheme } from "./theme";

@@ -13,7 +13,7 @@ import { DashboardPage } from "../dashboard/DashboardPage";
 import { DishesPage } from "../menu/DishesPage";
 import { ProfilePage } from "../profile/ProfilePage";
 import { RestaurantsPage } from "./RestaurantsPage";
-import { FrameProviders } from "./slots";
+import { FrameProviders } from "./Slots";
 
 function SignedInFrame() {
   return (

@@ -4,8 +4,8 @@
 
 import { useState, type ReactNode } from "react";
 import { Plus } from "lucide-react";
-import { Button } from "../../components/button";
-import { ErrorAlert } from "../../components/error-alert";
+import { Button } from "../../components/Button";
+import { ErrorAlert } from "../../components/ErrorAlert";
 import {
   addOption,
   changeGroupMax,

@@ -1,5 +1,5 @@
 import { useId } from "react";
-import { Switch } from "../../components/switch";
+import { Switch } from "../../components/Switch";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { isPausedToday, pauseValue } from "./pause";
 

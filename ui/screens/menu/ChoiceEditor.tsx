@@ -1,7 +1,7 @@
 // Exclusive choice groups: each a radio list whose selected option is the default.
 
 import { useId, type ReactNode } from "react";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import { addChoiceOption, chooseDefault, removeChoiceOption, selectedOptionId } from "./choiceRules";
 import { newChoiceGroup, type EditChoiceGroup } from "./draft";
 import { GroupHeader, GroupOptions } from "./GroupRows";

@@ -3,9 +3,9 @@
 
 import { useState } from "react";
 import { Plus } from "lucide-react";
-import { useAsyncAction } from "../../components/async-action";
-import { Button } from "../../components/button";
-import { DiscardChangesConfirm, useDiscardGuard } from "../../components/discard-guard";
+import { useAsyncAction } from "../../components/asyncAction";
+import { Button } from "../../components/Button";
+import { DiscardChangesConfirm, useDiscardGuard } from "../../components/DiscardGuard";
 import {
   Drawer,
   DrawerContent,
@@ -13,9 +13,9 @@ import {
   DrawerFooter,
   DrawerHeader,
   DrawerTitle,
-} from "../../components/drawer";
-import { ActionFailureAlert } from "../../components/error-alert";
-import { Spinner } from "../../components/spinner";
+} from "../../components/Drawer";
+import { ActionFailureAlert } from "../../components/ErrorAlert";
+import { Spinner } from "../../components/Spinner";
 import type { DishStatus } from "../../api/types";
 import { DishFormFields } from "./DishFormFields";
 import { useDishes } from "./DishesProvider";

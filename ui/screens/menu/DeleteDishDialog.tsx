@@ -3,11 +3,11 @@
 import { useState } from "react";
 import { Trash2 } from "lucide-react";
 import type { Dish } from "../../api/types";
-import { useAsyncAction } from "../../components/async-action";
-import { Button } from "../../components/button";
-import { ConfirmDialog } from "../../components/confirm-dialog";
-import { ActionFailureAlert } from "../../components/error-alert";
-import { Input, Label } from "../../components/input";
+import { useAsyncAction } from "../../components/asyncAction";
+import { Button } from "../../components/Button";
+import { ConfirmDialog } from "../../components/ConfirmDialog";
+import { ActionFailureAlert } from "../../components/ErrorAlert";
+import { Input, Label } from "../../components/Input";
 import { useDishes } from "./DishesProvider";
 
 export function DeleteDishButton({ dish }: { dish: Dish }) {

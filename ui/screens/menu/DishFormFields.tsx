@@ -1,10 +1,10 @@
 // The fields of a dish shared by the create drawer and the edit dialog.
 
 import { useId } from "react";
-import { Field, Input, Label } from "../../components/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
-import { Separator } from "../../components/separator";
-import { Switch } from "../../components/switch";
+import { Field, Input, Label } from "../../components/Input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/Select";
+import { Separator } from "../../components/Separator";
+import { Switch } from "../../components/Switch";
 import { AddonEditor } from "./AddonEditor";
 import { CategoryIcon } from "../shared/CategoryIcon";
 import { DISH_CATEGORIES } from "../shared/categories";

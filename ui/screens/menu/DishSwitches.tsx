@@ -4,7 +4,7 @@
 
 import { useState } from "react";
 import type { Dish } from "../../api/types";
-import { Switch } from "../../components/switch";
+import { Switch } from "../../components/Switch";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { onMenu } from "./dishListRules";
 import { useDishes } from "./DishesProvider";

@@ -1,7 +1,7 @@
 // "/dishes": the restaurant's menu.
 
-import { ErrorPanel } from "../../components/error-panel";
-import { Spinner } from "../../components/spinner";
+import { ErrorPanel } from "../../components/ErrorPanel";
+import { Spinner } from "../../components/Spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { CreateDishDrawer } from "./CreateDishDrawer";
 import { DishesProvider, useDishes } from "./DishesProvider";

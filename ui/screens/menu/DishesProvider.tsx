@@ -1,7 +1,7 @@
 // The dish list of the active restaurant. The dishes screen and the counter order dialog each mount
 // their own instance. Answers that arrive after the restaurant changed are dropped.
 
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import {
   createContext,
   useCallback,

@@ -2,8 +2,8 @@
 
 import { memo, useCallback, useDeferredValue, useMemo, useState } from "react";
 import type { Dish } from "../../api/types";
-import { Badge } from "../../components/badge";
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
+import { Badge } from "../../components/Badge";
+import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/Table";
 import { CategoryIcon } from "../shared/CategoryIcon";
 import { categoryOf } from "../shared/categories";
 import { DeleteDishButton } from "./DeleteDishDialog";

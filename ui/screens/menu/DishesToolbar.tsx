@@ -1,6 +1,6 @@
 import { memo } from "react";
-import { Input } from "../../components/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
+import { Input } from "../../components/Input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/Select";
 import { DISH_CATEGORIES } from "../shared/categories";
 import { CategoryIcon } from "../shared/CategoryIcon";
 import {

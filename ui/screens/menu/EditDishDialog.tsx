@@ -3,9 +3,9 @@
 
 import { useState } from "react";
 import { Pencil } from "lucide-react";
-import { useAsyncAction } from "../../components/async-action";
-import { Button } from "../../components/button";
-import { DiscardChangesConfirm, useDiscardGuard } from "../../components/discard-guard";
+import { useAsyncAction } from "../../components/asyncAction";
+import { Button } from "../../components/Button";
+import { DiscardChangesConfirm, useDiscardGuard } from "../../components/DiscardGuard";
 import {
   Dialog,
   DialogContent,
@@ -13,11 +13,11 @@ import {
   DialogFooter,
   DialogHeader,
   DialogTitle,
-} from "../../components/dialog";
-import { ActionFailureAlert } from "../../components/error-alert";
-import { Spinner } from "../../components/spinner";
-import { Switch } from "../../components/switch";
-import { Hint } from "../../components/tooltip";
+} from "../../components/Dialog";
+import { ActionFailureAlert } from "../../components/ErrorAlert";
+import { Spinner } from "../../components/Spinner";
+import { Switch } from "../../components/Switch";
+import { Hint } from "../../components/Tooltip";
 import type { Dish } from "../../api/types";
 import { CategoryIcon } from "../shared/CategoryIcon";
 import { categoryOf } from "../shared/categories";

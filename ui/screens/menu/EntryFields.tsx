@@ -1,8 +1,8 @@
 // Fields every ingredient and option shares: name, quantity, unit and extra price, and its photo.
 
 import { useId } from "react";
-import { Input, Label } from "../../components/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
+import { Input, Label } from "../../components/Input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/Select";
 import type { PendingImage } from "../../api/types";
 import { UNITS } from "./units";
 import type { PhotoState } from "./draft";

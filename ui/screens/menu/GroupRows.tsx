@@ -3,8 +3,8 @@
 
 import { useId, type ReactNode } from "react";
 import { Trash2 } from "lucide-react";
-import { Button } from "../../components/button";
-import { Input, Label } from "../../components/input";
+import { Button } from "../../components/Button";
+import { Input, Label } from "../../components/Input";
 import { AvailabilitySwitches, type Availability } from "./AvailabilitySwitches";
 import { EntryPhoto, MeasureFields, NameField, type Measure, type PhotoEntry } from "./EntryFields";
 import { SortableItem, SortableList } from "./SortableList";

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { Plus } from "lucide-react";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import { SortableGroups, type EditGroup, type OptionWording } from "./GroupRows";
 import { useGroupList, type GroupEditorProps, type GroupList } from "./useGroupList";
 

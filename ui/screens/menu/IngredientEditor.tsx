@@ -3,10 +3,10 @@
 
 import { useState, type ReactNode } from "react";
 import { Plus, Trash2, Undo2 } from "lucide-react";
-import { Button } from "../../components/button";
-import { Checkbox } from "../../components/checkbox";
+import { Button } from "../../components/Button";
+import { Checkbox } from "../../components/Checkbox";
 import { cn } from "../../components/cn";
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
+import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/Table";
 import { newIngredient, type EditIngredient } from "./draft";
 import { EntryPhoto } from "./EntryFields";
 import {

@@ -1,9 +1,9 @@
 // The editable cells of one ingredient, shared by the table row and the narrow card.
 
 import { Undo2, X } from "lucide-react";
-import { Button } from "../../components/button";
-import { Input } from "../../components/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
+import { Button } from "../../components/Button";
+import { Input } from "../../components/Input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/Select";
 import { AvailabilitySwitches } from "./AvailabilitySwitches";
 import { UNITS } from "./units";
 import type { EditIngredient } from "./draft";

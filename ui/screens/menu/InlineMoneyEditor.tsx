@@ -3,9 +3,9 @@
 import { useState } from "react";
 import { Check, X } from "lucide-react";
 import { fromCents } from "../../api/money";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import { cn } from "../../components/cn";
-import { Spinner } from "../../components/spinner";
+import { Spinner } from "../../components/Spinner";
 import { MoneyInput } from "../shared/MoneyInput";
 import { centsOf } from "../shared/money";
 import { ZeroPriceConfirm } from "./ZeroPriceConfirm";

@@ -1,5 +1,5 @@
 import { useId, useState } from "react";
-import { Input, Label } from "../../components/input";
+import { Input, Label } from "../../components/Input";
 import type { StepperRange } from "./addonLimits";
 
 /**

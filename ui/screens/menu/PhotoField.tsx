@@ -1,15 +1,15 @@
 // A picture with upload and removal. The file goes to storage as soon as it is picked; the owner
 // receives the pending image and decides what becomes of it.
 
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { useRef, useState } from "react";
 import { ImageOff, Trash2, Upload } from "lucide-react";
 import { uploadImage } from "../../api/media";
 import type { ImagePurpose, PendingImage } from "../../api/types";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import { cn } from "../../components/cn";
-import { FieldMessage, Label } from "../../components/input";
-import { Spinner } from "../../components/spinner";
+import { FieldMessage, Label } from "../../components/Input";
+import { Spinner } from "../../components/Spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 
 const UPLOAD_FAILED = "Falha no upload.";

@@ -1,4 +1,4 @@
-import { ConfirmDialog } from "../../components/confirm-dialog";
+import { ConfirmDialog } from "../../components/ConfirmDialog";
 import { ZERO_PRICE_TEXT, ZERO_PRICE_TITLE } from "./useGuardedSave";
 
 export function ZeroPriceConfirm({

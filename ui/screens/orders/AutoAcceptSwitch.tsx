@@ -2,9 +2,9 @@
 
 import { useState } from "react";
 import { TriangleAlert } from "lucide-react";
-import { ConfirmDialog } from "../../components/confirm-dialog";
-import { Switch } from "../../components/switch";
-import { Hint } from "../../components/tooltip";
+import { ConfirmDialog } from "../../components/ConfirmDialog";
+import { Switch } from "../../components/Switch";
+import { Hint } from "../../components/Tooltip";
 import { buildSettings } from "../../config/buildSettings";
 import { hasNativeBridge } from "../../native/bridge";
 import { useOrders } from "./OrdersProvider";

@@ -5,7 +5,7 @@
 
 import { createContext, useCallback, useContext, useMemo, useState, type ReactNode } from "react";
 import type { Order } from "../../api/types";
-import { ErrorAlert } from "../../components/error-alert";
+import { ErrorAlert } from "../../components/ErrorAlert";
 import { PrintOrderDialog } from "../../printing/PrintOrderDialog";
 import { CancelOrderDialog } from "./CancelOrderDialog";
 import { DispatchOrderDialog } from "./DispatchOrderDialog";

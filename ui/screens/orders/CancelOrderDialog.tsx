@@ -1,9 +1,9 @@
 // Cancels an order after the operator typed its number (or code) and chose a reason.
 
 import { useState } from "react";
-import { useAsyncAction } from "../../components/async-action";
+import { useAsyncAction } from "../../components/asyncAction";
 import type { Order } from "../../api/types";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import {
   Dialog,
   DialogContent,
@@ -11,11 +11,11 @@ import {
   DialogFooter,
   DialogHeader,
   DialogTitle,
-} from "../../components/dialog";
-import { ActionFailureAlert } from "../../components/error-alert";
-import { Input, Label, Textarea } from "../../components/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
-import { Spinner } from "../../components/spinner";
+} from "../../components/Dialog";
+import { ActionFailureAlert } from "../../components/ErrorAlert";
+import { Input, Label, Textarea } from "../../components/Input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/Select";
+import { Spinner } from "../../components/Spinner";
 import { useOrders } from "./OrdersProvider";
 import { CANCEL_REASONS, confirmationMatches } from "./status";
 

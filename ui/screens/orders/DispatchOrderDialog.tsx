@@ -1,11 +1,11 @@
 // Sends an order out for delivery, optionally with one of the active riders.
 
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { useEffect, useState } from "react";
 import { Link } from "react-router";
 import { listRiders } from "../../api/riders";
 import type { Order, Rider } from "../../api/types";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import {
   Dialog,
   DialogContent,
@@ -13,10 +13,10 @@ import {
   DialogFooter,
   DialogHeader,
   DialogTitle,
-} from "../../components/dialog";
-import { Label } from "../../components/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
-import { Spinner } from "../../components/spinner";
+} from "../../components/Dialog";
+import { Label } from "../../components/Input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/Select";
+import { Spinner } from "../../components/Spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { formatPhone } from "../shared/phone";
 import { useOrders } from "./OrdersProvider";

@@ -2,7 +2,7 @@
 
 import { Eye } from "lucide-react";
 import type { Order } from "../../api/types";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import {
   Dialog,
   DialogContent,
@@ -10,9 +10,9 @@ import {
   DialogFooter,
   DialogHeader,
   DialogTitle,
-} from "../../components/dialog";
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/table";
-import { Hint } from "../../components/tooltip";
+} from "../../components/Dialog";
+import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../../components/Table";
+import { Hint } from "../../components/Tooltip";
 import { WhatsAppLink } from "../shared/WhatsAppLink";
 import { formatCurrency } from "../shared/format";
 import { cancelReasonLabel, paymentLabel, statusInfo } from "./status";

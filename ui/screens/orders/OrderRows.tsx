@@ -5,7 +5,7 @@
 import { memo, type KeyboardEvent } from "react";
 import type { Order } from "../../api/types";
 import { cn } from "../../components/cn";
-import { TableCell, TableRow } from "../../components/table";
+import { TableCell, TableRow } from "../../components/Table";
 import { formatCurrency, formatRelative } from "../shared/format";
 import { useBoardDialogs } from "./BoardDialogs";
 import { CancelOrderButton } from "./CancelOrderDialog";

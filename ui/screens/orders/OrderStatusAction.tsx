@@ -1,10 +1,10 @@
 // The next step of an order ("Preparar", "Entregar", "Finalizar") with the not-printed marker.
 
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { useState } from "react";
 import type { Order } from "../../api/types";
-import { Button } from "../../components/button";
-import { Spinner } from "../../components/spinner";
+import { Button } from "../../components/Button";
+import { Spinner } from "../../components/Spinner";
 import { useBoardDialogs } from "./BoardDialogs";
 import { statusInfo } from "./status";
 import { UnprintedMarker } from "./UnprintedMarker";

@@ -3,13 +3,13 @@
 import { useCallback, useDeferredValue, useEffect, useMemo, useState, type ReactNode } from "react";
 import { Volume2, VolumeX } from "lucide-react";
 import type { Order } from "../../api/types";
-import { Button } from "../../components/button";
-import { ErrorPanel } from "../../components/error-panel";
+import { Button } from "../../components/Button";
+import { ErrorPanel } from "../../components/ErrorPanel";
 import { ConnectionNotice } from "./ConnectionNotice";
 import { PrinterNotice } from "./PrinterNotice";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
-import { Spinner } from "../../components/spinner";
-import { Table, TableBody, TableHead, TableHeader, TableRow } from "../../components/table";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/Select";
+import { Spinner } from "../../components/Spinner";
+import { Table, TableBody, TableHead, TableHeader, TableRow } from "../../components/Table";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { NewOrderButton } from "../counter/NewOrderButton";
 import { BoardDialogsHost } from "./BoardDialogs";

@@ -22,7 +22,7 @@ import {
 import type { Order } from "../../api/types";
 import { unprintedIds } from "../../printing/printStatus";
 import { checkKitchenPrinterConfigured } from "../../printing/readiness";
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { signOutAndWipe } from "../../session/signOut";
 import { usePolling } from "../../session/polling";
 import { createPollLog } from "../../session/pollLog";

@@ -5,7 +5,7 @@
 import { useEffect } from "react";
 import { useNavigate } from "react-router";
 import { PrinterCheck } from "lucide-react";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import { usePrinterProblem } from "../../printing/readiness";
 import { stationNoticeText, useStationsOnBackup } from "../../printing/stations/stationNotice";
 import { loadStations, stationOnDefaultPrinter, useKnownStations } from "../../printing/stations/stations";

@@ -1,7 +1,7 @@
 import type { SyntheticEvent } from "react";
 import { Printer } from "lucide-react";
 import type { Order } from "../../api/types";
-import { Hint } from "../../components/tooltip";
+import { Hint } from "../../components/Tooltip";
 import { stationList, unprintedLabel, useFailedStations } from "../../printing/stations/failedStations";
 import { useBoardDialogs } from "./BoardDialogs";
 

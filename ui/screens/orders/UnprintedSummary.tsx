@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { Printer } from "lucide-react";
 import type { Order } from "../../api/types";
-import { Button } from "../../components/button";
+import { Button } from "../../components/Button";
 import { useOrders } from "./OrdersProvider";
 import { isInProgress } from "./status";
 import { UnprintedPrintRun } from "./UnprintedPrintRun";

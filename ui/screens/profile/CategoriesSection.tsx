@@ -2,7 +2,7 @@ import { useState } from "react";
 import { X } from "lucide-react";
 import { updateProfileSegments } from "../../api/profile";
 import { cn } from "../../components/cn";
-import { Input } from "../../components/input";
+import { Input } from "../../components/Input";
 import {
   categoriesOf,
   categoryOfCode,

@@ -1,8 +1,8 @@
 import { useState } from "react";
 import { updateDeliveryNeighborhoods, updateDeliveryRules } from "../../api/profile";
 import type { RestaurantProfile } from "../../api/types";
-import { ConfirmDialog } from "../../components/confirm-dialog";
-import { Field, FieldMessage, Input } from "../../components/input";
+import { ConfirmDialog } from "../../components/ConfirmDialog";
+import { Field, FieldMessage, Input } from "../../components/Input";
 import { cn } from "../../components/cn";
 import {
   deliveryFormFromProfile,
@@ -15,7 +15,7 @@ import {
   zoneFeesCleared,
   type DeliveryForm,
 } from "./delivery";
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { MoneyInput } from "../shared/MoneyInput";
 import { NeighborhoodPicker } from "./NeighborhoodPicker";
 import { SectionCard } from "./SectionCard";

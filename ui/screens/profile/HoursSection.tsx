@@ -1,10 +1,10 @@
 import { useState } from "react";
 import { updateBusinessHours } from "../../api/profile";
 import type { BusinessHour } from "../../api/types";
-import { Badge } from "../../components/badge";
-import { Checkbox } from "../../components/checkbox";
-import { ConfirmDialog } from "../../components/confirm-dialog";
-import { Input } from "../../components/input";
+import { Badge } from "../../components/Badge";
+import { Checkbox } from "../../components/Checkbox";
+import { ConfirmDialog } from "../../components/ConfirmDialog";
+import { Input } from "../../components/Input";
 import { WEEK_DAYS } from "../../session/storeHours";
 import {
   applyRow,

@@ -1,8 +1,8 @@
 import { useRef, useState } from "react";
 import { lookupPostalCode } from "../../api/postalCode";
 import { updateProfileLocation } from "../../api/profile";
-import { Field, Input } from "../../components/input";
-import { Spinner } from "../../components/spinner";
+import { Field, Input } from "../../components/Input";
+import { Spinner } from "../../components/Spinner";
 import { maskCep, onlyDigits } from "../../session/masks";
 import { BRAZIL_STATES } from "./address";
 import {

@@ -2,10 +2,10 @@ import { useRef, useState } from "react";
 import { ImageUp, Trash2 } from "lucide-react";
 import { IMAGE_TYPES, uploadImage } from "../../api/media";
 import type { PendingImage } from "../../api/types";
-import { Button } from "../../components/button";
-import { FieldMessage, Label } from "../../components/input";
-import { Spinner } from "../../components/spinner";
-import { errorMessage } from "../../components/error-message";
+import { Button } from "../../components/Button";
+import { FieldMessage, Label } from "../../components/Input";
+import { Spinner } from "../../components/Spinner";
+import { errorMessage } from "../../components/errorMessage";
 
 interface LogoFieldProps {
   restaurantId: string;

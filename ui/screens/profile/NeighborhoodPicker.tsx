@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { X } from "lucide-react";
-import { Input } from "../../components/input";
+import { Input } from "../../components/Input";
 import { uniqueNames } from "./delivery";
 
 interface NeighborhoodPickerProps {

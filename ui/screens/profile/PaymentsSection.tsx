@@ -1,8 +1,8 @@
 import { useState } from "react";
 import { updateProfilePayments } from "../../api/profile";
-import { Field, FieldMessage, Input } from "../../components/input";
-import { Switch } from "../../components/switch";
-import { errorMessage } from "../../components/error-message";
+import { Field, FieldMessage, Input } from "../../components/Input";
+import { Switch } from "../../components/Switch";
+import { errorMessage } from "../../components/errorMessage";
 import { SectionCard } from "./SectionCard";
 import { useSaveNotice } from "./useSaveNotice";
 import type { SectionProps } from "./sectionProps";

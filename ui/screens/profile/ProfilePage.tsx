@@ -1,13 +1,13 @@
 import { useSearchParams } from "react-router";
-import { ErrorPanel } from "../../components/error-panel";
-import { Spinner } from "../../components/spinner";
-import { Tabs, TabsContent, TabsList, TabsTrigger } from "../../components/tabs";
+import { ErrorPanel } from "../../components/ErrorPanel";
+import { Spinner } from "../../components/Spinner";
+import { Tabs, TabsContent, TabsList, TabsTrigger } from "../../components/Tabs";
 import type { RestaurantProfile } from "../../api/types";
 import { PrintingSettings } from "../../printing/settings/PrintingSettings";
 import { DISH_CATEGORIES } from "../shared/categories";
 import { PROFILE_TABS, queryForTab, tabFromQuery, type ProfileTabId } from "./tabs";
 import { useProfileLoad } from "./useProfileLoad";
-import { ProfileSections } from "./sections";
+import { ProfileSections } from "./Sections";
 
 export function ProfilePage() {
   const [params, setParams] = useSearchParams();

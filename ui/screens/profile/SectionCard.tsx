@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
-import { Button } from "../../components/button";
-import { Spinner } from "../../components/spinner";
+import { Button } from "../../components/Button";
+import { Spinner } from "../../components/Spinner";
 import type { SaveNotice } from "./useSaveNotice";
 
 export interface SectionCardProps {

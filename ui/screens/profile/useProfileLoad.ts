@@ -2,7 +2,7 @@ import { useCallback, useEffect, useState } from "react";
 import { getRestaurantProfile } from "../../api/profile";
 import type { RestaurantProfile } from "../../api/types";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 
 export const LOAD_FAILED = "Falha ao carregar o perfil.";
 

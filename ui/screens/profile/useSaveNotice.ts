@@ -1,7 +1,7 @@
 // What a section's last save came to: "Salvo" for a moment, or the failure until the next try.
 
 import { useCallback, useEffect, useState } from "react";
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 
 export type SaveNotice = { kind: "saved" } | { kind: "failed"; text: string } | null;
 

@@ -1,18 +1,18 @@
 // "/motoboys/:motoboyId": one rider's deliveries in progress, history and consolidated figures.
 
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { useEffect, useState } from "react";
 import { Link, useParams } from "react-router";
 import { ArrowLeft } from "lucide-react";
 import { getRiderActivity } from "../../api/riders";
 import type { Order, RiderActivity } from "../../api/types";
-import { Badge } from "../../components/badge";
-import { Button } from "../../components/button";
+import { Badge } from "../../components/Badge";
+import { Button } from "../../components/Button";
 import { cn } from "../../components/cn";
-import { ErrorPanel } from "../../components/error-panel";
-import { Input, Label } from "../../components/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
-import { Spinner } from "../../components/spinner";
+import { ErrorPanel } from "../../components/ErrorPanel";
+import { Input, Label } from "../../components/Input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/Select";
+import { Spinner } from "../../components/Spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { formatCurrency, formatDateTime } from "../shared/format";
 import {

@@ -1,16 +1,16 @@
 // "/motoboys": the restaurant's riders with their delivery counts, registration and activation.
 
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { useCallback, useEffect, useState, type FormEvent } from "react";
 import { Link } from "react-router";
 import { createRider, listRiderStats, updateRider } from "../../api/riders";
 import type { RiderStats } from "../../api/types";
-import { Badge } from "../../components/badge";
-import { Button } from "../../components/button";
-import { ErrorAlert } from "../../components/error-alert";
-import { ErrorPanel } from "../../components/error-panel";
-import { TextField } from "../../components/input";
-import { Spinner } from "../../components/spinner";
+import { Badge } from "../../components/Badge";
+import { Button } from "../../components/Button";
+import { ErrorAlert } from "../../components/ErrorAlert";
+import { ErrorPanel } from "../../components/ErrorPanel";
+import { TextField } from "../../components/Input";
+import { Spinner } from "../../components/Spinner";
 import { useRestaurantProfile } from "../../session/RestaurantProfileProvider";
 import { formatPhone, nationalDigits } from "../shared/phone";
 import { WhatsAppLink } from "../shared/WhatsAppLink";

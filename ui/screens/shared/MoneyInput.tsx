@@ -1,5 +1,5 @@
 import type { ComponentProps } from "react";
-import { Input } from "../../components/input";
+import { Input } from "../../components/Input";
 import { centsFromTyping, formatCents } from "./money";
 
 type MoneyInputProps = Omit<ComponentProps<"input">, "value" | "onChange" | "type"> & {

@@ -2,8 +2,8 @@
 
 import { memo, type ReactNode } from "react";
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
-import { Button } from "../../components/button";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/select";
+import { Button } from "../../components/Button";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../components/Select";
 
 export const PAGE_SIZES = [5, 10, 15, 20, 25] as const;
 

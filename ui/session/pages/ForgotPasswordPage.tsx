@@ -1,14 +1,14 @@
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { useState } from "react";
 import { Link } from "react-router";
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { z } from "zod";
-import { Button } from "../../components/button";
-import { TextField } from "../../components/input";
-import { Spinner } from "../../components/spinner";
-import { useDocumentTitle } from "../../components/document-title";
+import { Button } from "../../components/Button";
+import { Spinner } from "../../components/Spinner";
+import { useDocumentTitle } from "../../components/documentTitle";
 import { AuthPageLayout, FormError } from "../AuthPageLayout";
+import { EmailField } from "../EmailField";
 import { hostedAuthClient } from "../hostedAuthClient";
 import { INVALID_EMAIL } from "../messages";
 
@@ -54,15 +54,7 @@ export function ForgotPasswordPage() {
           </p>
         ) : (
           <form onSubmit={onSubmit} noValidate className="flex flex-col gap-5">
-            <TextField
-              id="forgot-email"
-              label="E-mail"
-              error={errors.email?.message}
-              type="email"
-              autoComplete="email"
-              placeholder="Entre com um e-mail"
-              {...register("email")}
-            />
+            <EmailField id="forgot-email" error={errors.email?.message} {...register("email")} />
             <FormError message={message} />
             <Button type="submit" disabled={isSubmitting} className="w-full">
               {isSubmitting && <Spinner />}

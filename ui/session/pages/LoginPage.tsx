@@ -1,15 +1,16 @@
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { useEffect, useState } from "react";
 import { Link, useNavigate, useSearchParams } from "react-router";
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { z } from "zod";
-import { Button } from "../../components/button";
-import { TextField } from "../../components/input";
-import { Spinner } from "../../components/spinner";
-import { useDocumentTitle } from "../../components/document-title";
+import { Button } from "../../components/Button";
+import { TextField } from "../../components/Input";
+import { Spinner } from "../../components/Spinner";
+import { useDocumentTitle } from "../../components/documentTitle";
 import { isCustomerAccount, safeNextPath } from "../account";
 import { AuthPageLayout, FormError } from "../AuthPageLayout";
+import { EmailField } from "../EmailField";
 import { hostedAuthClient } from "../hostedAuthClient";
 import {
   CUSTOMER_ACCOUNT_REFUSED,
@@ -91,15 +92,7 @@ export function LoginPage() {
             Use o e-mail e a senha do restaurante para acessar o painel.
           </p>
         </div>
-        <TextField
-          id="login-email"
-          label="E-mail"
-          error={errors.email?.message}
-          type="email"
-          autoComplete="email"
-          placeholder="Entre com um e-mail"
-          {...register("email")}
-        />
+        <EmailField id="login-email" error={errors.email?.message} {...register("email")} />
         <TextField
           id="login-password"
           label="Senha"

@@ -3,7 +3,7 @@
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { useDocumentTitle } from "../../components/document-title";
+import { useDocumentTitle } from "../../components/documentTitle";
 import { AuthPageLayout } from "../AuthPageLayout";
 import { AddressStep } from "./register/AddressStep";
 import { ConfirmStep } from "./register/ConfirmStep";

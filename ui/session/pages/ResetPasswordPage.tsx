@@ -1,13 +1,13 @@
-import { errorMessage } from "../../components/error-message";
+import { errorMessage } from "../../components/errorMessage";
 import { useEffect, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { useForm } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { z } from "zod";
-import { Button } from "../../components/button";
-import { TextField } from "../../components/input";
-import { Spinner } from "../../components/spinner";
-import { useDocumentTitle } from "../../components/document-title";
+import { Button } from "../../components/Button";
+import { TextField } from "../../components/Input";
+import { Spinner } from "../../components/Spinner";
+import { useDocumentTitle } from "../../components/documentTitle";
 import { AuthPageLayout, FormError } from "../AuthPageLayout";
 import { hostedAuthClient } from "../hostedAuthClient";
 import { PASSWORD_TOO_SHORT } from "../messages";

@@ -1,16 +1,16 @@
 // Last registration step: the store address, filled from the postal code where it is known.
 
-import { errorMessage } from "../../../components/error-message";
+import { errorMessage } from "../../../components/errorMessage";
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { useForm, useWatch } from "react-hook-form";
 import { zodResolver } from "@hookform/resolvers/zod";
 import { completeRegistration } from "../../../api/registration";
 import { lookupPostalCode } from "../../../api/postalCode";
-import { Button } from "../../../components/button";
-import { Field, Input } from "../../../components/input";
-import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../../components/select";
-import { Spinner } from "../../../components/spinner";
+import { Button } from "../../../components/Button";
+import { Field, Input } from "../../../components/Input";
+import { Select, SelectContent, SelectItem, SelectTrigger, SelectValue } from "../../../components/Select";
+import { Spinner } from "../../../components/Spinner";
 import { AddressTextFields } from "../../AddressFields";
 import { FormError, FormNotice } from "../../AuthPageLayout";
 import { hostedAuthClient } from "../../hostedAuthClient";

@@ -2,9 +2,9 @@
 
 import { useState, type FormEvent } from "react";
 import type { AuthError } from "@supabase/auth-js";
-import { Button } from "../../../components/button";
-import { TextField } from "../../../components/input";
-import { Spinner } from "../../../components/spinner";
+import { Button } from "../../../components/Button";
+import { TextField } from "../../../components/Input";
+import { Spinner } from "../../../components/Spinner";
 import { FormError, FormNotice } from "../../AuthPageLayout";
 import { hostedAuthClient } from "../../hostedAuthClient";
 import { onlyDigits } from "../../masks";

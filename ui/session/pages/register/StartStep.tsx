@@ -1,16 +1,17 @@
 // First registration step: the account and the store's name, document, WhatsApp and link.
 
-import { errorMessage } from "../../../components/error-message";
+import { errorMessage } from "../../../components/errorMessage";
 import { useEffect, useState, type RefObject } from "react";
 import { Link } from "react-router";
 import { useForm, useWatch } from "react-hook-form";
 import { Copy, ExternalLink } from "lucide-react";
 import { checkSlugAvailability } from "../../../api/restaurants";
 import { buildSettings } from "../../../config/buildSettings";
-import { Button } from "../../../components/button";
-import { Input, Label, TextField } from "../../../components/input";
-import { Spinner } from "../../../components/spinner";
+import { Button } from "../../../components/Button";
+import { Input, Label, TextField } from "../../../components/Input";
+import { Spinner } from "../../../components/Spinner";
 import { FormError } from "../../AuthPageLayout";
+import { EmailField } from "../../EmailField";
 import { hostedAuthClient } from "../../hostedAuthClient";
 import { maskDocument, maskWhatsapp } from "../../masks";
 import { signOutAndWipe } from "../../signOut";
@@ -128,15 +129,7 @@ export function StartStep({
         <p className="text-sm text-slate-600">Para comecar o cadastro informe os dados abaixo.</p>
       </div>
       <div className="grid gap-4 sm:grid-cols-2">
-        <TextField
-          id="register-email"
-          label="E-mail"
-          error={errors.email?.message}
-          type="email"
-          autoComplete="email"
-          placeholder="Entre com um e-mail"
-          {...register("email")}
-        />
+        <EmailField id="register-email" error={errors.email?.message} {...register("email")} />
         <TextField
           id="register-password"
           label="Senha"

@@ -2,7 +2,7 @@
 // the action as busy (so a second click cannot send it twice) and the failure alert shows the text.
 
 import { useCallback, useRef, useState } from "react";
-import { errorMessage } from "./error-message";
+import { errorMessage } from "./errorMessage";
 
 export interface AsyncAction {
   busy: boolean;

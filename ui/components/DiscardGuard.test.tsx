@@ -2,9 +2,9 @@ import { render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { Button } from "./button";
-import { Dialog, DialogContent, DialogTitle } from "./dialog";
-import { DISCARD_TITLE, DiscardChangesConfirm, useDiscardGuard } from "./discard-guard";
+import { Button } from "./Button";
+import { Dialog, DialogContent, DialogTitle } from "./Dialog";
+import { DISCARD_TITLE, DiscardChangesConfirm, useDiscardGuard } from "./DiscardGuard";
 import { clickOutside } from "./testing/clickOutside";
 
 const closed = vi.fn();

@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
-import { Button } from "./button";
-import { Spinner } from "./spinner";
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "./dialog";
+import { Button } from "./Button";
+import { Spinner } from "./Spinner";
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "./Dialog";
 
 export interface ConfirmDialogProps {
   open: boolean;

@@ -1,8 +1,8 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { Button } from "./button";
-import { Hint, placeHint } from "./tooltip";
+import { Button } from "./Button";
+import { Hint, placeHint } from "./Tooltip";
 
 function Row({ onClick = () => {} }: { onClick?: () => void }) {
   return (

@@ -1,7 +1,7 @@
-import type { AsyncAction } from "./async-action";
+import type { AsyncAction } from "./asyncAction";
 import { TriangleAlert } from "lucide-react";
-import { Button } from "./button";
-import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "./dialog";
+import { Button } from "./Button";
+import { Dialog, DialogContent, DialogDescription, DialogFooter, DialogHeader, DialogTitle } from "./Dialog";
 
 export interface ErrorAlertProps {
   open: boolean;

@@ -2,7 +2,7 @@
 // corner X or its own close button. Without changes it closes at once, as any dialog.
 
 import { useState } from "react";
-import { ConfirmDialog } from "./confirm-dialog";
+import { ConfirmDialog } from "./ConfirmDialog";
 
 export const DISCARD_TITLE = "Descartar alterações?";
 export const DISCARD_TEXT = "As alterações feitas aqui ainda não foram salvas e serão perdidas.";

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { CircleAlert } from "lucide-react";
-import { Button } from "./button";
-import { Spinner } from "./spinner";
+import { Button } from "./Button";
+import { Spinner } from "./Spinner";
 import { cn } from "./cn";
 
 export interface ErrorPanelProps {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { errorMessage, toError } from "./error-message";
+import { errorMessage, toError } from "./errorMessage";
 
 describe("the operator's message of a failure", () => {
   it.each([

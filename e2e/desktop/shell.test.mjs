@@ -4,6 +4,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
+import { webProcessesOf } from "../support/app-process.mjs";
 import { invokeFromPage, startDesktopApp } from "../support/desktop.mjs";
 
 describe("desktop shell", () => {
@@ -43,6 +44,16 @@ describe("desktop shell", () => {
       [],
     );
     assert.equal(rendered, true);
+  });
+
+  it("keeps the page's sound away from JACK, whose stale lock would freeze the page at a tone", async () => {
+    const pages = webProcessesOf(app.driverPid);
+    assert.ok(pages.length > 0, "no web process found");
+    for (const pid of pages) {
+      const environment = fs.readFileSync(`/proc/${pid}/environ`, "utf8").split("\0");
+      const ranks = environment.find((entry) => entry.startsWith("GST_PLUGIN_FEATURE_RANK=")) ?? "";
+      assert.match(ranks, /(=|,)jackaudiosink:NONE(,|$)/);
+    }
   });
 
   it("names the window after the page, and falls back to Kuvari Adm", async () => {

@@ -12,6 +12,7 @@
 #include "shell/app/external_links.h"
 #include "shell/build_settings.h"
 #include "shell/webview/asset_scheme.h"
+#include "shell/webview/audio_output.h"
 #include "shell/webview/brand_cover.h"
 #include "shell/webview/memory_profile.h"
 #include "shell/webview/page_recovery.h"
@@ -173,6 +174,7 @@ int run_web_shell(const ShellOptions& options, const Dispatcher& dispatcher) {
     std::fprintf(stderr, "error while running Kuvari Adm: no display available\n");
     return 1;
   }
+  keep_audio_off_jack();
   Shell shell(options, dispatcher);
   WebKitWebContext* context = shell.context.get();
   register_asset_scheme(context);

@@ -69,7 +69,8 @@ TEST(LibusbUnderUmockdev, FindsThePrinterAgainOncePluggedBack) {
   auto print = [&] {
     auto bus = open_libusb_bus();
     if (!bus) return Result<void>(fail(usb_error_text(bus.error())));
-    return write_direct(**bus, testing::EmulatedPrinter::kUri, ticket, [](auto) {}, silent);
+    return write_direct(
+        **bus, testing::EmulatedPrinter::kUri, ticket, [](auto) {}, silent);
   };
 
   ASSERT_EQ(printer.unplug(), "");
@@ -77,7 +78,8 @@ TEST(LibusbUnderUmockdev, FindsThePrinterAgainOncePluggedBack) {
   EXPECT_EQ(printer.unplug(), "the printer is not plugged in");
   auto missing = print();
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().starts_with("Impressora USB 'usb://GEZHI/micro-printer?serial=0123' não encontrada via libusb."))
+  EXPECT_TRUE(
+      missing.error().starts_with("Impressora USB 'usb://GEZHI/micro-printer?serial=0123' não encontrada via libusb."))
       << missing.error();
   EXPECT_TRUE(printer.received().empty());
 

@@ -34,10 +34,14 @@ int main() {
   std::cout << "ready " << printer.testbed_dir() << std::endl;
   for (std::string line; std::getline(std::cin, line);) {
     std::string why;
-    if (line == "unplug") why = printer.unplug();
-    else if (line == "plug") why = printer.plug();
-    else if (line.starts_with("dump ")) why = dump(printer, line.substr(5));
-    else why = "unknown command: " + line;
+    if (line == "unplug")
+      why = printer.unplug();
+    else if (line == "plug")
+      why = printer.plug();
+    else if (line.starts_with("dump "))
+      why = dump(printer, line.substr(5));
+    else
+      why = "unknown command: " + line;
     std::cout << (why.empty() ? "ok" : "error " + why) << std::endl;
   }
   return 0;

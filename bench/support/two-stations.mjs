@@ -15,24 +15,11 @@ import {
   startPrivateCupsd,
 } from "../../e2e/support/private-cupsd.mjs";
 import { orderBody } from "../../e2e/support/storefront-orders.mjs";
+import { KITCHEN_AND_BAR } from "../../e2e/support/kitchen-and-bar.mjs";
 
 const run = promisify(execFile);
 
-export const STATIONS = [
-  {
-    name: "Cozinha",
-    copies: 1,
-    categories: [],
-    backup: { transport: "cups", target: "Reserva" },
-  },
-  {
-    name: "Bar",
-    destination: { transport: "cups", target: "Bar" },
-    paperWidth: 58,
-    copies: 1,
-    categories: ["beer", "soda"],
-  },
-];
+export const STATIONS = KITCHEN_AND_BAR;
 
 /**
  * The scheduler with the "Bar" queue and the kitchen's backup (a lone queue would become the

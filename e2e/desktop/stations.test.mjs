@@ -14,24 +14,11 @@ import { startPrinterBoard } from "../support/printer-board.mjs";
 import { cupsFixture, startPrivateCupsd } from "../support/private-cupsd.mjs";
 import { withoutStatusRequests } from "../support/serial-printer.mjs";
 import { orderBody } from "../support/storefront-orders.mjs";
+import { KITCHEN_AND_BAR } from "../support/kitchen-and-bar.mjs";
 
 const skip = missingBuild({ app: true });
 
-const STATIONS = [
-  {
-    name: "Cozinha",
-    copies: 1,
-    categories: [],
-    backup: { transport: "cups", target: "Reserva" },
-  },
-  {
-    name: "Bar",
-    destination: { transport: "cups", target: "Bar" },
-    paperWidth: 58,
-    copies: 1,
-    categories: ["beer", "soda"],
-  },
-];
+const STATIONS = KITCHEN_AND_BAR;
 
 const PRINT_DIALOG =
   "//*[@role='dialog'][.//h2[normalize-space()='Imprimir comanda']]";

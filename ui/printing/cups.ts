@@ -76,7 +76,10 @@ export const cupsPrintRaw = (
 export const cupsOpenSystemPrinters = () => call<null>("cups", "cups_open_system_printers");
 export const cupsOpenXprinterDriverPage = () => call<null>("cups", "cups_open_xprinter_driver_page");
 
-export async function restorePreferredCupsQueue(): Promise<CupsPreferred | null> {
+/** `stationQueues`: queues of kitchen stations, which a lone queue must not be taken for. */
+export async function restorePreferredCupsQueue(
+  stationQueues: ReadonlySet<string> = new Set(),
+): Promise<CupsPreferred | null> {
   if (!hasNativeBridge()) return null;
   const [queues, stored] = await Promise.all([cupsListPrinters(), cupsGetPreferred()]);
   const paperWidth = normalizePaperWidth(stored?.paperWidth);
@@ -91,7 +94,7 @@ export async function restorePreferredCupsQueue(): Promise<CupsPreferred | null>
     const byDisplayName = queues.find((queue) => queue.displayName === stored.displayName);
     if (byDisplayName) return store(byDisplayName);
   }
-  if (queues.length === 1) return store(queues[0]);
+  if (queues.length === 1 && !stationQueues.has(queues[0].name)) return store(queues[0]);
   return stored;
 }
 

@@ -18,6 +18,8 @@ export interface PrintOptions {
   /** A station's print: its marks and copies (kitchen stations). */
   marks?: TicketMarks;
   copies?: number;
+  /** Queues that other stations print on (or back up to): never the default printer's. */
+  stationQueues?: ReadonlySet<string>;
 }
 
 export interface PrintDestination {

@@ -405,12 +405,14 @@ export async function printWired(ticket: TicketData, options: PrintOptions): Pro
   if (canUseCups()) {
     // A CUPS that cannot list its queues (scheduler stopped) must not keep the
     // ticket from the stored queue or the serial printer.
-    let queue = await restorePreferredCupsQueue().catch((error: unknown) => {
+    // A station's queue is never the default printer's, even when it was once taken for it.
+    const stationQueues = options.stationQueues ?? new Set<string>();
+    let queue = await restorePreferredCupsQueue(stationQueues).catch((error: unknown) => {
       console.warn("[cups] restore preferred failed:", error);
       return null;
     });
     if (!queue?.name) queue = await cupsGetPreferred();
-    if (queue?.name) {
+    if (queue?.name && !stationQueues.has(queue.name)) {
       const paperWidth = options.paperWidth ?? normalizePaperWidth(queue.paperWidth);
       await cupsPrintRaw(queue.name, ticketBytes(ticket, paperWidth, options));
       return;

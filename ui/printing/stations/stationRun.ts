@@ -7,6 +7,7 @@ import { routeTicket } from "./routing";
 import { publishStationOutcomes } from "./stationNotice";
 import { failedStationsMessage, printStations, reprintClock, stationPrinters } from "./stationPrint";
 import type { StationSetup } from "./stationSetup";
+import { stationQueues } from "./stations";
 
 export interface StationRun {
   setup: StationSetup;
@@ -39,7 +40,9 @@ export async function printOnStations(
       clock: reprintClock(now),
       defaultDevice,
     },
-    stationPrinters((station, options) => destination.print(station, options)),
+    stationPrinters((station, options) =>
+      destination.print(station, { ...options, stationQueues: stationQueues(stations.setup.stations) }),
+    ),
   );
   recordStationPrints(
     stations.orderId,

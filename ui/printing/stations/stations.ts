@@ -89,6 +89,17 @@ export function stationOnDefaultPrinter(stations: readonly Station[] | null): St
   return first && !first.destination ? first : null;
 }
 
+/** The CUPS queues that stations name as their own printer or backup. */
+export function stationQueues(stations: readonly Station[]): Set<string> {
+  const queues = new Set<string>();
+  for (const station of stations) {
+    for (const destination of [station.destination, station.backup]) {
+      if (destination?.transport === "cups" && destination.target) queues.add(destination.target);
+    }
+  }
+  return queues;
+}
+
 export function destinationLabel(destination: StationDestination | undefined): string {
   if (!destination) return "Impressora padrão";
   if (destination.transport === "bluetooth") return "Bluetooth conectada";

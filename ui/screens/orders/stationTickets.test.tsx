@@ -187,6 +187,28 @@ describe("an order on two kitchen stations", { timeout: 15_000 }, () => {
     expect(bridge.callsOf("cups_set_preferred")).toEqual([]);
   });
 
+  it.each([
+    { when: "the bar's queue is the only one", queues: ["Bar"], stored: null },
+    {
+      when: "the bar's queue was once taken for the default printer",
+      queues: ["Bar", "Reserva"],
+      stored: "Bar",
+    },
+  ])("keeps the kitchen's ticket on the kitchen's printer when $when", async ({ queues, stored }) => {
+    start(
+      printer({
+        cups_list_printers: () => queues.map((name) => ({ name, displayName: name, accepting: true })),
+        cups_get_preferred: () => (stored ? { name: stored, displayName: stored, paperWidth: 80 } : null),
+      }),
+    );
+    await waitFor(() => expect(statuses).toEqual({ o1: "preparing" }), { timeout: 6000 });
+    const [kitchen] = printedOn("usb_print_raw", "path", port.path, 48);
+    expect(kitchen.slice(0, 3)).toEqual(["Pizzaria Centro", "Comanda #1", "Cozinha"]);
+    expect(printedOn("cups_print_raw", "queue", "Bar", 32)).toHaveLength(1);
+    // Only the bar's ticket went to a queue.
+    expect(bridge.callsOf("cups_print_raw")).toHaveLength(1);
+  });
+
   it("sends the kitchen's ticket to its backup when its printer is out of paper, and says so", async () => {
     start(printer({ usb_print_raw: rejectWith(PAPER_END) }));
     await waitFor(() => expect(statuses).toEqual({ o1: "preparing" }), { timeout: 6000 });

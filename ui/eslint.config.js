@@ -99,16 +99,4 @@ export default tseslint.config(
       ],
     },
   },
-  // Two circles through type imports only, in files other work is changing now; to untangle once
-  // it has landed (the print destinations' types, the lifecycle's state types).
-  {
-    files: [
-      "printing/destinations.ts",
-      "printing/printJob.ts",
-      "printing/stations/stationRun.ts",
-      "screens/orders/lifecycleDraft.ts",
-      "screens/orders/orderLifecycle.ts",
-    ],
-    rules: { "import-x/no-cycle": ["error", { ignoreExternal: true }] },
-  },
 );

@@ -10,23 +10,10 @@ import {
   printBluetooth,
   printWired,
 } from "./printJob";
-import { type PrintDestinationId } from "./printPrefs";
-import { encodeTicket, renderTicketText, type TicketData, type TicketMarks } from "./ticket";
+import type { PrintDestination, PrintOptions } from "./printDestination";
+import { encodeTicket, renderTicketText, type TicketData } from "./ticket";
 
-export interface PrintOptions {
-  paperWidth?: number;
-  /** A station's print: its marks and copies (kitchen stations). */
-  marks?: TicketMarks;
-  copies?: number;
-  /** Queues that other stations print on (or back up to): never the default printer's. */
-  stationQueues?: ReadonlySet<string>;
-}
-
-export interface PrintDestination {
-  id: PrintDestinationId;
-  label: string;
-  print(ticket: TicketData, options: PrintOptions): Promise<void>;
-}
+export type { PrintDestination, PrintOptions } from "./printDestination";
 
 export const PRINT_WINDOW_FAILED = "Não foi possível abrir a janela de impressão.";
 

@@ -27,7 +27,7 @@ import {
   restorePreferredCupsQueue,
   type CupsPreferred,
 } from "./cups";
-import type { PrintDestination, PrintOptions } from "./destinations";
+import type { PrintDestination, PrintOptions } from "./printDestination";
 import {
   BLUETOOTH_UNAVAILABLE,
   SERIAL_UNAVAILABLE,

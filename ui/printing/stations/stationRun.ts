@@ -1,6 +1,6 @@
 // A print's step 5 on a computer with kitchen stations (the rest of the print is printJob.ts).
 
-import type { PrintDestination } from "../destinations";
+import type { PrintDestination } from "../printDestination";
 import { recordStationFailures, recordStationPrints, stationsPrinted } from "../printStatus";
 import type { TicketData } from "../ticket";
 import { routeTicket } from "./routing";

@@ -3,7 +3,7 @@
 
 import type { Order } from "../../api/types";
 import { prunedMarks } from "../../printing/printStatus";
-import type { Effect, LifecycleState, Outcome, Phase, PrintMarks } from "./orderLifecycle";
+import type { Effect, LifecycleState, Outcome, Phase, PrintMarks } from "./lifecycleTypes";
 
 /** In the queue: waiting, printing or moving after its ticket. */
 const IN_QUEUE: ReadonlySet<Phase | undefined> = new Set(["queued", "printing", "completing"]);

@@ -123,7 +123,7 @@ void Dispatcher::run_on_pool(WorkerPool& pool, std::string_view command, const C
     if (--in_flight->count == 0) in_flight->idle.notify_all();
   };
   auto shared_reply = std::make_shared<Reply>(std::move(reply));
-  // The name outlives the call: it is the spec's, or the opener's constant.
+  // The name outlives the call: it belongs to the command's declaration, or is the opener's constant.
   const std::string_view name = command;
   auto submitted = pool.submit([this, name, body, args = std::move(args), failure_prefix, shared_reply, finished] {
     printing::PrintTrace trace;

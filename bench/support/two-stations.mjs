@@ -14,8 +14,7 @@ import {
   cupsFixture,
   startPrivateCupsd,
 } from "../../e2e/support/private-cupsd.mjs";
-import { orderBody } from "../../e2e/support/storefront-orders.mjs";
-import { KITCHEN_AND_BAR } from "../../e2e/support/kitchen-and-bar.mjs";
+import { dishAndDrink, dishAndDrinkOrder, KITCHEN_AND_BAR } from "../../e2e/support/kitchen-and-bar.mjs";
 
 const run = promisify(execFile);
 
@@ -78,27 +77,8 @@ export async function startBarQueue() {
 }
 
 /** One burger and one beer from the demo menu: one ticket for each station. */
-export function dishAndDrink(storefront) {
-  const burger = storefront.dishes.find(
-    (dish) => dish.category === "hamburger",
-  );
-  const beer = storefront.dishes.find((dish) => dish.category === "beer");
-  if (!burger || !beer)
-    throw new Error("the demo menu has no hamburger or no beer");
-  return { burger, beer };
-}
-
 export async function placeDishAndDrink(url, storefront, customer) {
-  const { burger, beer } = dishAndDrink(storefront);
-  const body = orderBody({ ...storefront, dishes: [burger] }, { customer });
-  body.items.push({
-    dish_id: beer.id,
-    quantity: 1,
-    note: "",
-    choice_option_ids: [],
-    addons: [],
-  });
-  return placeStorefrontOrder(url, body);
+  return placeStorefrontOrder(url, dishAndDrinkOrder(storefront, customer).body);
 }
 
 /** The bytes each station must print for this backend order: { kitchen, bar }. */

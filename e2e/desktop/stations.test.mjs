@@ -13,8 +13,7 @@ import { placeStorefrontOrder } from "../support/platform.mjs";
 import { startPrinterBoard } from "../support/printer-board.mjs";
 import { cupsFixture, startPrivateCupsd } from "../support/private-cupsd.mjs";
 import { withoutStatusRequests } from "../support/serial-printer.mjs";
-import { orderBody } from "../support/storefront-orders.mjs";
-import { KITCHEN_AND_BAR } from "../support/kitchen-and-bar.mjs";
+import { dishAndDrinkOrder, KITCHEN_AND_BAR } from "../support/kitchen-and-bar.mjs";
 
 const skip = missingBuild({ app: true });
 
@@ -67,20 +66,7 @@ describe("kitchen stations", { skip }, () => {
 
   /** An order of one burger and one beer, placed on the storefront; its backend record once listed. */
   async function placeDishAndDrink(customer) {
-    const { dishes } = board.storefront;
-    const burger = dishes.find((dish) => dish.category === "hamburger");
-    const beer = dishes.find((dish) => dish.category === "beer");
-    const body = orderBody(
-      { ...board.storefront, dishes: [burger] },
-      { customer },
-    );
-    body.items.push({
-      dish_id: beer.id,
-      quantity: 1,
-      note: "",
-      choice_option_ids: [],
-      addons: [],
-    });
+    const { body, burger, beer } = dishAndDrinkOrder(board.storefront, customer);
     const placed = await placeStorefrontOrder(board.platform.url, body);
     let record;
     await waitFor(async () => {
